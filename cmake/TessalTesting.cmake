@@ -1,0 +1,17 @@
+# tessal_add_test(NAME name SOURCES ... LIBS ...)
+# One test program per unit, linked to what it tests; GoogleTest cases are
+# registered with CTest one by one. Tests never need a display: Qt runs on
+# the offscreen platform.
+include(GoogleTest)
+function(tessal_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALINE_CORPUS_DIR=${CMAKE_SOURCE_DIR}/../shared/corpus;TESSALINE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+// The fixed lists that the index options select from, position 0 first.
+// Labels are what the option pages show; the values are what the Ghostscript
+// argument builders make of a position. Code that reads a position checks it
+// against the list's size: a stored index outside its list is kept as is.
+namespace lists {
+
+// A: nCompatiblity
+inline constexpr std::array<const char *, 3> compatibilityLabels = {
+    "Adobe Acrobat 3.0 (PDF 1.2)", "Adobe Acrobat 4.0 (PDF 1.3)", "Adobe Acrobat 5.0 (PDF 1.4)"};
+inline constexpr std::array<const char *, 3> compatibilityLevels = {"1.2", "1.3", "1.4"};
+
+// B: nAutoRotatePage
+inline constexpr std::array<const char *, 3> autoRotateLabels = {"None", "All", "Single Page"};
+
+// C: nSolution, dots per inch
+inline constexpr std::array<int32_t, 6> resolutions = {72, 150, 300, 600, 1200, 1800};
+
+// D: nPreserveOverprintSettings
+inline constexpr std::array<const char *, 2> overprintLabels = {"Non-Zero Overprint", "Full Overprint"};
+
+// E: nColorModel
+inline constexpr std::array<const char *, 3> colorModelLabels = {
+    "Use Color Model Device RGB", "Use Color Model Device CMYK", "Use Color Model Device Grayscale"};
+
+// F: nColorImageCompressType, nGreyImageCompressType
+inline constexpr std::array<const char *, 7> imageCompressLabels = {
+    "Automatic", "JPEG-Maximum", "JPEG-High", "JPEG-Medium", "JPEG-Low", "JPEG-Minimum", "ZIP"};
+inline constexpr int32_t imageCompressZip = 6;
+
+// G: n...ImageResample
+inline constexpr std::array<const char *, 2> resampleLabels = {"Downsample", "Average Downsample"};
+
+// H: n...ImageResution, dots per inch (not the same list as C)
+inline constexpr std::array<int32_t, 6> imageResolutions = {150, 300, 600, 1200, 1800, 2400};
+
+// J: nMonoImageCompressType
+inline constexpr std::array<const char *, 3> monoCompressLabels = {
+    "CCITT Fax Compression", "ZIP", "Run-Length-Encoding"};
+
+// The entry at position `index`, or nullptr / fallback when outside the list.
+template <typename T, std::size_t N>
+constexpr const T *at(const std::array<T, N> &list, int32_t index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < N ? &list[static_cast<std::size_t>(index)] : nullptr;
+}
+
+} // namespace lists
