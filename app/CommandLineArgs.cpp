@@ -1,0 +1,9 @@
+#include "app/CommandLineArgs.h"
+
+bool commandLineMode = false;
+
+CommandLineArgs &commandLineArgs()
+{
+    static CommandLineArgs args;
+    return args;
+}

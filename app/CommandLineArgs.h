@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The parsed command line. The pipeline reads the page range and the
+// replace flag; in command-line mode the engine asks no questions.
+struct CommandLineArgs {
+    int firstPage = 0;
+    int lastPage = 100000;
+    QString sourcePath;
+    QString destPath;
+    bool overwrite = false;
+    bool showUsage = false;
+};
+
+// The process-wide parsed command line.
+CommandLineArgs &commandLineArgs();
+// True when the process was started with arguments (no window is run).
+extern bool commandLineMode;

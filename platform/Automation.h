@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class Dispatch;
+
+// A late-bound automation value.
+struct Variant {
+    enum class Type { Empty, I4, Bool, BStr, Object };
+    Type type = Type::Empty;
+    int32_t i4 = 0;
+    bool b = false;
+    QString str;                      // UTF-16
+    std::shared_ptr<Dispatch> object; // set for Object
+
+    static Variant fromInt(int32_t v) { Variant x; x.type = Type::I4; x.i4 = v; return x; }
+    static Variant fromBool(bool v) { Variant x; x.type = Type::Bool; x.b = v; return x; }
+    static Variant fromText(const QString &v) { Variant x; x.type = Type::BStr; x.str = v; return x; }
+};
+
+enum class InvokeKind { Method = 1, PropertyGet = 2, PropertyPut = 4 };
+
+// What a failed call reports: the server's source, description and help
+// reference, or our own when the server broke down.
+struct DispatchError {
+    int32_t hresult = 0;
+    QString source;
+    QString description;
+    uint32_t helpContext = 0;
+};
+
+// An object of an automation server, called by dispatch id.
+class Dispatch {
+public:
+    virtual ~Dispatch() = default;
+    // Calls the member. On failure returns false and fills `error` (when given).
+    // `result` (when given) receives the value of a get or a method.
+    virtual bool Invoke(int32_t dispatchId, InvokeKind kind, const std::vector<Variant> &args,
+                        Variant *result = nullptr, DispatchError *error = nullptr) = 0;
+};
+
+// Starts the server registered for `progId` and returns its application
+// object, or nullptr (with `error` filled) when it cannot be started.
+std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *error = nullptr);
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Shell and file-system helpers. Paths use the platform's separator.
+
+// Folder of the running executable, without a trailing separator.
+QString GetProgramFolder();
+// `path` with one separator appended unless it already ends with one.
+QString WithTrailingBackslash(const QString &path);
+// The private per-user temporary folder (created with mode 0700 on Linux),
+// ending with a separator. The intermediate PostScript and the dated log live there.
+QString GetTempFolder();
+// The system folder: settings file "quillset.ini", machine-wide registry files.
+// "/etc" on Linux unless TESSALINE_SYSTEM_DIR names another.
+QString GetSystemFolder();
+
+enum class SpecialFolder { Documents };
+// A special folder of the user, empty on failure.
+QString GetSpecialFolder(SpecialFolder folder);
+
+bool FileIsReadable(const QString &path);
+// True when a file can be created in `folder`; leaves nothing behind.
+bool FolderIsWritable(const QString &folder);
+// True for a path whose extension is ".pub" (any letter case).
+bool IsDocumentFile(const QString &path);
+
+// Opens the help pages beside the program at the overview topic. Returns true.
+bool ShowHelp();
+
+// Starts a program from an argument vector (never through a shell).
+// Returns 32 when it started, 2 when it could not be started, 3 for an empty vector.
+int RunCommandLine(const QStringList &arguments);
+
+// Opens a web address with the desktop's opener; tells the user when nothing can.
+void OpenWebAddress(const QString &url);
