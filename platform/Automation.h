@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,8 +47,22 @@ public:
                         Variant *result = nullptr, DispatchError *error = nullptr) = 0;
 };
 
+// How long the client waits for a server before it gives up on it and ends it.
+struct ServerLimits {
+    std::chrono::milliseconds hello{30000};   // start-up, until the server greets
+    std::chrono::milliseconds call{120000};   // one call, request to response
+    std::chrono::milliseconds exitGrace{2000}; // after the pipes close, before a kill
+};
+// The limits used by servers started from now on (tests shorten them).
+void setServerLimits(const ServerLimits &limits);
+ServerLimits serverLimits();
+
 // Starts the server registered for `progId` and returns its application
 // object, or nullptr (with `error` filled) when it cannot be started.
-std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *error = nullptr);
+// When `stop` is given and becomes true while a call waits, the call fails
+// and the server is ended. The server ends when the last reference to its
+// objects is dropped.
+std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *error = nullptr,
+                                       const std::atomic<bool> *stop = nullptr);
 
 } // namespace platform

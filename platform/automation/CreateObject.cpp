@@ -1,0 +1,85 @@
+// Starting an automation server: the ProgID is looked up in the classes root
+// of the registry store, whose key "<ProgID>\LocalServer" holds the server's
+// executable path as its default value (a path, never a command line). For
+// "Publisher.Application" without a registration, the tessal-pubserver
+// beside the running program serves.
+
+#include "platform/Automation.h"
+#include "platform/Registry.h"
+#include "platform/automation/RemoteObject.h"
+#include "platform/automation/ServerConnection.h"
+
+#include <QFileInfo>
+
+#include <mutex>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::mutex limitsMutex;
+ServerLimits currentLimits;
+
+constexpr int32_t kClassNotRegistered = static_cast<int32_t>(0x80040154u); // REGDB_E_CLASSNOTREG
+
+QString besideProgram(const QString &name)
+{
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    buf[n] = '\0';
+    return QFileInfo(QString::fromLocal8Bit(buf)).absolutePath() + QLatin1Char('/') + name;
+}
+
+DispatchError classError(const QString &description)
+{
+    DispatchError e = transportError(description);
+    e.hresult = kClassNotRegistered;
+    return e;
+}
+
+} // namespace
+
+void setServerLimits(const ServerLimits &limits)
+{
+    std::lock_guard lock(limitsMutex);
+    currentLimits = limits;
+}
+
+ServerLimits serverLimits()
+{
+    std::lock_guard lock(limitsMutex);
+    return currentLimits;
+}
+
+std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *error,
+                                       const std::atomic<bool> *stop)
+{
+    QString program;
+    auto registered = registry().read(RegRoot::ClassesRoot, progId + QStringLiteral("\\LocalServer"),
+                                      QString());
+    if (registered && registered->type == RegType::Text && !registered->text.isEmpty())
+        program = registered->text;
+    else if (progId.compare(QStringLiteral("Publisher.Application"), Qt::CaseInsensitive) == 0)
+        program = besideProgram(QStringLiteral("tessal-pubserver"));
+    if (program.isEmpty()) {
+        if (error) *error = classError(QStringLiteral("%1 is not registered.").arg(progId));
+        return nullptr;
+    }
+    // Only an absolute path is started, so the working folder or PATH cannot
+    // change which program runs.
+    const QFileInfo info(program);
+    if (!info.isAbsolute() || !info.isFile() || !info.isExecutable()) {
+        if (error)
+            *error = classError(QStringLiteral("The server of %1 is not an executable file: %2")
+                                    .arg(progId, program));
+        return nullptr;
+    }
+    auto connection = ServerConnection::start(program.toLocal8Bit().toStdString(), serverLimits(),
+                                              stop, error);
+    if (!connection) return nullptr;
+    return std::make_shared<RemoteObject>(std::move(connection), wire::kApplicationId);
+}
+
+} // namespace platform
