@@ -1,0 +1,63 @@
+#include "platform/SystemPaths.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char **environ;
+
+namespace platform {
+
+namespace {
+
+// Long enough for xdg-open to find no handler and say so; a browser that
+// keeps the opener busy longer has evidently started.
+constexpr auto kVerdictWait = std::chrono::seconds(5);
+
+// Collects the opener's exit status in the background so it leaves no zombie.
+void reapLater(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }).detach();
+}
+
+} // namespace
+
+bool openWithDesktop(const QString &target, bool waitForVerdict)
+{
+    if (target.isEmpty())
+        return false;
+    QByteArray program = "xdg-open";
+    // "--" is not understood by xdg-open, so an argument that looks like an
+    // option is made into a path it cannot mistake.
+    QByteArray argument = QFile::encodeName(target);
+    if (argument.startsWith('-'))
+        argument.prepend("./");
+    char *argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
+        return false;
+    if (!waitForVerdict) {
+        reapLater(pid);
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kVerdictWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    reapLater(pid);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,142 @@
+#include "support/ShellHelpers.h"
+
+#include "platform/Prompts.h"
+#include "platform/Registry.h"
+#include "platform/SystemPaths.h"
+#include "support/BrowserCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+
+namespace {
+
+const QChar kSeparator = QDir::separator();
+
+} // namespace
+
+QString GetProgramFolder()
+{
+    QString path = platform::executablePath();
+    int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(kSeparator));
+    if (cut < 0)
+        return {};
+    // The root itself stays a separator rather than becoming empty.
+    if (cut == 0)
+        return path.left(1);
+    return path.left(cut);
+}
+
+QString WithTrailingBackslash(const QString &path)
+{
+    if (path.endsWith(kSeparator))
+        return path;
+    return path + kSeparator;
+}
+
+QString GetTempFolder()
+{
+    return platform::privateTempFolder();
+}
+
+QString GetSystemFolder()
+{
+    return platform::systemFolder();
+}
+
+QString GetSpecialFolder(SpecialFolder folder)
+{
+    switch (folder) {
+    case SpecialFolder::Documents: {
+        QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return path.isEmpty() ? QString() : WithTrailingBackslash(QDir::toNativeSeparators(path));
+    }
+    }
+    return {};
+}
+
+bool FileIsReadable(const QString &path)
+{
+    QFileInfo info(path);
+    if (path.isEmpty() || info.isDir())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+bool FolderIsWritable(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    // The temporary file is removed when it goes out of scope.
+    QTemporaryFile probe(WithTrailingBackslash(folder) + QStringLiteral("tmpXXXXXX"));
+    return probe.open();
+}
+
+bool IsDocumentFile(const QString &path)
+{
+    QString name = path.mid(path.lastIndexOf(kSeparator) + 1);
+    int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    return name.mid(dot).compare(QLatin1String(".pub"), Qt::CaseInsensitive) == 0;
+}
+
+QString FindHelpPage(const QString &page)
+{
+    const QString program = GetProgramFolder();
+    QStringList folders = {
+        program + QStringLiteral("/../share/tessaline/help"), // installed
+        program + QStringLiteral("/../help"),                 // build tree
+    };
+#ifdef TESSALINE_HELP_SOURCE_DIR
+    folders << QStringLiteral(TESSALINE_HELP_SOURCE_DIR);     // source beside a build
+#endif
+    for (const QString &folder : folders) {
+        QFileInfo info(folder + QLatin1Char('/') + page);
+        if (info.isFile())
+            return info.canonicalFilePath();
+    }
+    return {};
+}
+
+bool ShowHelp()
+{
+    QString page = FindHelpPage(QStringLiteral("overview.html"));
+    if (!page.isEmpty())
+        platform::openWithDesktop(QUrl::fromLocalFile(page).toString(), false);
+    return true;
+}
+
+int RunCommandLine(const QStringList &arguments)
+{
+    if (arguments.isEmpty() || arguments.first().isEmpty())
+        return 3;
+    return QProcess::startDetached(arguments.first(), arguments.mid(1)) ? 32 : 2;
+}
+
+void OpenWebAddress(const QString &url)
+{
+    if (platform::openWithDesktop(url, true))
+        return;
+    auto command = platform::registry().read(platform::RegRoot::ClassesRoot,
+                                             QStringLiteral("http\\shell\\open\\command"), QString());
+    QString browser;
+    if (command && command->type == platform::RegType::Text)
+        browser = BrowserProgramFromCommand(command->text);
+    if (browser.isEmpty()) {
+        platform::PromptRequest request;
+        request.text = QStringLiteral("The url can't be opened, Please type \"%1\" in the browser "
+                                      "address bar and press Enter key to continue.").arg(url);
+        request.caption = QStringLiteral("Tessaline");
+        request.icon = platform::PromptIcon::Question;
+        request.buttons = platform::PromptButtons::Ok;
+        platform::prompts().show(request);
+        return;
+    }
+    RunCommandLine({browser, url});
+}
