@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -10,7 +12,12 @@
 // flushed at once. Construction opens "demo.log" beside the program.
 class LogFile {
 public:
+    // Gives the local time of a line; tests fix it.
+    using Clock = std::function<QDateTime()>;
+
     LogFile();
+    // Opens `name` instead of "demo.log" (tests, and callers that know their file).
+    explicit LogFile(const QString &name);
     ~LogFile();
     LogFile(const LogFile &) = delete;
     LogFile &operator=(const LogFile &) = delete;
@@ -26,7 +33,19 @@ public:
     void OpenLogFolder();
     // The full path of the open log, empty when none.
     QString FullPath() const;
+    // Replaces the clock (the local time by default).
+    void SetClock(Clock clock);
 
 private:
-    // (state of the open stream and its lock)
+    // Appends the closing marker and closes the stream, if one is open.
+    void Close();
+
+    struct FileCloser {
+        void operator()(std::FILE *f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> m_stream;
+    mutable std::mutex m_lock; // one whole line per Write
+    QString m_name;            // as passed to the last Open
+    QString m_fullPath;        // the file actually opened
+    Clock m_clock;
 };
