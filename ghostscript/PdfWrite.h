@@ -10,6 +10,11 @@ class CAPI;
 // from the current options. True when a non-empty PDF was written.
 bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath);
 
+// Fills the binding's switch list with the whole argument vector of such a
+// run, without running it. False when nothing may be run: an empty path, or
+// options that ask for encryption that cannot be produced (the user was told).
+bool BuildPdfWriteArguments(const QString &psPath, CAPI &binding, const QString &pdfPath);
+
 // The option blocks of the argument vector.
 void AddColorImageSwitches(CAPI &binding);
 void AddGrayImageSwitches(CAPI &binding);

@@ -1,0 +1,186 @@
+#include "ghostscript/GhostscriptLocate.h"
+
+#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GsLog.h"
+#include "platform/Registry.h"
+#include "support/ShellHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include <dlfcn.h>
+#include <link.h>
+
+namespace gslocate {
+
+namespace {
+
+const char *const families[] = {"AFPL Ghostscript", "Aladdin Ghostscript", "GPL Ghostscript"};
+constexpr int settingsValueLimit = 4095; // a 4096-character buffer with its terminator
+constexpr int registryValueLimit = 255;
+
+QMutex namesMutex;
+QStringList libraryNames = {QStringLiteral("libgs.so.10"), QStringLiteral("libgs.so.9")};
+
+// Reads one key the way the private-profile reader of the driver package's
+// platform does: section and key names ignore letter case, the first match
+// wins, blanks around the value and one pair of enclosing quotes are dropped.
+QString ReadProfileString(const QString &file, const QString &section, const QString &key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    bool inSection = false;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            const qsizetype end = line.indexOf(u']');
+            inSection = end > 0 && line.mid(1, end - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || line.startsWith(u';'))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0 || line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        return value.left(settingsValueLimit);
+    }
+    return {};
+}
+
+// The text value `name` under "Software\<family>\<version>", per-user root
+// before the machine's, families in their fixed order.
+std::optional<QString> ReadVersionValue(const QString &version, const QString &name)
+{
+    platform::RegistryStore &store = platform::registry();
+    for (const char *family : families) {
+        const QString key = QStringLiteral("Software\\%1\\%2").arg(QLatin1String(family), version);
+        for (platform::RegRoot root : {platform::RegRoot::CurrentUser, platform::RegRoot::LocalMachine}) {
+            std::optional<platform::RegValue> v = store.read(root, key, name);
+            if (v && v->type == platform::RegType::Text)
+                return v->text.left(registryValueLimit);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int VersionNumber(const QString &name)
+{
+    // Major digits, then up to two digits after the point as tens and units:
+    // "9.05" is 905, "8.5" is 850, "10.01" is 1001, "9" is 900. A name that
+    // is not made of digits is not a version (it would otherwise outrank
+    // every real one).
+    const qsizetype dot = name.indexOf(u'.');
+    const QString major = dot < 0 ? name : name.left(dot);
+    const QString minor = dot < 0 ? QString() : name.mid(dot + 1);
+    if (major.isEmpty() || major.size() > 6)
+        return -1;
+    int value = 0;
+    for (QChar c : major) {
+        if (!c.isDigit() || c.unicode() > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    value *= 100;
+    for (qsizetype i = 0; i < minor.size(); ++i) {
+        const QChar c = minor.at(i);
+        if (!c.isDigit() || c.unicode() > u'9')
+            return -1;
+        if (i == 0)
+            value += 10 * (c.unicode() - u'0');
+        else if (i == 1)
+            value += c.unicode() - u'0';
+    }
+    return value;
+}
+
+bool FromSettingsFile(QString &dllPath, QString &libPath)
+{
+    const QString ini = WithTrailingBackslash(GetSystemFolder()) + QStringLiteral("quillset.ini");
+    const QString section = QStringLiteral("QUILLSETDriver");
+    const QString dll = ReadProfileString(ini, section, QStringLiteral("DLL"));
+    if (dll.isEmpty() || !QFileInfo(dll).isFile())
+        return false;
+    libPath = ReadProfileString(ini, section, QStringLiteral("LIB"));
+    dllPath = dll;
+    return true;
+}
+
+bool FromRegistry(QString &dllPath, QString &libPath)
+{
+    platform::RegistryStore &store = platform::registry();
+    int best = -1;
+    bool anySubkey = false;
+    for (const char *family : families) {
+        const QString key = QStringLiteral("Software\\%1").arg(QLatin1String(family));
+        for (const QString &sub : store.subkeys(platform::RegRoot::LocalMachine, key)) {
+            anySubkey = true;
+            best = std::max(best, VersionNumber(sub));
+        }
+    }
+    if (!anySubkey || best < 550)
+        return false;
+    const QString version = QString::asprintf("%d.%02d", best / 100, best % 100);
+    const std::optional<QString> dll = ReadVersionValue(version, QStringLiteral("GS_DLL"));
+    if (!dll)
+        return false;
+    const std::optional<QString> lib = ReadVersionValue(version, QStringLiteral("GS_LIB"));
+    if (!lib)
+        return false;
+    dllPath = *dll;
+    libPath = *lib;
+    return true;
+}
+
+bool FromSystemLoader(const QStringList &names, QString &dllPath, QString &libPath)
+{
+    for (const QString &name : names) {
+        void *handle = dlopen(QFile::encodeName(name).constData(), RTLD_LAZY | RTLD_LOCAL);
+        if (!handle)
+            continue;
+        // The full path reads better in logs than the loader name.
+        QString found = name;
+        link_map *map = nullptr;
+        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
+            found = QFile::decodeName(map->l_name);
+        dlclose(handle);
+        dllPath = found;
+        libPath.clear();
+        return true;
+    }
+    return false;
+}
+
+QStringList SystemLibraryNames()
+{
+    QMutexLocker lock(&namesMutex);
+    return libraryNames;
+}
+
+QStringList SetSystemLibraryNames(const QStringList &names)
+{
+    QMutexLocker lock(&namesMutex);
+    return std::exchange(libraryNames, names);
+}
+
+} // namespace gslocate
+
+bool LocateGhostscript(QString &dllPath, QString &libPath)
+{
+    bool found = gslocate::FromSettingsFile(dllPath, libPath) || gslocate::FromRegistry(dllPath, libPath)
+        || gslocate::FromSystemLoader(gslocate::SystemLibraryNames(), dllPath, libPath);
+    if (found)
+        qCDebug(lcGs) << "Ghostscript at" << dllPath << "resources" << libPath;
+    return found;
+}

@@ -1,0 +1,135 @@
+#include "ghostscript/PdfWrite.h"
+
+#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GsLog.h"
+#include "options/ConversionOptions.h"
+#include "options/OptionLists.h"
+#include "support/ShellHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<const char *, 3> colorModels = {"RGB", "CMYK", "Gray"};
+constexpr std::array<const char *, 3> autoRotations = {"/None", "/All", "/PageByPage"};
+
+// The library's resource path, or the system folder's lib and fonts folders
+// when the location gave none.
+QString IncludeSwitch(const CAPI &binding)
+{
+    if (!binding.LibPath.isEmpty())
+        return QStringLiteral("-I%1").arg(binding.LibPath);
+    const QString system = WithTrailingBackslash(GetSystemFolder());
+    const QString sep = QDir::separator();
+    return QStringLiteral("-I%1lib%2%3%1fonts%2").arg(system, sep, QString(QDir::listSeparator()));
+}
+
+// Steps 9 to 33: the general options, then the output file.
+void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
+{
+    const ConversionOptions &o = Options();
+    // Positions outside their lists come from hand-edited settings; the
+    // switch is then left to the interpreter's default.
+    if (const auto *level = lists::at(lists::compatibilityLevels, o.nCompatiblity))
+        b.AddArgument(QStringLiteral("-dCompatibilityLevel=%1").arg(QLatin1String(*level)));
+    if (const auto *dpi = lists::at(lists::resolutions, o.nSolution))
+        b.AddArgument(QStringLiteral("-r%1x%1").arg(*dpi));
+    if (const auto *model = lists::at(colorModels, o.nColorModel))
+        b.AddArgument(QStringLiteral("-dProcessColorModel=/Device%1").arg(QLatin1String(*model)));
+    if (const auto *rotate = lists::at(autoRotations, o.nAutoRotatePage))
+        b.AddArgument(QStringLiteral("-dAutoRotatePages=%1").arg(QLatin1String(*rotate)));
+    b.AddArgument(QStringLiteral("-dCompressPages=%1").arg(CAPI::BoolText(o.bCompressText)));
+    b.AddArgument(QStringLiteral("-dEmbedAllFonts=%1").arg(CAPI::BoolText(o.bEmbedAllFont)));
+    b.AddArgument(QStringLiteral("-dSubsetFonts=%1").arg(CAPI::BoolText(o.bEmbedPercentFont)));
+    const int32_t percent = o.nPercentFont < 0 || o.nPercentFont > 100 ? 100 : o.nPercentFont;
+    b.AddArgument(QStringLiteral("-dMaxSubsetPct=%1").arg(percent));
+    b.AddArgument(QStringLiteral("-dConvertCMYKImagesToRGB=%1").arg(CAPI::BoolText(o.bColorsCMYKToRGB)));
+    b.AddArgument(QStringLiteral("-dUCRandBGInfo=/Preserve"));
+    b.AddArgument(QStringLiteral("-dUseFlateCompression=true"));
+    b.AddArgument(QStringLiteral("-dParseDSCCommentsForDocInfo=true"));
+    b.AddArgument(QStringLiteral("-dParseDSCComments=true"));
+    b.AddArgument(QStringLiteral("-dOPM=%1").arg(QLatin1String("0")));
+    b.AddArgument(QStringLiteral("-dOffOptimizations=0"));
+    b.AddArgument(QStringLiteral("-dLockDistillerParams=false"));
+    b.AddArgument(QStringLiteral("-dGrayImageDepth=-1"));
+    b.AddArgument(QStringLiteral("-dDefaultRenderingIntent=/Default"));
+    b.AddArgument(QStringLiteral("-dASCII85EncodePages=false"));
+    b.AddArgument(QStringLiteral("-dTransferFunctionInfo=%1")
+                      .arg(o.bColorsPreserveTransfer ? QLatin1String("/Preserve") : QLatin1String("/Remove")));
+    b.AddArgument(QStringLiteral("-dPreserveHalftoneInfo=%1").arg(CAPI::BoolText(o.bColorsPreserveHalftone)));
+    b.AddArgument(QStringLiteral("-dOptimize=true"));
+    b.AddArgument(QStringLiteral("-dDetectBlends=true"));
+    b.AddArgument(QStringLiteral("-q"));
+    // A lone "%" would be read as a page-number format and name another file.
+    QString output = pdfPath;
+    output.replace(u'%', QStringLiteral("%%"));
+    b.AddArgument(QStringLiteral("-sOutputFile=%1").arg(output));
+}
+
+} // namespace
+
+bool BuildPdfWriteArguments(const QString &psPath, CAPI &b, const QString &pdfPath)
+{
+    b.ClearArguments();
+    if (psPath.isEmpty() || pdfPath.isEmpty())
+        return false;
+    // Entry 0 stands where the program name goes; the interpreter skips it.
+    b.AddArgument(QStringLiteral("-q"));
+    b.AddArgument(QStringLiteral("-dNOPAUSE"));
+    b.AddArgument(QStringLiteral("-dSAFER"));
+    b.AddArgument(QStringLiteral("-dBATCH"));
+    b.AddArgument(QStringLiteral("-sDEVICE=pdfwrite"));
+    b.AddArgument(QStringLiteral("-dPDFSETTINGS=/printer"));
+    if (!AddSecuritySwitches(b)) {
+        b.ClearArguments();
+        return false;
+    }
+    b.AddArgument(IncludeSwitch(b));
+    AddGeneralSwitches(b, pdfPath);
+    // Switches and -c code reach the device only for files that follow them,
+    // so the input file comes last.
+    AddColorImageSwitches(b);
+    AddGrayImageSwitches(b);
+    AddMonoImageSwitches(b);
+    b.AddArgument(QStringLiteral("-c"));
+    b.MovePostScriptToArguments();
+    b.AddArgument(QStringLiteral("-f"));
+    // A run that can be stopped reads its input through the binding's
+    // standard input, which refuses to go on once the stop flag is set.
+    b.AddArgument(b.HasStopFlag() ? QStringLiteral("-_") : psPath);
+    return true;
+}
+
+bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath)
+{
+    const bool built = BuildPdfWriteArguments(psPath, binding, pdfPath);
+    if (!built || !binding.IsReady()) {
+        binding.ClearArguments();
+        return false;
+    }
+    // A path or password with characters the narrow encoding lacks would
+    // name another file or lock the document with another password.
+    if (binding.LostCharacters()) {
+        qCWarning(lcGs) << "an argument cannot be represented in the locale's encoding; not converted";
+        binding.ClearArguments();
+        return false;
+    }
+    if (binding.HasStopFlag() && !binding.StreamInputFrom(psPath)) {
+        binding.ClearArguments();
+        return false;
+    }
+    const int code = binding.Run();
+    binding.ClearArguments();
+    const bool ran = code == 0 || code == CAPI::QuitCode;
+    const QFileInfo output(pdfPath);
+    // A stopped run leaves a fragment of the document, a refused one an empty file.
+    if ((!ran && binding.StopRequested()) || (output.exists() && output.size() == 0)) {
+        QFile::remove(pdfPath);
+        return false;
+    }
+    return ran && output.isFile() && output.size() > 0;
+}
