@@ -1,0 +1,94 @@
+#include "pubserver/DocumentLoader.h"
+
+#include "pubserver/HidingInputStream.h"
+
+#include <libmspub/libmspub.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pubserver {
+
+const char *statusReason(LoadStatus status)
+{
+    switch (status) {
+    case LoadStatus::Ok: return "ok";
+    case LoadStatus::NotFound: return "the file does not exist";
+    case LoadStatus::Unreadable: return "the file cannot be read";
+    case LoadStatus::Empty: return "the file is empty";
+    case LoadStatus::NotPublisher: return "not a Publisher document";
+    case LoadStatus::UnsupportedVersion: return "unsupported Publisher version (Publisher 1.0)";
+    case LoadStatus::Damaged: return "damaged document";
+    case LoadStatus::Crashed: return "damaged document (reading it failed or took too long)";
+    }
+    return "damaged document";
+}
+
+namespace {
+
+const unsigned char kOleMagic[8] = {0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1};
+
+bool parseInto(librevenge::RVNGInputStream &input, Recording &out)
+{
+    input.seek(0, librevenge::RVNG_SEEK_SET);
+    Recorder recorder;
+    if (!libmspub::MSPUBDocument::parse(&input, &recorder))
+        return false;
+    out = std::move(recorder.recording());
+    return true;
+}
+
+} // namespace
+
+LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
+{
+    input.seek(0, librevenge::RVNG_SEEK_SET);
+    unsigned long got = 0;
+    const unsigned char *head = input.read(8, got);
+    if (!head || got == 0)
+        return LoadStatus::Empty;
+    // Publisher 1.0 wrote a flat file of its own that starts like this.
+    if (got >= 2 && head[0] == 0xe7 && head[1] == 0xac)
+        return LoadStatus::UnsupportedVersion;
+    if (got < 8 || std::memcmp(head, kOleMagic, 8) != 0)
+        return LoadStatus::NotPublisher;
+    input.seek(0, librevenge::RVNG_SEEK_SET);
+    if (!input.isStructured())
+        return LoadStatus::Damaged;
+    if (!input.existsSubStream("Contents"))
+        return LoadStatus::NotPublisher;
+    input.seek(0, librevenge::RVNG_SEEK_SET);
+    if (!libmspub::MSPUBDocument::isSupported(&input))
+        return LoadStatus::Damaged;
+
+    if (!parseInto(input, out)) {
+        HidingInputStream hiding(&input);
+        if (!parseInto(hiding, out))
+            return LoadStatus::Damaged;
+    }
+    if (out.pages.empty())
+        out.pages.push_back({});
+    return LoadStatus::Ok;
+}
+
+LoadStatus loadDocumentFile(const std::string &path, Recording &out)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == EACCES ? LoadStatus::Unreadable : LoadStatus::NotFound;
+    if (!S_ISREG(st.st_mode))
+        return LoadStatus::NotFound;
+    if (st.st_size == 0)
+        return LoadStatus::Empty;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return LoadStatus::Unreadable;
+    ::close(fd);
+    librevenge::RVNGFileStream input(path.c_str());
+    return loadDocument(input, out);
+}
+
+} // namespace pubserver

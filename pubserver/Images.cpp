@@ -1,0 +1,123 @@
+#include "pubserver/Images.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace pubserver {
+
+namespace {
+
+bool isWmf(const unsigned char *p, unsigned long n)
+{
+    return (n >= 4 && p[0] == 0xd7 && p[1] == 0xcd && p[2] == 0xc6 && p[3] == 0x9a)
+        || (n >= 4 && (p[0] == 1 || p[0] == 2) && p[1] == 0 && p[2] == 9 && p[3] == 0);
+}
+
+bool isJpeg(const unsigned char *p, unsigned long n)
+{
+    return n >= 3 && p[0] == 0xff && p[1] == 0xd8 && p[2] == 0xff;
+}
+
+// Vector pictures are drawn at a size fit for print rather than their nominal one.
+void upscaleVector(GdkPixbufLoader *loader, int width, int height, gpointer)
+{
+    const int longest = std::max(width, height);
+    if (longest <= 0)
+        return;
+    const double scale = std::clamp(2400.0 / longest, 1.0, 16.0);
+    gdk_pixbuf_loader_set_size(loader, static_cast<int>(width * scale), static_cast<int>(height * scale));
+}
+
+GdkPixbuf *load(const unsigned char *p, unsigned long n, const char *mime)
+{
+    GError *err = nullptr;
+    GdkPixbufLoader *loader = mime ? gdk_pixbuf_loader_new_with_mime_type(mime, &err) : gdk_pixbuf_loader_new();
+    if (!loader) {
+        g_clear_error(&err);
+        return nullptr;
+    }
+    if (mime && std::strcmp(mime, "image/x-wmf") == 0)
+        g_signal_connect(loader, "size-prepared", G_CALLBACK(upscaleVector), nullptr);
+    GdkPixbuf *pixbuf = nullptr;
+    if (gdk_pixbuf_loader_write(loader, p, n, &err) && gdk_pixbuf_loader_close(loader, &err)) {
+        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (pixbuf)
+            g_object_ref(pixbuf);
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_clear_error(&err);
+    g_object_unref(loader);
+    return pixbuf;
+}
+
+cairo_surface_t *toSurface(GdkPixbuf *pixbuf)
+{
+    const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+    const guchar *src = gdk_pixbuf_read_pixels(pixbuf);
+    cairo_surface_t *s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_surface_flush(s);
+    unsigned char *dst = cairo_image_surface_get_data(s);
+    const int dstride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        const guchar *in = src + static_cast<size_t>(y) * stride;
+        auto *out = reinterpret_cast<uint32_t *>(dst + static_cast<size_t>(y) * dstride);
+        for (int x = 0; x < w; ++x, in += channels) {
+            uint32_t a = alpha ? in[3] : 255;
+            uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
+            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+} // namespace
+
+cairo_surface_t *decodeImage(const librevenge::RVNGBinaryData &data, const std::string &mimeType)
+{
+    const unsigned char *p = data.getDataBuffer();
+    const unsigned long n = data.size();
+    if (!p || n == 0)
+        return nullptr;
+    GdkPixbuf *pixbuf = nullptr;
+    if (isWmf(p, n))
+        pixbuf = load(p, n, "image/x-wmf");
+    if (!pixbuf)
+        pixbuf = load(p, n, nullptr);
+    if (!pixbuf && !mimeType.empty())
+        pixbuf = load(p, n, mimeType.c_str());
+    if (!pixbuf)
+        return nullptr;
+    cairo_surface_t *s = toSurface(pixbuf);
+    g_object_unref(pixbuf);
+    if (s && isJpeg(p, n)) {
+        auto *copy = static_cast<unsigned char *>(g_memdup2(p, n));
+        cairo_surface_set_mime_data(s, CAIRO_MIME_TYPE_JPEG, copy, n, g_free, copy);
+    }
+    return s;
+}
+
+void paintImage(cairo_t *cr, cairo_surface_t *img, double x, double y, double w, double h)
+{
+    const int iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
+    if (iw <= 0 || ih <= 0 || w <= 0 || h <= 0)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / iw, h / ih);
+    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+} // namespace pubserver

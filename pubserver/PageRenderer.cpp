@@ -1,0 +1,101 @@
+#include "pubserver/PageRenderer.h"
+
+#include "pubserver/Painter.h"
+
+#include <cairo-ps.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace pubserver {
+
+std::vector<int> pageOrder(int first, int last, int copies, bool collate)
+{
+    std::vector<int> order;
+    if (first < 1 || last < first || copies < 1)
+        return order;
+    if (collate) {
+        for (int c = 0; c < copies; ++c)
+            for (int p = first; p <= last; ++p)
+                order.push_back(p - 1);
+    } else {
+        for (int p = first; p <= last; ++p)
+            for (int c = 0; c < copies; ++c)
+                order.push_back(p - 1);
+    }
+    return order;
+}
+
+void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int pageNumber)
+{
+    Painter painter(cr, pageNumber);
+    if (!page.masterName.empty()) {
+        for (const RecordedPage &m : rec.masters)
+            if (m.masterName == page.masterName)
+                painter.play(m.calls);
+    }
+    painter.play(page.calls);
+}
+
+namespace {
+
+struct Sink {
+    int fd;
+    bool failed = false;
+    int error = 0;
+};
+
+cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int length)
+{
+    auto *sink = static_cast<Sink *>(closure);
+    while (length > 0) {
+        ssize_t n = ::write(sink->fd, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            sink->failed = true;
+            sink->error = errno;
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        data += n;
+        length -= static_cast<unsigned>(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd)
+{
+    if (order.empty())
+        return "There are no pages to print.";
+    for (int i : order)
+        if (i < 0 || i >= static_cast<int>(rec.pages.size()))
+            return "Page " + std::to_string(i + 1) + " does not exist in the document.";
+
+    Sink sink {fd};
+    double w = 0, h = 0;
+    Recording::pageSize(rec.pages[order.front()], w, h);
+    cairo_surface_t *surface = cairo_ps_surface_create_for_stream(writeToFd, &sink, w, h);
+    cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_3);
+    for (int i : order) {
+        const RecordedPage &page = rec.pages[i];
+        Recording::pageSize(page, w, h);
+        cairo_ps_surface_set_size(surface, w, h);
+        cairo_t *cr = cairo_create(surface);
+        drawPage(cr, rec, page, i + 1);
+        cairo_destroy(cr);
+        cairo_surface_show_page(surface);
+    }
+    cairo_surface_finish(surface);
+    cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (sink.failed)
+        return std::string("The print file cannot be written: ") + std::strerror(sink.error) + ".";
+    if (status != CAIRO_STATUS_SUCCESS)
+        return std::string("Drawing the pages failed: ") + cairo_status_to_string(status) + ".";
+    return {};
+}
+
+} // namespace pubserver

@@ -1,0 +1,27 @@
+#pragma once
+
+// Drawing recorded pages with cairo: into a PostScript stream for printing,
+// or onto any cairo context (tests draw onto image surfaces).
+
+#include "pubserver/Recording.h"
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace pubserver {
+
+/// 0-based page indexes for printing pages first..last (1-based, inclusive)
+/// `copies` times: 1 2 3 1 2 3 when collated, 1 1 2 2 3 3 when not.
+std::vector<int> pageOrder(int first, int last, int copies, bool collate);
+
+/// Writes the pages in `order` as one PostScript document to `fd`, each page
+/// at its own size. Returns an empty text on success, else a description.
+std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd);
+
+/// Draws one page (its master first) onto `cr`, in points from the top left;
+/// `pageNumber` (1-based) fills page-number fields.
+void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int pageNumber);
+
+} // namespace pubserver

@@ -1,0 +1,104 @@
+#include "pubserver/Painter.h"
+
+#include "pubserver/Images.h"
+#include "pubserver/Props.h"
+#include "pubserver/Shapes.h"
+#include "pubserver/Table.h"
+#include "pubserver/TextLayout.h"
+
+namespace pubserver {
+
+using Op = DrawCall::Op;
+
+namespace {
+
+// Index of the call that closes the one at `start` (same nesting), or `calls.size()`.
+size_t matching(const std::vector<DrawCall> &calls, size_t start, Op open, Op close)
+{
+    int depth = 0;
+    for (size_t i = start + 1; i < calls.size(); ++i) {
+        if (calls[i].op == open)
+            ++depth;
+        else if (calls[i].op == close && depth-- == 0)
+            return i;
+    }
+    return calls.size();
+}
+
+} // namespace
+
+void Painter::play(const std::vector<DrawCall> &calls)
+{
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const DrawCall &c = calls[i];
+        switch (c.op) {
+        case Op::SetStyle: m_style = c.props; break;
+        case Op::Rectangle:
+        case Op::Ellipse:
+        case Op::Polygon:
+        case Op::Polyline:
+        case Op::Path:
+        case Op::Connector: shape(c); break;
+        case Op::GraphicObject: graphic(c); break;
+        case Op::StartText: {
+            size_t end = matching(calls, i, Op::StartText, Op::EndText);
+            drawTextBox(m_cr, c.props, collectParagraphs(calls, i + 1, end, m_pageNumber));
+            i = end;
+            break;
+        }
+        case Op::StartTable: {
+            size_t end = matching(calls, i, Op::StartTable, Op::EndTable);
+            drawTable(m_cr, calls, i, end, m_pageNumber);
+            i = end;
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+void Painter::shape(const DrawCall &call)
+{
+    cairo_t *cr = m_cr;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    bool fillable = true;
+    switch (call.op) {
+    case Op::Rectangle: addBox(cr, call.props, false); break;
+    case Op::Ellipse: addBox(cr, call.props, true); break;
+    case Op::Polygon: addPoints(cr, call.props, true); break;
+    case Op::Polyline:
+        addPoints(cr, call.props, false);
+        fillable = false;
+        break;
+    case Op::Path:
+    case Op::Connector:
+        if (const librevenge::RVNGPropertyListVector *d = call.props.child("svg:d"))
+            addPathData(cr, *d);
+        else if (call.op == Op::Connector) {
+            cairo_move_to(cr, props::length(call.props, "svg:x1"), props::length(call.props, "svg:y1"));
+            cairo_line_to(cr, props::length(call.props, "svg:x2"), props::length(call.props, "svg:y2"));
+        }
+        fillable = call.op == Op::Path;
+        break;
+    default: break;
+    }
+    if (fillable)
+        fillPath(cr, m_style);
+    strokePath(cr, m_style);
+    cairo_new_path(cr);
+    cairo_restore(cr);
+}
+
+void Painter::graphic(const DrawCall &call)
+{
+    cairo_surface_t *img = decodeImage(props::binary(call.props, "office:binary-data"),
+                                       props::string(call.props, "librevenge:mime-type"));
+    if (!img)
+        return;
+    paintImage(m_cr, img, props::length(call.props, "svg:x"), props::length(call.props, "svg:y"),
+               props::length(call.props, "svg:width"), props::length(call.props, "svg:height"));
+    cairo_surface_destroy(img);
+}
+
+} // namespace pubserver

@@ -1,0 +1,32 @@
+#pragma once
+
+// Plays recorded drawing calls onto a cairo context.
+
+#include "pubserver/Recording.h"
+
+#include <cairo.h>
+
+#include <vector>
+
+namespace pubserver {
+
+/// Walks a page's calls: keeps the current graphic style, draws shapes and
+/// hands text objects and tables to their own layout code.
+class Painter {
+public:
+    /// Draws onto `cr` (not owned); `pageNumber` (1-based) fills page-number fields.
+    Painter(cairo_t *cr, int pageNumber) : m_cr(cr), m_pageNumber(pageNumber) {}
+
+    /// Draws the calls in order.
+    void play(const std::vector<DrawCall> &calls);
+
+private:
+    void shape(const DrawCall &call);
+    void graphic(const DrawCall &call);
+
+    cairo_t *m_cr;
+    int m_pageNumber;
+    librevenge::RVNGPropertyList m_style;
+};
+
+} // namespace pubserver

@@ -1,0 +1,112 @@
+#include "pubserver/Recording.h"
+
+#include "pubserver/Props.h"
+
+#include <sstream>
+
+namespace pubserver {
+
+void Recording::pageSize(const RecordedPage &page, double &width, double &height)
+{
+    // Publisher's own default for a document that names no size.
+    width = props::length(page.props, "svg:width", 595.276);
+    height = props::length(page.props, "svg:height", 841.89);
+    if (width < 1 || height < 1 || width > 14400 || height > 14400) {
+        width = 595.276;
+        height = 841.89;
+    }
+}
+
+void Recorder::startPage(const librevenge::RVNGPropertyList &p)
+{
+    m_rec.pages.push_back({p, {}, props::string(p, "librevenge:master-page-name")});
+    m_current = &m_rec.pages.back();
+}
+
+void Recorder::startMasterPage(const librevenge::RVNGPropertyList &p)
+{
+    m_rec.masters.push_back({p, {}, props::string(p, "librevenge:master-page-name")});
+    m_current = &m_rec.masters.back();
+}
+
+void Recorder::insertText(const librevenge::RVNGString &text)
+{
+    if (!m_current)
+        return;
+    m_current->calls.push_back({DrawCall::Op::Text, {}, text.cstr()});
+}
+
+void Recorder::add(DrawCall::Op op, const librevenge::RVNGPropertyList &p)
+{
+    // Calls outside a page have nowhere to be drawn.
+    if (m_current)
+        m_current->calls.push_back({op, p, {}});
+}
+
+namespace {
+
+const char *opName(DrawCall::Op op)
+{
+    static const char *names[] = {
+        "setStyle", "openGroup", "closeGroup", "startLayer", "endLayer",
+        "rectangle", "ellipse", "polygon", "polyline", "path", "graphicObject", "connector",
+        "startText", "endText", "openParagraph", "closeParagraph", "openSpan", "closeSpan",
+        "openList", "closeList", "openListElement", "closeListElement",
+        "text", "tab", "space", "lineBreak", "field",
+        "startTable", "openRow", "closeRow", "openCell", "closeCell", "coveredCell", "endTable",
+    };
+    return names[static_cast<int>(op)];
+}
+
+void dumpProps(std::ostringstream &out, const librevenge::RVNGPropertyList &p)
+{
+    librevenge::RVNGPropertyList::Iter it(p);
+    for (it.rewind(); it.next();) {
+        std::string key = it.key();
+        if (it.child()) {
+            out << ' ' << key << "=[";
+            for (unsigned long i = 0; i < it.child()->count() && i < 4; ++i) {
+                out << '{';
+                dumpProps(out, (*it.child())[i]);
+                out << " }";
+            }
+            out << (it.child()->count() > 4 ? " ...]" : "]");
+            continue;
+        }
+        std::string value = it()->getStr().cstr();
+        if (key == "office:binary-data")
+            value = "<" + std::to_string(value.size() * 3 / 4) + " bytes>";
+        else if (value.size() > 120)
+            value = value.substr(0, 120) + "...";
+        out << ' ' << key << '=' << value;
+    }
+}
+
+void dumpPage(std::ostringstream &out, const char *kind, size_t index, const RecordedPage &page)
+{
+    out << kind << ' ' << index << ':';
+    dumpProps(out, page.props);
+    out << '\n';
+    for (const DrawCall &c : page.calls) {
+        out << "  " << opName(c.op);
+        if (c.op == DrawCall::Op::Text)
+            out << " \"" << c.text << '"';
+        dumpProps(out, c.props);
+        out << '\n';
+    }
+}
+
+} // namespace
+
+std::string dumpRecording(const Recording &rec)
+{
+    std::ostringstream out;
+    for (size_t i = 0; i < rec.masters.size(); ++i)
+        dumpPage(out, "master", i, rec.masters[i]);
+    for (size_t i = 0; i < rec.pages.size(); ++i)
+        dumpPage(out, "page", i + 1, rec.pages[i]);
+    out << rec.embeddedFonts.size() << " embedded fonts\n";
+    return out.str();
+}
+
+} // namespace pubserver

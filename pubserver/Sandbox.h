@@ -1,0 +1,32 @@
+#pragma once
+
+// Running work on an untrusted document in a child process with limits on
+// memory and time, so that a hostile file can crash or stall only the child.
+
+#include <functional>
+#include <string>
+
+namespace pubserver {
+
+/// Limits for one child; the defaults suit real documents with large pictures.
+struct Limits {
+    unsigned long long memoryBytes = 3ull << 30; ///< address space of the child
+    unsigned seconds = 120;                     ///< wall time before the child is killed
+    /// Defaults, overridden by TESSAL_PUBSERVER_MEMORY_MB and TESSAL_PUBSERVER_SECONDS.
+    static Limits fromEnvironment();
+};
+
+/// What became of the child.
+struct ChildOutcome {
+    bool exited = false;   ///< ended by itself (else killed by a signal)
+    int exitCode = -1;     ///< when exited
+    bool timedOut = false; ///< killed for running too long
+    std::string output;    ///< what the child wrote to its result pipe
+};
+
+/// Forks; the child applies `limits`, points its standard input and output at
+/// /dev/null (they carry the protocol) and runs `work(resultFd)`, whose return
+/// value becomes its exit code. The parent collects the result pipe and waits.
+ChildOutcome runLimited(const Limits &limits, const std::function<int(int resultFd)> &work);
+
+} // namespace pubserver

@@ -1,0 +1,284 @@
+#include "pubserver/Server.h"
+
+#include "pubserver/DocumentLoader.h"
+#include "pubserver/PageRenderer.h"
+#include "pubserver/PrintFile.h"
+#include "pubserver/Printers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace pubserver {
+
+using wire::Kind;
+using wire::Response;
+using wire::Type;
+using wire::Value;
+
+/// One request in progress, with helpers for its answers.
+struct Server::Call {
+    const wire::Request &req;
+    const char *objectName;
+
+    Response ok(Value v = Value::empty()) const
+    {
+        Response r;
+        r.requestId = req.requestId;
+        r.result = std::move(v);
+        return r;
+    }
+    Response fail(int32_t hresult, const std::string &description) const
+    {
+        Response r;
+        r.requestId = req.requestId;
+        r.ok = false;
+        r.error.hresult = hresult;
+        r.error.source = kErrorSource;
+        r.error.description = wire::fromUtf8(description);
+        r.error.helpContext = 0;
+        return r;
+    }
+    Response error(const std::string &description) const { return fail(wire::E_DispException, description); }
+    Response unknownMember() const
+    {
+        return fail(wire::E_MemberNotFound, std::string("The ") + objectName + " object has no member "
+                    + std::to_string(req.dispatchId) + " of call kind " + std::to_string(int(req.kind)) + ".");
+    }
+    bool is(int32_t id, Kind kind) const { return req.dispatchId == id && req.kind == kind; }
+    // Checks the argument count and types; on a mismatch fills `bad`.
+    bool args(std::initializer_list<Type> types, Response &bad) const
+    {
+        if (req.args.size() != types.size()) {
+            bad = fail(wire::E_BadParamCount, "Wrong number of arguments: expected " + std::to_string(types.size())
+                       + ", got " + std::to_string(req.args.size()) + ".");
+            return false;
+        }
+        size_t i = 0;
+        for (Type t : types) {
+            if (req.args[i].type != t) {
+                bad = fail(wire::E_TypeMismatch, "Argument " + std::to_string(i + 1) + " has the wrong type.");
+                return false;
+            }
+            ++i;
+        }
+        return true;
+    }
+};
+
+Response Server::handle(const wire::Request &request, bool &quit)
+{
+    Call c {request, "application"};
+    if (request.op == wire::Op::Release) {
+        if (request.objectId != wire::kApplicationId)
+            m_objects.erase(request.objectId);
+        return c.ok();
+    }
+    if (request.objectId == wire::kApplicationId)
+        return application(c, quit);
+    auto it = m_objects.find(request.objectId);
+    if (it == m_objects.end())
+        return c.fail(wire::E_Fail, "Unknown object " + std::to_string(request.objectId) + ".");
+    // Keep the document alive across the call even if released meanwhile.
+    std::shared_ptr<Document> doc = it->second.doc;
+    if (it->second.type == Object::Type::Pages) {
+        c.objectName = "pages";
+        return pages(c, *doc);
+    }
+    c.objectName = "document";
+    return document(c, *doc);
+}
+
+Response Server::application(Call &c, bool &quit)
+{
+    Response bad;
+    if (c.is(dispid::OpenDoc, Kind::Method))
+        return openDoc(c);
+    if (c.is(dispid::ActiveDoc, Kind::Get)) {
+        if (!c.args({}, bad))
+            return bad;
+        if (!m_active || m_active->closed)
+            return c.error("No document is open. Open a document first.");
+        return c.ok(Value::fromObject(add(Object::Type::Document, m_active)));
+    }
+    if (c.is(dispid::QuitServer, Kind::Method)) {
+        if (!c.args({}, bad))
+            return bad;
+        quit = true;
+        return c.ok();
+    }
+    return c.unknownMember();
+}
+
+Response Server::openDoc(Call &c)
+{
+    Response bad;
+    if (!c.args({Type::BStr, Type::Bool, Type::Bool, Type::I4}, bad))
+        return bad;
+    const std::string path = wire::toUtf8(c.req.args[0].str);
+    if (path.empty())
+        return c.error("No document was named. Give the path of a .pub file.");
+
+    ChildOutcome out = runLimited(m_limits, [&](int resultFd) {
+        Recording rec;
+        LoadStatus status = loadDocumentFile(path, rec);
+        std::string line = std::to_string(int(status)) + " " + std::to_string(rec.pages.size()) + "\n";
+        return write(resultFd, line.data(), line.size()) == ssize_t(line.size()) ? 0 : 1;
+    });
+    int status = int(LoadStatus::Crashed), count = 0;
+    if (out.exited && out.exitCode == 0 && std::sscanf(out.output.c_str(), "%d %d", &status, &count) != 2)
+        status = int(LoadStatus::Crashed);
+    const auto st = static_cast<LoadStatus>(status);
+    if (st != LoadStatus::Ok || count < 1) {
+        static const std::map<LoadStatus, const char *> advice = {
+            {LoadStatus::NotFound, "Check the file name and its folder."},
+            {LoadStatus::Unreadable, "Check that you may read the file."},
+            {LoadStatus::Empty, "The file holds nothing; use the original document."},
+            {LoadStatus::NotPublisher, "Choose a document saved by Publisher (.pub)."},
+            {LoadStatus::UnsupportedVersion, "Open it in a later Publisher version, save it and convert that copy."},
+            {LoadStatus::Damaged, "The file may be truncated or corrupted; try another copy of it."},
+            {LoadStatus::Crashed, "The file may be truncated or corrupted; try another copy of it."},
+        };
+        auto a = advice.find(st);
+        return c.error("Cannot open \"" + path + "\": " + statusReason(st) + ". "
+                       + (a != advice.end() ? a->second : advice.at(LoadStatus::Damaged)));
+    }
+    auto doc = std::make_shared<Document>();
+    doc->path = path;
+    doc->pageCount = count;
+    doc->printer = wire::fromUtf8(defaultPrinter());
+    m_active = doc;
+    return c.ok(Value::fromObject(add(Object::Type::Document, doc)));
+}
+
+Response Server::document(Call &c, Document &doc)
+{
+    Response bad;
+    if (doc.closed)
+        return c.error("The document \"" + doc.path + "\" is closed. Open it again.");
+    if (c.is(dispid::DocPrinter, Kind::Get)) {
+        if (!c.args({}, bad))
+            return bad;
+        return c.ok(Value::fromText(doc.printer));
+    }
+    if (c.is(dispid::DocPrinter, Kind::Put)) {
+        if (!c.args({Type::BStr}, bad))
+            return bad;
+        const std::string wanted = wire::toUtf8(c.req.args[0].str);
+        const std::string found = findPrinter(wanted);
+        if (found.empty())
+            return c.error("\"" + wanted + "\" is not an installed printer. Install it, or choose an installed printer.");
+        doc.printer = wire::fromUtf8(found);
+        return c.ok();
+    }
+    if (c.is(dispid::DocPages, Kind::Get)) {
+        if (!c.args({}, bad))
+            return bad;
+        return c.ok(Value::fromObject(add(Object::Type::Pages, m_objects.at(c.req.objectId).doc)));
+    }
+    if (c.is(dispid::PrintRange, Kind::Method))
+        return printRange(c, doc);
+    if (c.is(dispid::CloseDoc, Kind::Method)) {
+        if (!c.args({}, bad))
+            return bad;
+        doc.closed = true;
+        return c.ok();
+    }
+    return c.unknownMember();
+}
+
+Response Server::pages(Call &c, Document &doc)
+{
+    Response bad;
+    if (doc.closed)
+        return c.error("The document \"" + doc.path + "\" is closed. Open it again.");
+    if (c.is(dispid::PageCount, Kind::Get)) {
+        if (!c.args({}, bad))
+            return bad;
+        return c.ok(Value::fromInt(doc.pageCount));
+    }
+    return c.unknownMember();
+}
+
+Response Server::printRange(Call &c, Document &doc)
+{
+    Response bad;
+    if (!c.args({Type::I4, Type::I4, Type::BStr, Type::I4, Type::Bool}, bad))
+        return bad;
+    const int first = c.req.args[0].i4;
+    int last = c.req.args[1].i4;
+    const std::string file = wire::toUtf8(c.req.args[2].str);
+    const int copies = c.req.args[3].i4;
+    const bool collate = c.req.args[4].b;
+    const std::string range = std::to_string(first) + " to " + std::to_string(last);
+    if (first < 1)
+        return c.error("The page range " + range + " is not valid: pages are counted from 1.");
+    if (last < first)
+        return c.error("The page range " + range + " is empty or runs backwards: the last page must not come before the first.");
+    if (first > doc.pageCount)
+        return c.error("The page range " + range + " starts beyond the end: the document has "
+                       + std::to_string(doc.pageCount) + (doc.pageCount == 1 ? " page." : " pages."));
+    if (copies < 1 || copies > 999)
+        return c.error("The number of copies (" + std::to_string(copies) + ") must be between 1 and 999.");
+    if (file.empty())
+        return c.error("No print file was named. Give the path of the PostScript file to write.");
+    // A last page past the end prints to the end, as a printer dialog does.
+    last = std::min(last, doc.pageCount);
+
+    std::vector<int> order = pageOrder(first, last, copies, collate);
+    const std::string path = doc.path;
+    const Limits limits = m_limits;
+    std::string error = writeLocked(file, [&](int fd) -> std::string {
+        ChildOutcome out = runLimited(limits, [&](int resultFd) {
+            Recording rec;
+            LoadStatus st = loadDocumentFile(path, rec);
+            std::string message;
+            if (st != LoadStatus::Ok)
+                message = std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".";
+            else
+                message = writePostScript(rec, order, fd);
+            if (!message.empty() && write(resultFd, message.data(), message.size()) < 0)
+                return 2;
+            return message.empty() ? 0 : 1;
+        });
+        if (out.exited && out.exitCode == 0)
+            return {};
+        if (!out.output.empty())
+            return out.output;
+        if (out.timedOut)
+            return "Printing \"" + path + "\" took too long and was stopped. The document may be damaged.";
+        return "Printing \"" + path + "\" failed: the document may be damaged or too large for the memory limit.";
+    });
+    if (!error.empty())
+        return c.error(error);
+    return c.ok();
+}
+
+uint32_t Server::add(Object::Type type, std::shared_ptr<Document> doc)
+{
+    const uint32_t id = m_nextId++;
+    m_objects.emplace(id, Object {type, std::move(doc)});
+    return id;
+}
+
+int serve(int in, int out)
+{
+    if (!wire::writeFrame(out, wire::encodeHello()))
+        return 1;
+    Server server;
+    std::string payload;
+    while (wire::readFrame(in, payload)) {
+        std::optional<wire::Request> req = wire::decodeRequest(payload);
+        if (!req)
+            return 2; // the client sees the pipe close: a failed call of its own
+        bool quit = false;
+        Response resp = server.handle(*req, quit);
+        if (!wire::writeFrame(out, wire::encodeResponse(resp)))
+            return 1;
+        if (quit)
+            return 0;
+    }
+    return 0;
+}
+
+} // namespace pubserver

@@ -1,0 +1,64 @@
+#pragma once
+
+// The objects of the Publisher server and the dispatch of calls to them
+// (docs/automation.md): application (id 0), documents and pages collections.
+
+#include "pubserver/Sandbox.h"
+#include "platform/automation/Wire.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace pubserver {
+
+/// Source of every dispatch error this server raises.
+inline constexpr char16_t kErrorSource[] = u"Tessaline Publisher Server";
+
+/// Dispatch ids of the members the server answers.
+namespace dispid {
+inline constexpr int32_t OpenDoc = 38, ActiveDoc = 1, QuitServer = 39;
+inline constexpr int32_t DocPrinter = 1, DocPages = 17, PrintRange = 54, CloseDoc = 48;
+inline constexpr int32_t PageCount = 3;
+} // namespace dispid
+
+/// Answers requests; one instance per server process.
+class Server {
+public:
+    /// `limits` bound the reading and drawing of each document.
+    explicit Server(Limits limits = Limits::fromEnvironment()) : m_limits(limits) {}
+
+    /// Answers one request. Sets `quit` after QuitServer has been answered.
+    wire::Response handle(const wire::Request &request, bool &quit);
+
+private:
+    struct Document {
+        std::string path;
+        std::u16string printer;
+        int pageCount = 0;
+        bool closed = false;
+    };
+    struct Object {
+        enum class Type { Document, Pages } type;
+        std::shared_ptr<Document> doc;
+    };
+    struct Call;
+
+    wire::Response application(Call &c, bool &quit);
+    wire::Response document(Call &c, Document &doc);
+    wire::Response pages(Call &c, Document &doc);
+    wire::Response openDoc(Call &c);
+    wire::Response printRange(Call &c, Document &doc);
+    uint32_t add(Object::Type type, std::shared_ptr<Document> doc);
+
+    Limits m_limits;
+    std::map<uint32_t, Object> m_objects;
+    std::shared_ptr<Document> m_active;
+    uint32_t m_nextId = 1;
+};
+
+/// Reads requests from `in` and writes responses to `out` until QuitServer
+/// or end of input; writes the hello first. Returns the process exit code.
+int serve(int in, int out);
+
+} // namespace pubserver

@@ -1,0 +1,345 @@
+#include "pubserver/Shapes.h"
+
+#include "pubserver/Images.h"
+#include "pubserver/Props.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace pubserver {
+
+void addPoints(cairo_t *cr, const librevenge::RVNGPropertyList &shape, bool close)
+{
+    const librevenge::RVNGPropertyListVector *pts = shape.child("svg:points");
+    if (!pts || pts->count() == 0)
+        return;
+    for (unsigned long i = 0; i < pts->count(); ++i) {
+        double x = props::length((*pts)[i], "svg:x"), y = props::length((*pts)[i], "svg:y");
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
+    if (close)
+        cairo_close_path(cr);
+}
+
+namespace {
+
+// Elliptical arc from the current point, after the SVG implementation notes.
+void arcTo(cairo_t *cr, double rx, double ry, double rotDeg, bool large, bool sweep, double x, double y)
+{
+    double x0 = 0, y0 = 0;
+    cairo_get_current_point(cr, &x0, &y0);
+    rx = std::fabs(rx);
+    ry = std::fabs(ry);
+    if (rx < 1e-9 || ry < 1e-9 || (x0 == x && y0 == y)) {
+        cairo_line_to(cr, x, y);
+        return;
+    }
+    const double phi = rotDeg * M_PI / 180, c = std::cos(phi), s = std::sin(phi);
+    const double dx = (x0 - x) / 2, dy = (y0 - y) / 2;
+    const double x1 = c * dx + s * dy, y1 = -s * dx + c * dy;
+    double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
+    if (lambda > 1) {
+        rx *= std::sqrt(lambda);
+        ry *= std::sqrt(lambda);
+    }
+    double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    double k = std::sqrt(std::max(0.0, num / den)) * (large == sweep ? -1 : 1);
+    double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
+    double cx = c * cx1 - s * cy1 + (x0 + x) / 2, cy = s * cx1 + c * cy1 + (y0 + y) / 2;
+    double a1 = std::atan2((y1 - cy1) / ry, (x1 - cx1) / rx);
+    double a2 = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx);
+    double da = a2 - a1;
+    if (sweep && da < 0)
+        da += 2 * M_PI;
+    if (!sweep && da > 0)
+        da -= 2 * M_PI;
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, phi);
+    cairo_scale(cr, rx, ry);
+    if (sweep)
+        cairo_arc(cr, 0, 0, 1, a1, a1 + da);
+    else
+        cairo_arc_negative(cr, 0, 0, 1, a1, a1 + da);
+    cairo_restore(cr);
+}
+
+} // namespace
+
+bool addPathData(cairo_t *cr, const librevenge::RVNGPropertyListVector &d)
+{
+    bool closed = false;
+    double lastX = 0, lastY = 0;
+    for (unsigned long i = 0; i < d.count(); ++i) {
+        const librevenge::RVNGPropertyList &a = d[i];
+        const std::string action = props::string(a, "librevenge:path-action");
+        const double x = props::length(a, "svg:x"), y = props::length(a, "svg:y");
+        const bool haveCurrent = cairo_has_current_point(cr);
+        if (action == "M") {
+            cairo_move_to(cr, x, y);
+            closed = false;
+        } else if (action == "Z") {
+            if (haveCurrent)
+                cairo_close_path(cr);
+            closed = true;
+            continue;
+        } else if (!haveCurrent) {
+            cairo_move_to(cr, x, y);
+        } else if (action == "L" || action == "H" || action == "V") {
+            cairo_line_to(cr, action == "V" ? lastX : x, action == "H" ? lastY : y);
+        } else if (action == "C") {
+            cairo_curve_to(cr, props::length(a, "svg:x1"), props::length(a, "svg:y1"),
+                           props::length(a, "svg:x2"), props::length(a, "svg:y2"), x, y);
+        } else if (action == "Q") {
+            double qx = props::length(a, "svg:x1"), qy = props::length(a, "svg:y1");
+            cairo_curve_to(cr, lastX + 2.0 / 3 * (qx - lastX), lastY + 2.0 / 3 * (qy - lastY),
+                           x + 2.0 / 3 * (qx - x), y + 2.0 / 3 * (qy - y), x, y);
+        } else if (action == "A") {
+            arcTo(cr, props::length(a, "svg:rx"), props::length(a, "svg:ry"), props::number(a, "librevenge:rotate"),
+                  props::boolean(a, "librevenge:large-arc"), props::boolean(a, "librevenge:sweep"), x, y);
+        } else {
+            cairo_line_to(cr, x, y);
+        }
+        if (cairo_has_current_point(cr))
+            cairo_get_current_point(cr, &lastX, &lastY);
+        closed = false;
+    }
+    return closed;
+}
+
+void addBox(cairo_t *cr, const librevenge::RVNGPropertyList &shape, bool ellipse)
+{
+    if (ellipse) {
+        double cx = props::length(shape, "svg:cx"), cy = props::length(shape, "svg:cy");
+        double rx = props::length(shape, "svg:rx"), ry = props::length(shape, "svg:ry");
+        if (rx <= 0 || ry <= 0)
+            return;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, -props::number(shape, "librevenge:rotate") * M_PI / 180);
+        cairo_scale(cr, rx, ry);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_close_path(cr);
+        cairo_restore(cr);
+        return;
+    }
+    cairo_rectangle(cr, props::length(shape, "svg:x"), props::length(shape, "svg:y"),
+                    props::length(shape, "svg:width"), props::length(shape, "svg:height"));
+}
+
+namespace {
+
+double opacity(const librevenge::RVNGPropertyList &style, const char *key)
+{
+    double o = props::number(style, key, 1.0);
+    return std::clamp(o, 0.0, 1.0);
+}
+
+void fillGradient(cairo_t *cr, const librevenge::RVNGPropertyList &style)
+{
+    double x1, y1, x2, y2;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+    // Angle 0 runs from top to bottom; angles turn counter-clockwise.
+    const double a = props::number(style, "draw:angle") * M_PI / 180;
+    const double dx = -std::sin(a), dy = std::cos(a);
+    const double half = std::fabs(dx) * (x2 - x1) / 2 + std::fabs(dy) * (y2 - y1) / 2;
+    cairo_pattern_t *pat = cairo_pattern_create_linear(cx - dx * half, cy - dy * half, cx + dx * half, cy + dy * half);
+    const librevenge::RVNGPropertyListVector *stops = style.child("svg:linearGradient");
+    if (stops && stops->count() > 0) {
+        for (unsigned long i = 0; i < stops->count(); ++i) {
+            const auto &s = (*stops)[i];
+            props::Colour c = props::colour(s, "svg:stop-color");
+            cairo_pattern_add_color_stop_rgba(pat, std::clamp(props::number(s, "svg:offset"), 0.0, 1.0), c.r, c.g, c.b,
+                                              opacity(s, "svg:stop-opacity"));
+        }
+    } else {
+        props::Colour start = props::colour(style, "draw:start-color", {1, 1, 1});
+        props::Colour end = props::colour(style, "draw:end-color");
+        cairo_pattern_add_color_stop_rgb(pat, 0, start.r, start.g, start.b);
+        cairo_pattern_add_color_stop_rgb(pat, 1, end.r, end.g, end.b);
+    }
+    cairo_set_source(cr, pat);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(pat);
+}
+
+void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
+{
+    const librevenge::RVNGBinaryData data = props::binary(style, "draw:fill-image");
+    cairo_surface_t *img = decodeImage(data, props::string(style, "librevenge:mime-type"));
+    if (!img)
+        return;
+    double x1, y1, x2, y2;
+    cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    paintImage(cr, img, x1, y1, x2 - x1, y2 - y1);
+    cairo_restore(cr);
+    cairo_surface_destroy(img);
+}
+
+} // namespace
+
+void fillPath(cairo_t *cr, const librevenge::RVNGPropertyList &style)
+{
+    const std::string fill = props::string(style, "draw:fill", "none");
+    cairo_set_fill_rule(cr, props::string(style, "svg:fill-rule") == "evenodd" ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                               : CAIRO_FILL_RULE_WINDING);
+    if (fill == "solid") {
+        props::Colour c = props::colour(style, "draw:fill-color", {1, 1, 1});
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, opacity(style, "draw:opacity"));
+        cairo_fill_preserve(cr);
+    } else if (fill == "gradient") {
+        fillGradient(cr, style);
+    } else if (fill == "bitmap") {
+        fillBitmap(cr, style);
+    }
+}
+
+namespace {
+
+void setDash(cairo_t *cr, const librevenge::RVNGPropertyList &style, double width)
+{
+    std::vector<double> dashes;
+    const double unit = std::max(width, 0.5);
+    const double gap = props::length(style, "draw:distance", unit * 2);
+    for (int n = 1; n <= 2; ++n) {
+        std::string countKey = "draw:dots" + std::to_string(n);
+        std::string lengthKey = countKey + "-length";
+        int count = props::integer(style, countKey.c_str(), 0);
+        double len = props::length(style, lengthKey.c_str(), unit);
+        if (props::string(style, lengthKey.c_str()).find('%') != std::string::npos)
+            len = props::number(style, lengthKey.c_str()) * unit;
+        for (int i = 0; i < count && i < 16; ++i) {
+            dashes.push_back(std::max(len, 0.1));
+            dashes.push_back(std::max(gap, 0.1));
+        }
+    }
+    if (dashes.empty())
+        dashes = {unit * 4, unit * 2};
+    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+}
+
+// An arrow head from a marker path in its view box, pointing along (tx, ty).
+void drawMarker(cairo_t *cr, const librevenge::RVNGPropertyList &style, const char *which, double x, double y,
+                double tx, double ty)
+{
+    const std::string base = std::string("draw:marker-") + which;
+    const std::string pathKey = base + "-path", boxKey = base + "-viewbox", widthKey = base + "-width";
+    const std::string d = props::string(style, pathKey.c_str());
+    if (d.empty())
+        return;
+    double vx = 0, vy = 0, vw = 0, vh = 0;
+    if (std::sscanf(props::string(style, boxKey.c_str()).c_str(), "%lf %lf %lf %lf", &vx, &vy, &vw, &vh) != 4 || vw <= 0
+        || vh <= 0)
+        return;
+    const double width = props::length(style, widthKey.c_str(), 6);
+    const double len = std::hypot(tx, ty);
+    if (len < 1e-9)
+        return;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, std::atan2(ty, tx) - M_PI / 2);
+    cairo_scale(cr, width / vw, width / vw);
+    cairo_translate(cr, -vx - vw / 2, -vy);
+    // A simplified SVG path reader: the markers libraries write use M, L, C and Z.
+    std::vector<double> nums;
+    char cmd = 0;
+    const char *p = d.c_str();
+    auto flush = [&]() {
+        size_t i = 0;
+        while (cmd && i < nums.size()) {
+            if ((cmd == 'M' || cmd == 'L') && i + 1 < nums.size()) {
+                (cmd == 'M' && !cairo_has_current_point(cr) ? cairo_move_to : cairo_line_to)(cr, nums[i], nums[i + 1]);
+                i += 2;
+            } else if (cmd == 'C' && i + 5 < nums.size()) {
+                cairo_curve_to(cr, nums[i], nums[i + 1], nums[i + 2], nums[i + 3], nums[i + 4], nums[i + 5]);
+                i += 6;
+            } else {
+                break;
+            }
+        }
+        nums.clear();
+    };
+    while (*p) {
+        if (std::isalpha(static_cast<unsigned char>(*p)) && *p != 'e') {
+            flush();
+            cmd = static_cast<char>(std::toupper(*p));
+            if (cmd == 'Z')
+                cairo_close_path(cr);
+            ++p;
+        } else if (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.') {
+            char *end = nullptr;
+            nums.push_back(std::strtod(p, &end));
+            p = end > p ? end : p + 1;
+        } else {
+            ++p;
+        }
+    }
+    flush();
+    cairo_restore(cr);
+    cairo_fill(cr);
+}
+
+} // namespace
+
+void strokePath(cairo_t *cr, const librevenge::RVNGPropertyList &style)
+{
+    const std::string stroke = props::string(style, "draw:stroke", "solid");
+    if (stroke == "none")
+        return;
+    double width = props::length(style, "svg:stroke-width", 0.72);
+    if (width <= 0)
+        width = 0.24; // hairline
+    props::Colour c = props::colour(style, "svg:stroke-color");
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, opacity(style, "svg:stroke-opacity"));
+    cairo_set_line_width(cr, width);
+    const std::string join = props::string(style, "draw:stroke-linejoin", props::string(style, "svg:stroke-linejoin"));
+    cairo_set_line_join(cr, join == "round" ? CAIRO_LINE_JOIN_ROUND
+                            : join == "bevel" ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
+    const std::string cap = props::string(style, "svg:stroke-linecap");
+    cairo_set_line_cap(cr, cap == "round" ? CAIRO_LINE_CAP_ROUND
+                           : cap == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+    if (stroke == "dash")
+        setDash(cr, style, width);
+
+    // Arrow heads sit at the ends of the first and last segments.
+    cairo_path_t *path = cairo_copy_path_flat(cr);
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; path && i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t &h = path->data[i];
+        if (h.header.type == CAIRO_PATH_MOVE_TO || h.header.type == CAIRO_PATH_LINE_TO)
+            pts.emplace_back(path->data[i + 1].point.x, path->data[i + 1].point.y);
+    }
+    if (path)
+        cairo_path_destroy(path);
+    cairo_stroke_preserve(cr);
+    if (pts.size() >= 2) {
+        cairo_path_t *keep = cairo_copy_path(cr);
+        auto [sx, sy] = pts[0];
+        auto [nx, ny] = pts[1];
+        drawMarker(cr, style, "start", sx, sy, sx - nx, sy - ny);
+        auto [ex, ey] = pts.back();
+        auto [px, py] = pts[pts.size() - 2];
+        drawMarker(cr, style, "end", ex, ey, ex - px, ey - py);
+        cairo_new_path(cr);
+        cairo_append_path(cr, keep);
+        cairo_path_destroy(keep);
+    }
+    cairo_restore(cr);
+}
+
+} // namespace pubserver

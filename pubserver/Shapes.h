@@ -1,0 +1,30 @@
+#pragma once
+
+// Geometry and paint of shapes: paths from librevenge's point lists and path
+// actions, fills (solid, gradient, picture) and strokes (width, colour,
+// dashes, arrow heads).
+
+#include <librevenge/librevenge.h>
+
+#include <cairo.h>
+
+namespace pubserver {
+
+/// Adds the outline under "svg:points" (closed when `close`) to the current path.
+void addPoints(cairo_t *cr, const librevenge::RVNGPropertyList &shape, bool close);
+
+/// Adds the path under "svg:d" to the current path. Returns true when the
+/// path ends closed (a Z action), so it may be filled.
+bool addPathData(cairo_t *cr, const librevenge::RVNGPropertyListVector &d);
+
+/// Adds a rectangle or ellipse from svg:x/y/width/height (or svg:cx/cy/rx/ry).
+void addBox(cairo_t *cr, const librevenge::RVNGPropertyList &shape, bool ellipse);
+
+/// Fills the current path (kept) with the style's fill, if any.
+void fillPath(cairo_t *cr, const librevenge::RVNGPropertyList &style);
+
+/// Strokes the current path (kept) with the style's line, if any, and draws
+/// the arrow heads at the ends of an open path.
+void strokePath(cairo_t *cr, const librevenge::RVNGPropertyList &style);
+
+} // namespace pubserver

@@ -1,0 +1,286 @@
+#include "pubserver/TextLayout.h"
+
+#include "pubserver/Props.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace pubserver {
+
+using Op = DrawCall::Op;
+
+std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, size_t start, size_t end, int pageNumber)
+{
+    std::vector<Paragraph> paras;
+    librevenge::RVNGPropertyList span;
+    auto current = [&]() -> Paragraph & {
+        if (paras.empty())
+            paras.push_back({});
+        return paras.back();
+    };
+    auto append = [&](const std::string &text) {
+        Paragraph &p = current();
+        if (p.spans.empty())
+            p.spans.push_back({span, {}});
+        p.spans.back().text += text;
+    };
+    for (size_t i = start; i < end; ++i) {
+        const DrawCall &c = calls[i];
+        switch (c.op) {
+        case Op::OpenParagraph:
+        case Op::OpenListElement:
+            paras.push_back({c.props, {}});
+            break;
+        case Op::OpenSpan:
+            span = c.props;
+            current().spans.push_back({span, {}});
+            break;
+        case Op::Text: append(c.text); break;
+        case Op::Tab: append("\t"); break;
+        case Op::Space: append(" "); break;
+        case Op::LineBreak: append("\u2028"); break;
+        case Op::Field:
+            if (props::string(c.props, "librevenge:field-type") == "text:page-number")
+                append(std::to_string(pageNumber));
+            break;
+        default: break;
+        }
+    }
+    return paras;
+}
+
+namespace {
+
+struct Layouts {
+    PangoContext *ctx = nullptr;
+    explicit Layouts(cairo_t *cr)
+    {
+        ctx = pango_cairo_create_context(cr);
+        // One user unit is one point, and glyph positions stay unhinted so
+        // that lines break the same at every resolution.
+        pango_cairo_context_set_resolution(ctx, 72);
+        cairo_font_options_t *fo = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(ctx, fo);
+        cairo_font_options_destroy(fo);
+    }
+    ~Layouts() { g_object_unref(ctx); }
+};
+
+double fontSize(const librevenge::RVNGPropertyList &p)
+{
+    double s = props::length(p, "fo:font-size", 10);
+    return s > 0.5 && s < 2000 ? s : 10;
+}
+
+PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
+{
+    PangoFontDescription *fd = pango_font_description_new();
+    pango_font_description_set_family(fd, props::string(p, "style:font-name", "Times New Roman").c_str());
+    pango_font_description_set_size(fd, static_cast<int>(fontSize(p) * PANGO_SCALE));
+    if (props::string(p, "fo:font-weight") == "bold")
+        pango_font_description_set_weight(fd, PANGO_WEIGHT_BOLD);
+    if (props::string(p, "fo:font-style") == "italic")
+        pango_font_description_set_style(fd, PANGO_STYLE_ITALIC);
+    if (props::string(p, "fo:font-variant") == "small-caps")
+        pango_font_description_set_variant(fd, PANGO_VARIANT_SMALL_CAPS);
+    return fd;
+}
+
+std::string upper(const std::string &s)
+{
+    gchar *u = g_utf8_strup(s.c_str(), static_cast<gssize>(s.size()));
+    std::string r = u;
+    g_free(u);
+    return r;
+}
+
+void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList &p, guint startIndex, guint endIndex)
+{
+    auto put = [&](PangoAttribute *a) {
+        a->start_index = startIndex;
+        a->end_index = endIndex;
+        pango_attr_list_insert(attrs, a);
+    };
+    PangoFontDescription *fd = fontFor(p);
+    double size = fontSize(p);
+    // "50% 67%": raised by half the size, at two thirds of it.
+    const std::string pos = props::string(p, "style:text-position");
+    double rise = 0, scale = 100;
+    if (!pos.empty() && std::sscanf(pos.c_str(), "%lf%% %lf%%", &rise, &scale) >= 1) {
+        if (scale > 0 && scale <= 100)
+            pango_font_description_set_size(fd, static_cast<int>(size * scale / 100 * PANGO_SCALE));
+        put(pango_attr_rise_new(static_cast<int>(size * rise / 100 * PANGO_SCALE)));
+    }
+    put(pango_attr_font_desc_new(fd));
+    pango_font_description_free(fd);
+    props::Colour c = props::colour(p, "fo:color");
+    put(pango_attr_foreground_new(static_cast<guint16>(c.r * 65535), static_cast<guint16>(c.g * 65535),
+                                  static_cast<guint16>(c.b * 65535)));
+    const std::string ul = props::string(p, "style:text-underline-type", props::string(p, "style:text-underline-style"));
+    if (!ul.empty() && ul != "none")
+        put(pango_attr_underline_new(ul == "double" ? PANGO_UNDERLINE_DOUBLE : PANGO_UNDERLINE_SINGLE));
+    const std::string strike = props::string(p, "style:text-line-through-type",
+                                             props::string(p, "style:text-line-through-style"));
+    if (!strike.empty() && strike != "none")
+        put(pango_attr_strikethrough_new(TRUE));
+    const double scaleX = props::number(p, "fo:text-scale", 1.0);
+    (void)scaleX; // horizontal scaling has no Pango attribute; widths stay natural
+    if (props::has(p, "fo:letter-spacing"))
+        put(pango_attr_letter_spacing_new(static_cast<int>(props::length(p, "fo:letter-spacing") * PANGO_SCALE)));
+}
+
+struct ParaLayout {
+    PangoLayout *layout = nullptr;
+    double left = 0, before = 0, after = 0;
+    ~ParaLayout()
+    {
+        if (layout)
+            g_object_unref(layout);
+    }
+};
+
+std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &para, double width)
+{
+    auto out = std::make_unique<ParaLayout>();
+    const librevenge::RVNGPropertyList &pp = para.props;
+    const double marginL = props::length(pp, "fo:margin-left"), marginR = props::length(pp, "fo:margin-right");
+    const double indent = props::length(pp, "fo:text-indent");
+    out->before = std::max(0.0, props::length(pp, "fo:margin-top"));
+    out->after = std::max(0.0, props::length(pp, "fo:margin-bottom"));
+    out->left = marginL + std::min(indent, 0.0);
+    const double w = std::max(1.0, width - out->left - marginR);
+
+    std::string text;
+    PangoAttrList *attrs = pango_attr_list_new();
+    for (const Span &s : para.spans) {
+        std::string t = props::string(s.props, "fo:text-transform") == "uppercase" ? upper(s.text) : s.text;
+        const guint from = static_cast<guint>(text.size());
+        text += t;
+        addSpanAttributes(attrs, s.props, from, static_cast<guint>(text.size()));
+    }
+    PangoLayout *layout = pango_layout_new(ctx);
+    // The first span's font sets the height of an empty paragraph.
+    PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
+    pango_layout_set_font_description(layout, base);
+    pango_font_description_free(base);
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_indent(layout, static_cast<int>(indent * PANGO_SCALE));
+
+    const std::string align = props::string(pp, "fo:text-align", "left");
+    if (align == "center")
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    else if (align == "right" || align == "end")
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+    else if (align == "justify" || align == "full")
+        pango_layout_set_justify(layout, TRUE);
+
+    if (const librevenge::RVNGProperty *lh = pp["fo:line-height"]) {
+        double factor = 1.0;
+        if (lh->getUnit() == librevenge::RVNG_PERCENT)
+            factor = lh->getDouble();
+        else {
+            double size = para.spans.empty() ? 10 : fontSize(para.spans.front().props);
+            factor = props::length(pp, "fo:line-height") / (size * 1.17);
+        }
+        if (factor > 0.2 && factor < 10)
+            pango_layout_set_line_spacing(layout, static_cast<float>(factor));
+    }
+
+    if (const librevenge::RVNGPropertyListVector *tabs = pp.child("librevenge:tab-stops"); tabs && tabs->count() > 0) {
+        PangoTabArray *ta = pango_tab_array_new(static_cast<gint>(tabs->count()), FALSE);
+        for (unsigned long i = 0; i < tabs->count(); ++i) {
+            const std::string type = props::string((*tabs)[i], "style:type");
+            PangoTabAlign ta_align = type == "right" ? PANGO_TAB_RIGHT : type == "center" ? PANGO_TAB_CENTER : PANGO_TAB_LEFT;
+            double pos = props::length((*tabs)[i], "style:position") + marginL - out->left;
+            pango_tab_array_set_tab(ta, static_cast<gint>(i), ta_align, static_cast<gint>(pos * PANGO_SCALE));
+        }
+        pango_layout_set_tabs(layout, ta);
+        pango_tab_array_free(ta);
+    }
+    out->layout = layout;
+    return out;
+}
+
+double layoutHeight(PangoLayout *layout)
+{
+    int w = 0, h = 0;
+    pango_layout_get_size(layout, &w, &h);
+    return static_cast<double>(h) / PANGO_SCALE;
+}
+
+} // namespace
+
+double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double width)
+{
+    Layouts l(cr);
+    double total = 0;
+    for (const Paragraph &p : paras) {
+        auto pl = layoutParagraph(l.ctx, p, width);
+        total += pl->before + layoutHeight(pl->layout) + pl->after;
+    }
+    return total;
+}
+
+void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
+                    const std::string &valign)
+{
+    Layouts l(cr);
+    std::vector<std::unique_ptr<ParaLayout>> laid;
+    double total = 0;
+    for (const Paragraph &p : paras) {
+        laid.push_back(layoutParagraph(l.ctx, p, width));
+        total += laid.back()->before + layoutHeight(laid.back()->layout) + laid.back()->after;
+    }
+    if (valign == "middle" || valign == "center")
+        y += (height - total) / 2;
+    else if (valign == "bottom")
+        y += height - total;
+    for (auto &pl : laid) {
+        y += pl->before;
+        cairo_move_to(cr, x + pl->left, y);
+        pango_cairo_update_context(cr, l.ctx);
+        pango_layout_context_changed(pl->layout);
+        pango_cairo_show_layout(cr, pl->layout);
+        y += layoutHeight(pl->layout) + pl->after;
+    }
+}
+
+void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras)
+{
+    if (paras.empty())
+        return;
+    double x = props::length(box, "svg:x"), y = props::length(box, "svg:y");
+    double w = props::length(box, "svg:width"), h = props::length(box, "svg:height");
+    // Some readers give a box by a far corner: normalise negative sizes.
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    const double pl = props::length(box, "fo:padding-left"), pr = props::length(box, "fo:padding-right");
+    const double pt = props::length(box, "fo:padding-top"), pb = props::length(box, "fo:padding-bottom");
+    const double rotate = props::number(box, "librevenge:rotate");
+    cairo_save(cr);
+    if (std::fabs(rotate) > 1e-6) {
+        cairo_translate(cr, x + w / 2, y + h / 2);
+        cairo_rotate(cr, -rotate * M_PI / 180);
+        cairo_translate(cr, -(x + w / 2), -(y + h / 2));
+    }
+    drawParagraphs(cr, paras, x + pl, y + pt, std::max(1.0, w - pl - pr), std::max(0.0, h - pt - pb),
+                   props::string(box, "draw:textarea-vertical-align", "top"));
+    cairo_restore(cr);
+}
+
+} // namespace pubserver

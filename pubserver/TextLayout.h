@@ -1,0 +1,43 @@
+#pragma once
+
+// Text of text boxes and table cells: paragraphs of styled spans, laid out
+// with Pango inside a box so that the text stays text in the output.
+
+#include "pubserver/Recording.h"
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace pubserver {
+
+/// A run of text with one set of character properties.
+struct Span {
+    librevenge::RVNGPropertyList props;
+    std::string text; ///< UTF-8; tabs as '\t', line breaks as U+2028
+};
+
+/// A paragraph with its properties (alignment, margins, spacing, tabs).
+struct Paragraph {
+    librevenge::RVNGPropertyList props;
+    std::vector<Span> spans;
+};
+
+/// Collects the paragraphs of calls[start, end): paragraphs, list elements,
+/// spans, text, tabs, spaces, line breaks and page-number fields.
+std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, size_t start, size_t end, int pageNumber);
+
+/// Height in points the paragraphs take at `width`.
+double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double width);
+
+/// Draws the paragraphs from the top left (x, y) of a column `width` points
+/// wide, shifted down for "middle" or "bottom" `valign` within `height`.
+void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
+                    const std::string &valign);
+
+/// Draws a text object: `box` carries svg:x/y/width/height, paddings,
+/// librevenge:rotate and draw:textarea-vertical-align.
+void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras);
+
+} // namespace pubserver
