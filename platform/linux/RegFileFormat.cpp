@@ -7,8 +7,8 @@ namespace platform::regfile {
 namespace {
 
 const QString kHeader = QStringLiteral("Windows Registry Editor Version 5.00");
-// regedit wraps hex data before this column.
-constexpr int kWrapColumn = 76;
+// regedit wraps hex data so that no line is longer than this.
+constexpr qsizetype kLineWidth = 80;
 
 QString decode(const QByteArray &bytes)
 {
@@ -99,6 +99,27 @@ bool splitValueLine(const QString &line, QString &name, QString &data)
 bool isHexData(const QString &data)
 {
     return data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive);
+}
+
+// Breaks a long hex value line after a comma, continuing with a backslash
+// and two spaces of indent on the next line, as regedit does.
+QString wrapHex(const QString &line)
+{
+    QString out;
+    qsizetype lineStart = 0;
+    qsizetype pos = 0;
+    while (pos < line.size()) {
+        qsizetype comma = line.indexOf(QLatin1Char(','), pos);
+        qsizetype end = comma < 0 ? line.size() : comma + 1;
+        // Room for the next byte and its comma, plus the backslash.
+        if (out.size() - lineStart + (end - pos) + 1 > kLineWidth && out.size() > lineStart + 2) {
+            out += QStringLiteral("\\\n  ");
+            lineStart = out.size() - 2;
+        }
+        out += line.mid(pos, end - pos);
+        pos = end;
+    }
+    return out;
 }
 
 } // namespace
@@ -194,15 +215,9 @@ QString formatData(const RegValue &value)
         break;
     }
     QString out = prefix;
-    qsizetype lineStart = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (i > 0) {
+        if (i > 0)
             out += QLatin1Char(',');
-            if (out.size() - lineStart > kWrapColumn) {
-                out += QStringLiteral("\\\n  ");
-                lineStart = out.size() - 2;
-            }
-        }
         out += QStringLiteral("%1").arg(uchar(bytes[i]), 2, 16, QLatin1Char('0'));
     }
     return out;
@@ -256,8 +271,9 @@ QByteArray serialize(const Document &doc)
     for (const Key &key : doc.keys) {
         out += QLatin1Char('[') + key.path + QStringLiteral("]\n");
         for (const Value &value : key.values) {
-            out += value.name.isEmpty() ? QStringLiteral("@") : quote(value.name);
-            out += QLatin1Char('=') + value.data + QLatin1Char('\n');
+            QString line = value.name.isEmpty() ? QStringLiteral("@") : quote(value.name);
+            line += QLatin1Char('=') + value.data;
+            out += (isHexData(value.data) ? wrapHex(line) : line) + QLatin1Char('\n');
         }
         for (const QString &line : key.kept)
             out += line + QLatin1Char('\n');

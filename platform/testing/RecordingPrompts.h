@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Prompts.h"
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace platform::testing {
+
+// Prompts for tests: keeps every request and answers from a script. Without
+// a scripted answer a message gets OK and a question gets `defaultQuestionAnswer`.
+class RecordingPrompts : public Prompts {
+public:
+    PromptAnswer show(const PromptRequest &request) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(request);
+        if (!m_script.empty()) {
+            PromptAnswer answer = m_script.front();
+            m_script.pop_front();
+            return answer;
+        }
+        return request.buttons == PromptButtons::YesNo ? defaultQuestionAnswer : PromptAnswer::Ok;
+    }
+
+    // The next answers, in order.
+    void script(std::initializer_list<PromptAnswer> answers)
+    {
+        std::lock_guard lock(m_mutex);
+        m_script.insert(m_script.end(), answers);
+    }
+
+    std::vector<PromptRequest> requests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+    PromptAnswer defaultQuestionAnswer = PromptAnswer::No;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<PromptRequest> m_requests;
+    std::deque<PromptAnswer> m_script;
+};
+
+// Installs the recorder for one scope and restores the previous prompts.
+class ScopedPrompts {
+public:
+    explicit ScopedPrompts(Prompts &p) : m_previous(setPrompts(&p)) {}
+    ~ScopedPrompts() { setPrompts(m_previous); }
+    ScopedPrompts(const ScopedPrompts &) = delete;
+    ScopedPrompts &operator=(const ScopedPrompts &) = delete;
+
+private:
+    Prompts *m_previous;
+};
+
+} // namespace platform::testing

@@ -1,0 +1,117 @@
+// Message boxes shown on the interface thread, also when asked from a worker.
+#include "platform/qt/QtPrompts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace platform;
+
+namespace {
+
+struct SeenBox {
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QMessageBox::StandardButton> buttons;
+    bool onInterfaceThread = false;
+    QWidget *parent = nullptr;
+};
+
+// Waits for the next modal box, records it and presses `button`.
+void answerNextBox(SeenBox &seen, QMessageBox::StandardButton button)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, &seen, button] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        seen.text = box->text();
+        seen.caption = box->windowTitle();
+        seen.icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seen.buttons << box->standardButton(b);
+        seen.onInterfaceThread = box->thread() == QApplication::instance()->thread()
+                                 && QThread::currentThread() == box->thread();
+        seen.parent = box->parentWidget();
+        box->button(button)->click();
+    });
+    timer->start(10);
+}
+
+TEST(QtPrompts, ShowsTheRequestOnTheInterfaceThread)
+{
+    QWidget owner;
+    QtPrompts prompts(&owner);
+    struct Row {
+        PromptRequest request;
+        QMessageBox::StandardButton press;
+        PromptAnswer answer;
+        QMessageBox::Icon icon;
+    };
+    const Row rows[] = {
+        {{QStringLiteral("Do you want to exit?"), QStringLiteral("Tessaline"), PromptIcon::Question, PromptButtons::YesNo},
+         QMessageBox::Yes, PromptAnswer::Yes, QMessageBox::Question},
+        {{QStringLiteral("Replace?"), QStringLiteral("Tessaline"), PromptIcon::Exclamation, PromptButtons::YesNo},
+         QMessageBox::No, PromptAnswer::No, QMessageBox::Warning},
+        {{QStringLiteral("LoadModule failed."), QStringLiteral("tessal"), PromptIcon::Error, PromptButtons::Ok},
+         QMessageBox::Ok, PromptAnswer::Ok, QMessageBox::Critical},
+    };
+    for (const Row &row : rows) {
+        SeenBox seen;
+        answerNextBox(seen, row.press);
+        EXPECT_EQ(prompts.show(row.request), row.answer);
+        EXPECT_EQ(seen.text, row.request.text);
+        EXPECT_EQ(seen.caption, row.request.caption);
+        EXPECT_EQ(seen.icon, row.icon);
+        EXPECT_EQ(seen.buttons.size(), row.request.buttons == PromptButtons::YesNo ? 2 : 1);
+        EXPECT_TRUE(seen.onInterfaceThread);
+        EXPECT_EQ(seen.parent, &owner);
+    }
+}
+
+TEST(QtPrompts, WorkerWaitsForTheAnswer)
+{
+    QtPrompts prompts;
+    std::atomic<int> answer{0};
+    std::atomic<bool> workerWasElsewhere{false};
+    QThread *worker = QThread::create([&] {
+        workerWasElsewhere = QThread::currentThread() != QApplication::instance()->thread();
+        PromptRequest request{QStringLiteral("Overwrite a.pdf?"), QStringLiteral("Tessaline"),
+                              PromptIcon::Question, PromptButtons::YesNo};
+        answer = int(prompts.show(request));
+    });
+    SeenBox seen;
+    answerNextBox(seen, QMessageBox::Yes);
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    delete worker;
+
+    EXPECT_TRUE(workerWasElsewhere);
+    EXPECT_TRUE(seen.onInterfaceThread);
+    EXPECT_EQ(seen.text, QStringLiteral("Overwrite a.pdf?"));
+    EXPECT_EQ(answer.load(), int(PromptAnswer::Yes));
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Discovery runs the program outside the test environment; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
