@@ -1,0 +1,184 @@
+// Where the interpreter library is found: settings file, registry families,
+// the system's own library.
+#include "GsTestSupport.h"
+
+#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptLocate.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using platform::RegRoot;
+using platform::RegValue;
+
+class Locate : public GsTest {
+protected:
+    void SetUp() override
+    {
+        GsTest::SetUp();
+        // A file that stands for the library; location only checks it exists.
+        fakeLibrary = path(QStringLiteral("gsdll.so"));
+        QFile f(fakeLibrary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    void TearDown() override
+    {
+        gslocate::SetSystemLibraryNames(savedNames);
+        GsTest::TearDown();
+    }
+    void WriteSettings(const QByteArray &content)
+    {
+        QFile f(systemDir + QStringLiteral("/quillset.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    void AddVersion(const char *family, const char *version, RegRoot root = RegRoot::LocalMachine,
+                    const char *dll = nullptr, const char *lib = nullptr)
+    {
+        const QString key = QStringLiteral("Software\\%1\\%2").arg(QLatin1String(family), QLatin1String(version));
+        registry.createKey(RegRoot::LocalMachine, key);
+        if (dll)
+            registry.write(root, key, QStringLiteral("GS_DLL"), RegValue::fromText(QString::fromUtf8(dll)));
+        if (lib)
+            registry.write(root, key, QStringLiteral("GS_LIB"), RegValue::fromText(QString::fromUtf8(lib)));
+    }
+
+
+    QString fakeLibrary;
+    QStringList savedNames = gslocate::SystemLibraryNames();
+};
+
+TEST_F(Locate, SettingsFileNamingAnExistingLibraryWins)
+{
+    WriteSettings("; written by the driver package\n[Other]\nDLL=/nowhere\n\n[quillsetdriver]\n"
+                  "lib = \"/opt/gs/lib:/opt/gs/fonts\"\ndll= " + fakeLibrary.toUtf8() + "  \n");
+    AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, "/reg/gs.so", "/reg/lib");
+    QString dll, lib;
+    ASSERT_TRUE(LocateGhostscript(dll, lib));
+    EXPECT_EQ(dll, fakeLibrary);
+    EXPECT_EQ(lib, QStringLiteral("/opt/gs/lib:/opt/gs/fonts"));
+}
+
+TEST_F(Locate, SettingsFileWithMissingLibraryFallsThroughToTheRegistry)
+{
+    WriteSettings("[QUILLSETDriver]\nDLL=/no/such/libgs.so\nLIB=/ignored\n");
+    AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, "/reg/gs.so", "/reg/lib");
+    QString dll, lib;
+    ASSERT_TRUE(LocateGhostscript(dll, lib));
+    EXPECT_EQ(dll, QStringLiteral("/reg/gs.so"));
+    EXPECT_EQ(lib, QStringLiteral("/reg/lib"));
+}
+
+TEST_F(Locate, NewestVersionOverAllFamiliesAndValuesFromAnyFamily)
+{
+    AddVersion("AFPL Ghostscript", "8.71", RegRoot::LocalMachine, "/afpl/871.so", "/afpl/871");
+    AddVersion("Aladdin Ghostscript", "9.05", RegRoot::CurrentUser, nullptr, "/aladdin/user/905");
+    AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, "/gpl/905.so", "/gpl/905");
+    QString dll, lib;
+    ASSERT_TRUE(gslocate::FromRegistry(dll, lib));
+    // GS_DLL only exists under GPL; GS_LIB is found first under Aladdin.
+    EXPECT_EQ(dll, QStringLiteral("/gpl/905.so"));
+    EXPECT_EQ(lib, QStringLiteral("/aladdin/user/905"));
+}
+
+TEST_F(Locate, PerUserValueBeforeTheMachineValueOfTheSameFamily)
+{
+    AddVersion("GPL Ghostscript", "10.01", RegRoot::LocalMachine, "/machine.so", "/machine");
+    AddVersion("GPL Ghostscript", "10.01", RegRoot::CurrentUser, "/user.so", nullptr);
+    QString dll, lib;
+    ASSERT_TRUE(gslocate::FromRegistry(dll, lib));
+    EXPECT_EQ(dll, QStringLiteral("/user.so"));
+    EXPECT_EQ(lib, QStringLiteral("/machine"));
+}
+
+TEST_F(Locate, RegistryFailures)
+{
+    QString dll = QStringLiteral("untouched"), lib;
+    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "no family at all";
+    AddVersion("GPL Ghostscript", "5.10", RegRoot::LocalMachine, "/old.so", "/old");
+    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "older than 5.50";
+    AddVersion("GPL Ghostscript", "9.50", RegRoot::LocalMachine, nullptr, "/lib");
+    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "newest has no GS_DLL";
+    registry.write(RegRoot::LocalMachine, QStringLiteral("Software\\GPL Ghostscript\\9.50"), QStringLiteral("GS_DLL"),
+                   RegValue::fromDword(1));
+    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "GS_DLL that is not text";
+    AddVersion("GPL Ghostscript", "9.50", RegRoot::LocalMachine, "/ok.so", nullptr);
+    registry.remove(RegRoot::LocalMachine, QStringLiteral("Software\\GPL Ghostscript\\9.50"), QStringLiteral("GS_LIB"));
+    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "no GS_LIB";
+    EXPECT_EQ(dll, QStringLiteral("untouched"));
+}
+
+TEST_F(Locate, JunkSubkeyDoesNotHideTheRealVersion)
+{
+    AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, "/gs.so", "/lib");
+    AddVersion("GPL Ghostscript", "Uninstall", RegRoot::LocalMachine);
+    QString dll, lib;
+    ASSERT_TRUE(gslocate::FromRegistry(dll, lib));
+    EXPECT_EQ(dll, QStringLiteral("/gs.so"));
+}
+
+TEST_F(Locate, LongValuesKeep255Characters)
+{
+    const QByteArray longPath = "/" + QByteArray(300, 'a');
+    AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, longPath.constData(), "/lib");
+    QString dll, lib;
+    ASSERT_TRUE(gslocate::FromRegistry(dll, lib));
+    EXPECT_EQ(dll, QString::fromUtf8(longPath.left(255)));
+}
+
+TEST(VersionNumber, FromSubkeyNames)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"9.05", 905}, {"8.71", 871}, {"10.01", 1001}, {"8.5", 850}, {"9", 900},
+        {"5.50", 550}, {"", -1},      {"abc", -1},     {"9.x", -1}, {".5", -1},
+    };
+    for (const auto &[name, number] : cases)
+        EXPECT_EQ(gslocate::VersionNumber(QString::fromUtf8(name)), number) << name;
+}
+
+TEST_F(Locate, SystemLibraryThroughTheDynamicLoader)
+{
+    QString dll, lib = QStringLiteral("stale");
+    ASSERT_TRUE(gslocate::FromSystemLoader({QStringLiteral("libtessal-missing.so.1"), QStringLiteral("libgs.so.10")},
+                                           dll, lib));
+    EXPECT_TRUE(dll.endsWith(QStringLiteral("libgs.so.10"))) << dll.toStdString();
+    EXPECT_TRUE(QFileInfo(dll).isAbsolute()) << dll.toStdString();
+    EXPECT_TRUE(lib.isEmpty());
+    // With no settings and no registry the system's library is what is found.
+    QString dll2, lib2;
+    ASSERT_TRUE(LocateGhostscript(dll2, lib2));
+    EXPECT_EQ(dll2, dll);
+}
+
+TEST_F(Locate, NothingFoundTellsTheUserAndTheBindingIsNotReady)
+{
+    gslocate::SetSystemLibraryNames({QStringLiteral("libtessal-missing.so.1")});
+    AddVersion("GPL Ghostscript", "5.10", RegRoot::LocalMachine, "/old.so", "/old");
+    QString dll, lib;
+    EXPECT_FALSE(LocateGhostscript(dll, lib));
+    EXPECT_TRUE(prompts.shown.empty());
+    {
+        CAPI binding;
+        EXPECT_FALSE(binding.IsReady());
+    }
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("LoadModule failed."));
+    EXPECT_EQ(prompts.shown[0].caption, QStringLiteral("tessal"));
+    EXPECT_FALSE(InterpreterInUse.load());
+}
+
+TEST_F(Locate, LibraryThatWillNotLoadIsNotReadyWithoutAMessage)
+{
+    // Exists, so it is located, but it is no library.
+    WriteSettings("[QUILLSETDriver]\nDLL=" + fakeLibrary.toUtf8() + "\n");
+    {
+        CAPI binding;
+        EXPECT_FALSE(binding.IsReady());
+    }
+    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_FALSE(InterpreterInUse.load());
+}
+
+} // namespace
