@@ -1,0 +1,12 @@
+#include "support/widgets/ProductInfo.h"
+
+#include "platform/Registry.h"
+
+QString ProductHomePage()
+{
+    const std::optional<platform::RegValue> value = platform::registry().read(
+        platform::RegRoot::LocalMachine, QString::fromUtf16(kHomePageKey), QString::fromUtf16(kHomePageValue));
+    if (value && value->type == platform::RegType::Text && !value->text.trimmed().isEmpty())
+        return value->text.trimmed();
+    return QString::fromUtf16(kDefaultHomePage);
+}
