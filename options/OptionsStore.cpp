@@ -59,8 +59,6 @@ int32_t readFlag(const char *name)
     auto value = readValue(name);
     if (!value)
         return 0;
-    if (value->type == RegType::Text)
-        return value->text.trimmed() == QLatin1String("TRUE") ? 1 : 0;
     QByteArray bytes = rawBytes(*value);
     if (bytes.size() > kTextBufferBytes)
         return 0;
