@@ -12,6 +12,42 @@ namespace pubserver {
 
 using Op = DrawCall::Op;
 
+namespace {
+
+// Publisher keeps paragraph and line ends as control characters inside the
+// text: line ends become line separators, other controls are dropped.
+std::string cleanText(const std::string &in)
+{
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(in[i]);
+        if (ch == '\r' || ch == '\n' || ch == '\v') {
+            if (ch == '\r' && i + 1 < in.size() && in[i + 1] == '\n')
+                ++i;
+            out += "\u2028";
+        } else if (ch == '\t' || ch >= 0x20) {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out;
+}
+
+// A paragraph that ends with a line end would show an empty last line.
+void trimTrailingBreaks(std::vector<Paragraph> &paras)
+{
+    static const std::string sep = "\u2028";
+    for (Paragraph &p : paras)
+        for (auto s = p.spans.rbegin(); s != p.spans.rend(); ++s) {
+            while (s->text.size() >= sep.size() && s->text.compare(s->text.size() - sep.size(), sep.size(), sep) == 0)
+                s->text.erase(s->text.size() - sep.size());
+            if (!s->text.empty())
+                break;
+        }
+}
+
+} // namespace
+
 std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, size_t start, size_t end, int pageNumber)
 {
     std::vector<Paragraph> paras;
@@ -38,7 +74,7 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
             span = c.props;
             current().spans.push_back({span, {}});
             break;
-        case Op::Text: append(c.text); break;
+        case Op::Text: append(cleanText(c.text)); break;
         case Op::Tab: append("\t"); break;
         case Op::Space: append(" "); break;
         case Op::LineBreak: append("\u2028"); break;
@@ -49,6 +85,7 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
         default: break;
         }
     }
+    trimTrailingBreaks(paras);
     return paras;
 }
 
@@ -73,14 +110,15 @@ struct Layouts {
 
 double fontSize(const librevenge::RVNGPropertyList &p)
 {
-    double s = props::length(p, "fo:font-size", 10);
-    return s > 0.5 && s < 2000 ? s : 10;
+    double s = props::length(p, "fo:font-size", 18);
+    return s > 0.5 && s < 2000 ? s : 18;
 }
 
 PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
 {
     PangoFontDescription *fd = pango_font_description_new();
-    pango_font_description_set_family(fd, props::string(p, "style:font-name", "Times New Roman").c_str());
+    // Spans that name no font get the common drawing default, a sans serif.
+    pango_font_description_set_family(fd, props::string(p, "style:font-name", "Arial").c_str());
     pango_font_description_set_size(fd, static_cast<int>(fontSize(p) * PANGO_SCALE));
     if (props::string(p, "fo:font-weight") == "bold")
         pango_font_description_set_weight(fd, PANGO_WEIGHT_BOLD);
@@ -183,16 +221,23 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     else if (align == "justify" || align == "full")
         pango_layout_set_justify(layout, TRUE);
 
+    // Line height as a share of each line's natural height, the leading
+    // split above and below the line, so that n lines are n line heights.
     if (const librevenge::RVNGProperty *lh = pp["fo:line-height"]) {
         double factor = 1.0;
         if (lh->getUnit() == librevenge::RVNG_PERCENT)
             factor = lh->getDouble();
         else {
-            double size = para.spans.empty() ? 10 : fontSize(para.spans.front().props);
-            factor = props::length(pp, "fo:line-height") / (size * 1.17);
+            double size = para.spans.empty() ? 18 : fontSize(para.spans.front().props);
+            factor = props::length(pp, "fo:line-height") / (size * 1.15);
         }
-        if (factor > 0.2 && factor < 10)
-            pango_layout_set_line_spacing(layout, static_cast<float>(factor));
+        if (factor > 0.2 && factor < 10) {
+            PangoAttrList *list = pango_layout_get_attributes(layout);
+            PangoAttribute *a = pango_attr_line_height_new(factor);
+            a->start_index = 0;
+            a->end_index = PANGO_ATTR_INDEX_TO_TEXT_END;
+            pango_attr_list_insert(list, a);
+        }
     }
 
     if (const librevenge::RVNGPropertyListVector *tabs = pp.child("librevenge:tab-stops"); tabs && tabs->count() > 0) {
