@@ -28,6 +28,10 @@ bool IsDocumentFile(const QString &path);
 
 // Opens the help pages beside the program at the overview topic. Returns true.
 bool ShowHelp();
+// The full path of a help page (for example "overview.html") from the help
+// folder beside the program (installed: ../share/tessaline/help; build tree:
+// ../help, then the sources), or empty when there is none.
+QString FindHelpPage(const QString &page);
 
 // Starts a program from an argument vector (never through a shell).
 // Returns 32 when it started, 2 when it could not be started, 3 for an empty vector.

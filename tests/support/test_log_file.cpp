@@ -1,0 +1,142 @@
+// The conversion log.
+#include "support/LogFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+const QByteArray kMarker = "\n===============Finish Loging================\n\n";
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QDateTime fixed()
+{
+    return QDateTime(QDate(2014, 5, 6), QTime(9, 5, 3, 7));
+}
+
+TEST(LogFile, FixedClockGivesTheExactLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    {
+        LogFile log(path);
+        log.SetClock(fixed);
+        EXPECT_EQ(log.FullPath(), path);
+        log.Write(QStringLiteral("/docs/a.pub was converted into /docs/a.pdf successfully"));
+        // Flushed at once: on disk before the log closes.
+        EXPECT_EQ(readFile(path), QByteArray("2014/05/06 09:05:03:007 \t/docs/a.pub was converted into /docs/a.pdf successfully\n"));
+        log.Write(QStringLiteral("%s \u00e4"));
+    }
+    EXPECT_EQ(readFile(path), QByteArray("2014/05/06 09:05:03:007 \t/docs/a.pub was converted into /docs/a.pdf successfully\n"
+                                         "2014/05/06 09:05:03:007 \t%s \xc3\xa4\n") + kMarker);
+}
+
+TEST(LogFile, LongMessageIsCutAndKeepsItsLineEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    {
+        LogFile log(path);
+        log.SetClock(fixed);
+        log.Write(QString(1000, QLatin1Char('x')));
+        // A cut never splits a character made of two UTF-16 units.
+        log.Write(QString(228, QLatin1Char('y')) + QStringLiteral("\U0001F600z"));
+        log.Write(QStringLiteral("next"));
+    }
+    const QList<QByteArray> lines = readFile(path).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QByteArray("2014/05/06 09:05:03:007 \t") + QByteArray(229, 'x'));
+    EXPECT_EQ(lines[1], QByteArray("2014/05/06 09:05:03:007 \t") + QByteArray(228, 'y'));
+    EXPECT_EQ(lines[2], QByteArray("2014/05/06 09:05:03:007 \tnext"));
+}
+
+TEST(LogFile, SetPathWithTheSameNameWritesNoMarker)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.txt"));
+    const QString second = dir.filePath(QStringLiteral("second.txt"));
+    LogFile log(first);
+    log.SetClock(fixed);
+    log.Write(QStringLiteral("one"));
+    log.SetPath(first);
+    EXPECT_EQ(readFile(first), QByteArray("2014/05/06 09:05:03:007 \tone\n"));
+
+    log.SetPath(second);
+    EXPECT_EQ(readFile(first), QByteArray("2014/05/06 09:05:03:007 \tone\n") + kMarker);
+    EXPECT_EQ(log.FullPath(), second);
+    log.Write(QStringLiteral("two"));
+    EXPECT_EQ(readFile(second), QByteArray("2014/05/06 09:05:03:007 \ttwo\n"));
+}
+
+TEST(LogFile, MissingFoldersAreCreatedAndStartsAppend)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vellumkit/log/log_20140506.txt"));
+    for (int start = 0; start < 2; ++start) {
+        LogFile log(path);
+        log.SetClock(fixed);
+        log.Write(QStringLiteral("start"));
+    }
+    const QByteArray line = "2014/05/06 09:05:03:007 \tstart\n";
+    EXPECT_EQ(readFile(path), line + kMarker + line + kMarker);
+}
+
+TEST(LogFile, WithoutAStreamWritesAreIgnored)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("file"));
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    // A plain file where the folder should be: the log cannot be opened.
+    LogFile log(blocker + QStringLiteral("/log.txt"));
+    EXPECT_EQ(log.FullPath(), QString());
+    log.Write(QStringLiteral("lost"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("file")});
+}
+
+TEST(LogFile, TwoThreadsLeaveWholeLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("threads.txt"));
+    constexpr int kLines = 1000;
+    {
+        LogFile log(path);
+        auto writer = [&log](char tag) {
+            for (int i = 0; i < kLines; ++i)
+                log.Write(QStringLiteral("%1 %2 %3").arg(QLatin1Char(tag)).arg(i).arg(QString(40, QLatin1Char(tag))));
+        };
+        std::thread a(writer, 'a'), b(writer, 'b');
+        a.join();
+        b.join();
+    }
+    QList<QByteArray> lines = readFile(path).split('\n');
+    // The marker adds "", its line, "" and the split's last "".
+    ASSERT_EQ(lines.size(), 2 * kLines + 4);
+    static const QRegularExpression whole(
+        QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} \\t([ab]) (\\d+) ([ab]{40})$"));
+    int count[2] = {0, 0};
+    for (int i = 0; i < 2 * kLines; ++i) {
+        auto m = whole.match(QString::fromUtf8(lines[i]));
+        ASSERT_TRUE(m.hasMatch()) << lines[i].constData();
+        const int which = m.captured(1) == QLatin1String("a") ? 0 : 1;
+        EXPECT_EQ(m.captured(3), QString(40, m.captured(1)[0]));
+        EXPECT_EQ(m.captured(2).toInt(), count[which]); // each thread's lines in its own order
+        ++count[which];
+    }
+    EXPECT_EQ(count[0], kLines);
+    EXPECT_EQ(count[1], kLines);
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// Shell and file-system helpers.
+#include "support/BrowserCommand.h"
+#include "support/ShellHelpers.h"
+
+#include "platform/Registry.h"
+#include "platform/testing/RecordingPrompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString binDir()
+{
+    return qEnvironmentVariable("TESSALINE_BIN_DIR");
+}
+
+QString argdump()
+{
+    return binDir() + QStringLiteral("/tessal-test-argdump");
+}
+
+// Waits for a program started in the background to leave its file.
+QStringList waitForLines(const QString &path)
+{
+    for (int i = 0; i < 500 && !QFile::exists(path); ++i)
+        QThread::msleep(20);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST(ShellHelpers, TrailingSeparator)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"", "/"}, {"/", "/"}, {"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"}, {"a b", "a b/"}};
+    for (const auto &[in, out] : rows)
+        EXPECT_EQ(WithTrailingBackslash(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+}
+
+TEST(ShellHelpers, DocumentExtension)
+{
+    const std::pair<const char *, bool> rows[] = {
+        {"a.pub", true}, {"/x/a.PUB", true}, {"/x/a.Pub", true}, {"a.pubx", false}, {"a.pdf", false},
+        {"/x/a", false}, {"/x.pub/a", false}, {".pub", true}, {"a.pub.bak", false}, {"", false}};
+    for (const auto &[path, expected] : rows)
+        EXPECT_EQ(IsDocumentFile(QString::fromLatin1(path)), expected) << path;
+}
+
+TEST(ShellHelpers, ProgramFolderIsTheExecutablesFolder)
+{
+    ASSERT_FALSE(binDir().isEmpty());
+    EXPECT_EQ(QFileInfo(GetProgramFolder()).canonicalFilePath(), QFileInfo(binDir()).canonicalFilePath());
+    EXPECT_FALSE(GetProgramFolder().endsWith(QLatin1Char('/')));
+}
+
+TEST(ShellHelpers, SystemFolder)
+{
+    qputenv("TESSALINE_SYSTEM_DIR", "/srv/tessaline-etc");
+    EXPECT_EQ(GetSystemFolder(), QStringLiteral("/srv/tessaline-etc"));
+    qunsetenv("TESSALINE_SYSTEM_DIR");
+    EXPECT_EQ(GetSystemFolder(), QStringLiteral("/etc"));
+}
+
+TEST(ShellHelpers, TempFolderIsPrivate)
+{
+    QTemporaryDir tmp;
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const QString expected = tmp.path() + QStringLiteral("/tessaline-%1/").arg(::geteuid());
+    EXPECT_EQ(GetTempFolder(), expected);
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(expected).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Opened up by someone: narrowed again.
+    ::chmod(QFile::encodeName(expected).constData(), 0777);
+    EXPECT_EQ(GetTempFolder(), expected);
+    ASSERT_EQ(::lstat(QFile::encodeName(expected).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(ShellHelpers, PlantedLinkIsNotUsedAsTempFolder)
+{
+    QTemporaryDir tmp, elsewhere;
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const QString name = tmp.path() + QStringLiteral("/tessaline-%1").arg(::geteuid());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), name));
+    EXPECT_EQ(GetTempFolder(), QString());
+}
+
+TEST(ShellHelpers, FolderOfAnotherUserIsNotUsedAsTempFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a folder to another user";
+    QTemporaryDir tmp;
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const QByteArray name = QFile::encodeName(tmp.path() + QStringLiteral("/tessaline-0"));
+    ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+    ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    EXPECT_EQ(GetTempFolder(), QString());
+}
+
+TEST(ShellHelpers, ReadableFiles)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.pub"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(FileIsReadable(file));
+    EXPECT_FALSE(FileIsReadable(dir.filePath(QStringLiteral("missing.pub"))));
+    EXPECT_FALSE(FileIsReadable(dir.path()));
+    EXPECT_FALSE(FileIsReadable(QString()));
+}
+
+TEST(ShellHelpers, WritableFolderLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(FolderIsWritable(dir.path()));
+    EXPECT_TRUE(FolderIsWritable(dir.path() + QLatin1Char('/')));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST(ShellHelpers, FoldersThatCannotBeWritten)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plain"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    // /proc refuses new files even to root.
+    for (const QString &folder : {dir.filePath(QStringLiteral("missing")), file, QStringLiteral("/proc"), QString()})
+        EXPECT_FALSE(FolderIsWritable(folder)) << folder.toStdString();
+
+    if (::geteuid() != 0) {
+        const QString readOnly = dir.filePath(QStringLiteral("ro"));
+        ASSERT_TRUE(QDir().mkdir(readOnly));
+        ::chmod(QFile::encodeName(readOnly).constData(), 0555);
+        EXPECT_FALSE(FolderIsWritable(readOnly));
+    }
+}
+
+TEST(ShellHelpers, CommandLineIsAnArgumentVectorNotAShell)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString out = dir.filePath(QStringLiteral("args.txt"));
+    qputenv("TESSAL_ARGDUMP_OUT", QFile::encodeName(out));
+    const QStringList tricky = {QStringLiteral("a; touch pwned1"), QStringLiteral("$(touch pwned2)"),
+                                QStringLiteral("`touch pwned3`"), QStringLiteral("x && touch pwned4 | cat > y")};
+    EXPECT_EQ(RunCommandLine(QStringList{argdump()} + tricky), 32);
+    EXPECT_EQ(waitForLines(out), tricky);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("pwned*"), QStringLiteral("y")}), QStringList());
+    qunsetenv("TESSAL_ARGDUMP_OUT");
+}
+
+TEST(ShellHelpers, CommandLineResults)
+{
+    EXPECT_EQ(RunCommandLine({}), 3);
+    EXPECT_EQ(RunCommandLine({QString()}), 3);
+    EXPECT_EQ(RunCommandLine({QStringLiteral("/nonexistent/program")}), 2);
+    // A whole command in one text is a program name, not a shell line.
+    EXPECT_EQ(RunCommandLine({QStringLiteral("true; true")}), 2);
+}
+
+struct BrowserCase {
+    const char *command;
+    const char *program;
+};
+
+TEST(ShellHelpers, BrowserProgramFromRegisteredCommand)
+{
+    const BrowserCase rows[] = {
+        {"\"C:\\Program Files\\Web Browser\\browser.exe\" -nohome", "C:\\Program Files\\Web Browser\\browser.exe"},
+        {"C:\\PROGRA~1\\browser.exe -nohome \"%1\"", "C:\\PROGRA~1\\browser.exe"},
+        {"\"/opt/my browser/run\" --new-window %u", "/opt/my browser/run"},
+        {"/usr/bin/firefox %u", "/usr/bin/firefox"},
+        {"firefox", "firefox"},
+        {"", ""},
+        {"\"\"", ""},
+    };
+    for (const BrowserCase &row : rows)
+        EXPECT_EQ(BrowserProgramFromCommand(QString::fromLatin1(row.command)), QString::fromLatin1(row.program))
+            << row.command;
+}
+
+// The desktop's opener replaced by the stand-in program on PATH.
+class WebAddress : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::link(argdump(), bin.filePath(QStringLiteral("xdg-open"))));
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        qputenv("TESSAL_ARGDUMP_OUT", QFile::encodeName(out()));
+        qputenv("TESSALINE_SYSTEM_DIR", QFile::encodeName(system.path()));
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        qunsetenv("TESSAL_ARGDUMP_OUT");
+        qunsetenv("TESSAL_ARGDUMP_EXIT");
+    }
+    QString out() const { return bin.filePath(QStringLiteral("opened.txt")); }
+
+    QTemporaryDir bin, system;
+    QByteArray savedPath;
+    platform::testing::RecordingPrompts recorder;
+    platform::testing::ScopedPrompts scoped{recorder};
+};
+
+const QString kUrl = QStringLiteral("https://example.org/a?b=1&c=$(x)");
+
+TEST_F(WebAddress, OpenerThatSucceedsIsAllThatRuns)
+{
+    OpenWebAddress(kUrl);
+    EXPECT_EQ(waitForLines(out()), QStringList{kUrl});
+    EXPECT_TRUE(recorder.requests().empty());
+}
+
+TEST_F(WebAddress, NothingToOpenItTellsTheUser)
+{
+    qputenv("TESSAL_ARGDUMP_EXIT", "3"); // xdg-open: no handler
+    OpenWebAddress(kUrl);
+    const auto requests = recorder.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text, QStringLiteral("The url can't be opened, Please type \"") + kUrl
+                                    + QStringLiteral("\" in the browser address bar and press Enter key to continue."));
+    EXPECT_EQ(requests[0].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(requests[0].icon, platform::PromptIcon::Question);
+    EXPECT_EQ(requests[0].buttons, platform::PromptButtons::Ok);
+}
+
+TEST_F(WebAddress, RegisteredBrowserIsStartedWithTheAddress)
+{
+    // No opener at all; the registered command names the stand-in, in a folder with a space.
+    QFile::remove(bin.filePath(QStringLiteral("xdg-open")));
+    const QString folder = system.filePath(QStringLiteral("my browser"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::link(argdump(), folder + QStringLiteral("/run")));
+    ASSERT_TRUE(platform::registry().write(platform::RegRoot::ClassesRoot, QStringLiteral("http\\shell\\open\\command"),
+        QString(), platform::RegValue::fromText(QLatin1Char('"') + folder + QStringLiteral("/run\" -nohome \"%1\""))));
+    OpenWebAddress(kUrl);
+    EXPECT_EQ(waitForLines(out()), QStringList{kUrl});
+    EXPECT_TRUE(recorder.requests().empty());
+}
+
+TEST(ShellHelpers, HelpPagesAreFoundBesideTheBuild)
+{
+    const QString page = FindHelpPage(QStringLiteral("overview.html"));
+    const QString source = qEnvironmentVariable("TESSALINE_SOURCE_DIR") + QStringLiteral("/help/overview.html");
+    if (!QFile::exists(source))
+        GTEST_SKIP() << "the help pages are not in the tree yet";
+    EXPECT_EQ(page, QFileInfo(source).canonicalFilePath());
+    EXPECT_EQ(FindHelpPage(QStringLiteral("no-such-page.html")), QString());
+}
+
+} // namespace
