@@ -1,0 +1,162 @@
+#include "engine/Conversion.h"
+#include "engine/EngineLog.h"
+#include "engine/PrintWait.h"
+#include "engine/PublisherCalls.h"
+#include "engine/Trace.h"
+
+#include "app/CommandLineArgs.h"
+#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/PdfWrite.h"
+#include "support/ShellHelpers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+const QString kPrinter = QStringLiteral("Inkwell");
+
+// Opens the document, prints the page range into `printFile` through the
+// virtual printer, and puts the document back as it was. When a step fails
+// after the document was opened, the printer is put back and the document
+// closed all the same, so the server does not collect open documents.
+bool PrintThroughServer(const QString &source, const QString &printFile, ConversionOwner &owner)
+{
+    using namespace publisher;
+    platform::DispatchError error;
+    auto failed = [&](const char *step) {
+        qCInfo(lcEngine) << step << "failed:" << error.source << error.description;
+        return false;
+    };
+    platform::Dispatch &app = *owner.m_application;
+
+    engine::TraceStage("open");
+    // The reference OpenDoc returns is held until the document is done with,
+    // whatever the server does when a reference is released.
+    std::shared_ptr<platform::Dispatch> opened;
+    if (!OpenDoc(app, source, opened, &error)) return failed("OpenDoc");
+    if (!ActiveDoc(app, owner.m_document, &error)) return failed("ActiveDoc");
+    platform::Dispatch &doc = *owner.m_document;
+
+    QString savedPrinter;
+    bool printerChanged = false;
+    auto cleanUp = [&] {
+        platform::DispatchError ignored;
+        if (printerChanged) SetDocPrinter(doc, savedPrinter, &ignored);
+        CloseDoc(doc, &ignored);
+    };
+    int32_t pageCount = 0;
+    bool ok = GetDocPrinter(doc, savedPrinter, &error) || failed("DocPrinter get");
+    ok = ok && (SetDocPrinter(doc, kPrinter, &error) || failed("DocPrinter put"));
+    printerChanged = ok;
+    ok = ok && (DocPages(doc, owner.m_pages, &error) || failed("DocPages"));
+    ok = ok && (PageCount(*owner.m_pages, pageCount, &error) || failed("PageCount"));
+    if (ok) {
+        engine::TraceStage("print");
+        const CommandLineArgs &args = commandLineArgs();
+        int32_t first = 1, last = pageCount;
+        if (args.firstPage >= 1 && args.lastPage >= 1 && args.lastPage >= args.firstPage) {
+            first = args.firstPage;
+            last = std::min(args.lastPage, pageCount);
+        }
+        ok = PrintRange(doc, first, last, printFile, &error) || failed("PrintRange");
+    }
+    if (!ok) {
+        cleanUp();
+        return false;
+    }
+    printerChanged = false;
+    if (!SetDocPrinter(doc, savedPrinter, &error)) {
+        failed("DocPrinter put back");
+        cleanUp();
+        return false;
+    }
+    return CloseDoc(doc, &error) || failed("CloseDoc");
+}
+
+// An empty file of ours beside `target` for the new PDF; empty on failure.
+QString CreateTemporaryOutput(const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath() + QLatin1Char('/');
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = folder + QStringLiteral(".tessal-%1.pdf")
+                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        QFile f(name);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return name;
+        if (f.exists()) continue;
+        break; // the folder does not take new files
+    }
+    return {};
+}
+
+// Runs Ghostscript into a temporary file and puts it in place of `output`
+// only when it is complete, so an old PDF survives a failed conversion.
+bool MakePdf(const QString &printFile, const QString &output, ConversionOwner &owner)
+{
+    // An output that is a link is replaced where it points, as writing
+    // through it would.
+    QString target = output;
+    const QFileInfo info(output);
+    if (info.isSymLink() && info.exists()) target = info.canonicalFilePath();
+
+    const QString temporary = CreateTemporaryOutput(target);
+    if (temporary.isEmpty()) {
+        qCInfo(lcEngine) << "cannot create a file beside" << target;
+        return false;
+    }
+    engine::TraceStage("ghostscript");
+    bool written;
+    {
+        CAPI binding;
+        binding.SetStopFlag(&owner.m_stopRequested);
+        written = RunPdfWrite(printFile, binding, temporary);
+    }
+    if (!written || owner.m_stopRequested.load()) {
+        QFile::remove(temporary);
+        return false;
+    }
+    engine::TraceStage("rename");
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
+                            QFile::encodeName(target).toStdString(), ec);
+    if (ec) {
+        qCInfo(lcEngine) << "cannot replace" << target << QString::fromStdString(ec.message());
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner)
+{
+    if (!owner.m_application) return false;
+    const QString tempFolder = GetTempFolder();
+    if (tempFolder.isEmpty()) return false;
+    const QString printFile = tempFolder + QStringLiteral("temp0001.ps");
+
+    // A file left by an earlier run could pass for this document's.
+    std::error_code ec;
+    const std::string nativePrintFile = QFile::encodeName(printFile).toStdString();
+    std::filesystem::remove(nativePrintFile, ec);
+    if (std::filesystem::exists(std::filesystem::symlink_status(nativePrintFile))) {
+        qCInfo(lcEngine) << "cannot remove the old print file" << printFile;
+        return false;
+    }
+
+    if (!PrintThroughServer(source, printFile, owner)) return false;
+
+    engine::TraceStage("wait");
+    if (!engine::WaitForPrintFile(printFile, engine::PrintWaitTimeout(), &owner.m_stopRequested))
+        return false;
+
+    const bool converted = MakePdf(printFile, output, owner);
+    QFile::remove(printFile);
+    engine::TraceStage("done");
+    return converted;
+}

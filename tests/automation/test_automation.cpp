@@ -1,0 +1,283 @@
+#include "platform/Automation.h"
+#include "platform/automation/Wire.h"
+#include "tests/automation/ServerFixture.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int32_t kCallFailed = static_cast<int32_t>(0x800706BEu);
+
+class Automation : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        setServerLimits({20s, 20s, 2s});
+    }
+    void TearDown() override { setServerLimits({}); }
+
+    std::shared_ptr<Dispatch> Start()
+    {
+        DispatchError error;
+        auto app = CreateObject(QStringLiteral("Publisher.Application"), &error);
+        EXPECT_TRUE(app) << error.description.toStdString();
+        return app;
+    }
+};
+
+TEST_F(Automation, CallsCarryArgumentsAndResultsBothWays)
+{
+    ASSERT_TRUE(QFile(path("dös 50%.pub")).open(QIODevice::WriteOnly));
+    Script({"pages=7", "printer=Büro Laser"});
+    auto app = Start();
+    ASSERT_TRUE(app);
+
+    Variant opened;
+    ASSERT_TRUE(app->Invoke(38, InvokeKind::Method,
+                            {Variant::fromText(path("dös 50%.pub")), Variant::fromBool(true),
+                             Variant::fromBool(false), Variant::fromInt(3)},
+                            &opened));
+    EXPECT_EQ(opened.type, Variant::Type::Object);
+    Variant doc, printer, pages, count;
+    ASSERT_TRUE(app->Invoke(1, InvokeKind::PropertyGet, {}, &doc));
+    ASSERT_EQ(doc.type, Variant::Type::Object);
+    ASSERT_TRUE(doc.object->Invoke(1, InvokeKind::PropertyGet, {}, &printer));
+    EXPECT_EQ(printer.type, Variant::Type::BStr);
+    EXPECT_EQ(printer.str, QStringLiteral("Büro Laser"));
+    ASSERT_TRUE(doc.object->Invoke(1, InvokeKind::PropertyPut, {Variant::fromText("Inkwell")}));
+    ASSERT_TRUE(doc.object->Invoke(17, InvokeKind::PropertyGet, {}, &pages));
+    ASSERT_TRUE(pages.object->Invoke(3, InvokeKind::PropertyGet, {}, &count));
+    EXPECT_EQ(count.type, Variant::Type::I4);
+    EXPECT_EQ(count.i4, 7);
+    pages = {};
+    opened = {};
+
+    const std::vector<std::string> expected = {
+        "OpenDoc(BSTR:" + path("dös 50%.pub").toStdString() + ",BOOL:true,BOOL:false,I4:3)",
+        "ActiveDoc()",
+        "GetPrinter()",
+        "PutPrinter(BSTR:Inkwell)",
+        "DocPages()",
+        "PageCount()",
+        "Release(3)", // the pages collection, dropped first
+        "Release(1)", // the document OpenDoc returned
+    };
+    EXPECT_EQ(Calls(), expected);
+}
+
+TEST_F(Automation, DispatchErrorKeepsTheServerUsable)
+{
+    Script({"fail=ActiveDoc"});
+    auto app = Start();
+    ASSERT_TRUE(app);
+    DispatchError error;
+    Variant doc;
+    EXPECT_FALSE(app->Invoke(1, InvokeKind::PropertyGet, {}, &doc, &error));
+    EXPECT_EQ(error.hresult, wire::E_DispException);
+    EXPECT_EQ(error.source, QStringLiteral("Scripted Server"));
+    EXPECT_EQ(error.description, QStringLiteral("scripted failure of ActiveDoc"));
+
+    // Unknown members are the server's error too, and the line stays open.
+    EXPECT_FALSE(app->Invoke(99, InvokeKind::Method, {}, nullptr, &error));
+    EXPECT_EQ(error.hresult, wire::E_MemberNotFound);
+    EXPECT_TRUE(app->Invoke(39, InvokeKind::Method, {}, nullptr, &error)) << error.description.toStdString();
+}
+
+// A server that breaks down makes the call fail, and is gone afterwards.
+struct Breakdown {
+    const char *name;
+    std::vector<std::string> script;
+    const char *description;
+};
+
+class ServerBreakdown : public Automation, public ::testing::WithParamInterface<Breakdown> {};
+
+TEST_P(ServerBreakdown, FailsTheCallAndEndsTheServer)
+{
+    Script(GetParam().script);
+    setServerLimits({20s, 1500ms, 2s});
+    auto app = Start();
+    ASSERT_TRUE(app);
+    Variant doc;
+    DispatchError error;
+    EXPECT_FALSE(app->Invoke(1, InvokeKind::PropertyGet, {}, &doc, &error));
+    EXPECT_EQ(error.hresult, kCallFailed);
+    EXPECT_EQ(error.source, QStringLiteral("tessal"));
+    EXPECT_EQ(error.description, QString::fromUtf8(GetParam().description));
+    EXPECT_TRUE(NoServerLeft());
+    // Later calls fail at once instead of talking to a dead process.
+    EXPECT_FALSE(app->Invoke(39, InvokeKind::Method, {}, nullptr, &error));
+    EXPECT_EQ(error.description, QStringLiteral("The Publisher server is no longer running."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerBreakdown,
+    ::testing::Values(Breakdown{"crash", {"crash=ActiveDoc"}, "The Publisher server ended unexpectedly."},
+                      Breakdown{"exit", {"exit=ActiveDoc"}, "The Publisher server ended unexpectedly."},
+                      Breakdown{"hang", {"hang=ActiveDoc"}, "The Publisher server did not answer in time."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Automation, WritingToAServerThatLeftIsAFailedCallNotASignal)
+{
+    // The server answers, then exits: the next request goes into a closed
+    // pipe, which would raise SIGPIPE.
+    ASSERT_TRUE(QFile(path("a.pub")).open(QIODevice::WriteOnly));
+    Script({"leave=OpenDoc"});
+    Variant opened;
+    auto app = Start();
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(app->Invoke(38, InvokeKind::Method,
+                            {Variant::fromText(path("a.pub")), Variant::fromBool(true),
+                             Variant::fromBool(false), Variant::fromInt(3)},
+                            &opened));
+    std::this_thread::sleep_for(200ms); // let it leave
+    DispatchError error;
+    EXPECT_FALSE(app->Invoke(39, InvokeKind::Method, {}, nullptr, &error));
+    EXPECT_EQ(error.hresult, kCallFailed);
+    app.reset();
+    EXPECT_TRUE(NoServerLeft());
+}
+
+TEST_F(Automation, StopRequestAbandonsAPendingCall)
+{
+    Script({"hang=ActiveDoc"});
+    setServerLimits({20s, 600s, 2s});
+    std::atomic<bool> stop{false};
+    DispatchError error;
+    auto app = CreateObject(QStringLiteral("Publisher.Application"), &error, &stop);
+    ASSERT_TRUE(app) << error.description.toStdString();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        stop = true;
+    });
+    Variant doc;
+    EXPECT_FALSE(app->Invoke(1, InvokeKind::PropertyGet, {}, &doc, &error));
+    canceller.join();
+    EXPECT_EQ(error.description, QStringLiteral("The call was cancelled."));
+    EXPECT_TRUE(NoServerLeft());
+}
+
+struct QuitCase {
+    const char *name;
+    std::vector<std::string> script;
+};
+
+class QuitLeavesNothing : public Automation, public ::testing::WithParamInterface<QuitCase> {};
+
+// Whether the server leaves by itself or has to be killed, nothing remains.
+TEST_P(QuitLeavesNothing, AfterTheLastReferenceIsDropped)
+{
+    Script(GetParam().script);
+    setServerLimits({20s, 20s, 300ms});
+    auto app = Start();
+    ASSERT_TRUE(app);
+    ASSERT_EQ(ServerPids().size(), 1u);
+    EXPECT_TRUE(app->Invoke(39, InvokeKind::Method, {}));
+    app.reset();
+    EXPECT_TRUE(NoServerLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuitLeavesNothing,
+                         ::testing::Values(QuitCase{"leaves", {}}, QuitCase{"lingers", {"linger=1"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Automation, DroppingTheServerWithoutQuitEndsItToo)
+{
+    Script({"linger=1"});
+    setServerLimits({20s, 20s, 300ms});
+    auto app = Start();
+    ASSERT_TRUE(app);
+    app.reset();
+    EXPECT_TRUE(NoServerLeft());
+}
+
+struct StartCase {
+    const char *name;
+    std::vector<std::string> script;
+    QString progId;
+    QString registered; // empty: the scripted server
+};
+
+class StartFailure : public Automation, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartFailure, GivesNoObjectAndLeavesNoProcess)
+{
+    Script(GetParam().script);
+    setServerLimits({1s, 20s, 300ms});
+    if (!GetParam().registered.isEmpty()) {
+        ASSERT_TRUE(RegisterServer(GetParam().registered));
+    }
+    DispatchError error;
+    auto app = CreateObject(GetParam().progId, &error);
+    EXPECT_FALSE(app);
+    EXPECT_NE(error.hresult, 0);
+    EXPECT_FALSE(error.description.isEmpty());
+    EXPECT_TRUE(NoServerLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartFailure,
+    ::testing::Values(
+        StartCase{"no_hello", {"start=nohello"}, "Publisher.Application", {}},
+        StartCase{"bad_hello", {"start=badhello"}, "Publisher.Application", {}},
+        StartCase{"exits_at_start", {"start=exit"}, "Publisher.Application", {}},
+        StartCase{"unknown_progid", {}, "Other.Application", {}},
+        StartCase{"missing_program", {}, "Publisher.Application", "/nonexistent/tessal-pubserver"},
+        StartCase{"relative_program", {}, "Publisher.Application", "tessal-test-pubserver"},
+        StartCase{"shell_command", {}, "Publisher.Application", "/bin/sh -c 'touch /tmp/x'"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Without a registration, the server beside the running program is used.
+// Runs a copy of this test program in a folder where the scripted server
+// is installed under the default name.
+TEST_F(Automation, UnregisteredPublisherUsesTheServerBesideTheProgram)
+{
+    const auto removeRegistration = [] {
+        return platform::registry().remove(RegRoot::ClassesRoot,
+                                           QStringLiteral("Publisher.Application\\LocalServer"), QString());
+    };
+    if (qEnvironmentVariableIsSet("TESSAL_TEST_FALLBACK_LOG")) {
+        // The copy: record into the parent's log, with nothing registered.
+        setenv("TESSAL_TEST_SERVER_LOG", qgetenv("TESSAL_TEST_FALLBACK_LOG").constData(), 1);
+        ASSERT_TRUE(removeRegistration());
+        auto app = Start();
+        ASSERT_TRUE(app);
+        EXPECT_TRUE(app->Invoke(39, InvokeKind::Method, {}));
+        return;
+    }
+    QDir(m_dir.path()).mkpath("bin");
+    ASSERT_TRUE(QFile::copy(ServerProgram(), path("bin/tessal-pubserver")));
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), path("bin/test-copy")));
+    QFile::setPermissions(path("bin/tessal-pubserver"), QFile::ExeOwner | QFile::ReadOwner);
+    QFile::setPermissions(path("bin/test-copy"), QFile::ExeOwner | QFile::ReadOwner);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TESSAL_TEST_FALLBACK_LOG", path("calls.txt"));
+    child.setProcessEnvironment(env);
+    child.start(path("bin/test-copy"),
+                {"--gtest_filter=Automation.UnregisteredPublisherUsesTheServerBesideTheProgram"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    const std::vector<std::string> expected = {"QuitServer()"};
+    EXPECT_EQ(Calls(), expected);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
