@@ -1,5 +1,6 @@
 #include "pubserver/PageRenderer.h"
 
+#include "pubserver/Fonts.h"
 #include "pubserver/Painter.h"
 
 #include <cairo-ps.h>
@@ -74,6 +75,7 @@ std::string writePostScript(const Recording &rec, const std::vector<int> &order,
         if (i < 0 || i >= static_cast<int>(rec.pages.size()))
             return "Page " + std::to_string(i + 1) + " does not exist in the document.";
 
+    EmbeddedFonts fonts(rec);
     Sink sink {fd};
     double w = 0, h = 0;
     Recording::pageSize(rec.pages[order.front()], w, h);

@@ -105,7 +105,11 @@ std::string dumpRecording(const Recording &rec)
         dumpPage(out, "master", i, rec.masters[i]);
     for (size_t i = 0; i < rec.pages.size(); ++i)
         dumpPage(out, "page", i + 1, rec.pages[i]);
-    out << rec.embeddedFonts.size() << " embedded fonts\n";
+    for (const auto &font : rec.embeddedFonts) {
+        out << "font:";
+        dumpProps(out, font);
+        out << '\n';
+    }
     return out.str();
 }
 

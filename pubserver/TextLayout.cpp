@@ -1,5 +1,6 @@
 #include "pubserver/TextLayout.h"
 
+#include "pubserver/Fonts.h"
 #include "pubserver/Props.h"
 
 #include <pango/pangocairo.h>
@@ -118,7 +119,7 @@ PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
 {
     PangoFontDescription *fd = pango_font_description_new();
     // Spans that name no font get the common drawing default, a sans serif.
-    pango_font_description_set_family(fd, props::string(p, "style:font-name", "Arial").c_str());
+    pango_font_description_set_family(fd, familyList(props::string(p, "style:font-name", "Arial")).c_str());
     pango_font_description_set_size(fd, static_cast<int>(fontSize(p) * PANGO_SCALE));
     if (props::string(p, "fo:font-weight") == "bold")
         pango_font_description_set_weight(fd, PANGO_WEIGHT_BOLD);
@@ -156,6 +157,8 @@ void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList 
     }
     put(pango_attr_font_desc_new(fd));
     pango_font_description_free(fd);
+    // Ligature glyphs lose their letters when the PDF's text is extracted.
+    put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
     props::Colour c = props::colour(p, "fo:color");
     put(pango_attr_foreground_new(static_cast<guint16>(c.r * 65535), static_cast<guint16>(c.g * 65535),
                                   static_cast<guint16>(c.b * 65535)));

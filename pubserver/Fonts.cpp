@@ -1,0 +1,125 @@
+#include "pubserver/Fonts.h"
+
+#include "pubserver/Props.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <strings.h>
+#include <unistd.h>
+
+namespace pubserver {
+
+namespace {
+
+struct CaseLess {
+    bool operator()(const std::string &a, const std::string &b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+// Families that fontconfig's own aliases (Liberation, Carlito, Caladea) do
+// not already cover, with Debian packages' look-alikes.
+const std::map<std::string, std::string, CaseLess> &substitutes()
+{
+    static const std::map<std::string, std::string, CaseLess> table = {
+        {"Gill Sans MT", "Gillius ADF"},
+        {"Gill Sans", "Gillius ADF"},
+        {"Gill Sans MT Condensed", "Gillius ADF Cond"},
+        {"Garamond", "EB Garamond"},
+        {"Comic Sans MS", "Comic Neue"},
+        {"Century Gothic", "URW Gothic"},
+        {"Book Antiqua", "P052"},
+        {"Palatino Linotype", "P052"},
+        {"Palatino", "P052"},
+        {"Century Schoolbook", "C059"},
+        {"Bookman Old Style", "URW Bookman"},
+        {"Verdana", "DejaVu Sans"},
+        {"Tahoma", "DejaVu Sans Condensed"},
+        {"Lucida Sans", "DejaVu Sans"},
+        {"Lucida Console", "DejaVu Sans Mono"},
+        {"Consolas", "Inconsolata"},
+        {"Segoe UI", "Open Sans"},
+        {"Trebuchet MS", "DejaVu Sans Condensed"},
+    };
+    return table;
+}
+
+uint32_t le32(const unsigned char *p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool isSfnt(const std::vector<unsigned char> &d)
+{
+    return d.size() >= 12
+        && ((d[0] == 0 && d[1] == 1 && d[2] == 0 && d[3] == 0) || std::memcmp(d.data(), "OTTO", 4) == 0
+            || std::memcmp(d.data(), "true", 4) == 0);
+}
+
+// Font data of an embedded font: plain sfnt, or an uncompressed (optionally
+// XOR-obscured) embedded OpenType wrapper. Empty when neither.
+std::vector<unsigned char> fontData(const unsigned char *p, size_t n)
+{
+    std::vector<unsigned char> d(p, p + n);
+    if (isSfnt(d))
+        return d;
+    if (n < 36)
+        return {};
+    const uint32_t eotSize = le32(p), dataSize = le32(p + 4), version = le32(p + 8), flags = le32(p + 12);
+    const bool knownVersion = version == 0x00010000 || version == 0x00020001 || version == 0x00020002;
+    if (!knownVersion || (flags & 0x4) || eotSize > n || dataSize > eotSize || dataSize == 0)
+        return {}; // compressed (MicroType Express) fonts are not unpacked
+    d.assign(p + (eotSize - dataSize), p + eotSize);
+    if (flags & 0x10000000)
+        for (unsigned char &c : d)
+            c ^= 0x50;
+    return isSfnt(d) ? d : std::vector<unsigned char>();
+}
+
+} // namespace
+
+std::string familyList(const std::string &family)
+{
+    auto it = substitutes().find(family);
+    return it == substitutes().end() ? family : family + "," + it->second;
+}
+
+EmbeddedFonts::EmbeddedFonts(const Recording &rec)
+{
+    if (rec.embeddedFonts.empty())
+        return;
+    const char *tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessal-fonts-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return;
+    m_folder = pattern;
+    for (const librevenge::RVNGPropertyList &font : rec.embeddedFonts) {
+        librevenge::RVNGBinaryData raw = props::binary(font, "office:binary-data");
+        if (!raw.getDataBuffer())
+            continue;
+        const std::vector<unsigned char> data = fontData(raw.getDataBuffer(), raw.size());
+        if (data.empty())
+            continue;
+        const std::string path = m_folder + "/font" + std::to_string(m_files.size()) + ".ttf";
+        FILE *f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            continue;
+        const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+        std::fclose(f);
+        m_files.push_back(path);
+        if (ok && FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8 *>(path.c_str())))
+            ++m_added;
+    }
+}
+
+EmbeddedFonts::~EmbeddedFonts()
+{
+    for (const std::string &f : m_files)
+        unlink(f.c_str());
+    if (!m_folder.empty())
+        rmdir(m_folder.c_str());
+}
+
+} // namespace pubserver

@@ -1,0 +1,37 @@
+#pragma once
+
+// Font choice: the families Publisher documents name most, each with the
+// installed look-alikes to try before fontconfig's own fallback, and the
+// fonts a document embeds.
+
+#include "pubserver/Recording.h"
+
+#include <string>
+#include <vector>
+
+namespace pubserver {
+
+/// A Pango family list for `family`: the family itself first (a user who has
+/// it installed gets it), then look-alikes of the same widths where known.
+std::string familyList(const std::string &family);
+
+/// The document's embedded TrueType/OpenType fonts, made available to
+/// fontconfig for this process while the object lives (files in a private
+/// temporary folder, removed by the destructor).
+class EmbeddedFonts {
+public:
+    /// Adds the fonts of `rec`.
+    explicit EmbeddedFonts(const Recording &rec);
+    ~EmbeddedFonts();
+    EmbeddedFonts(const EmbeddedFonts &) = delete;
+    EmbeddedFonts &operator=(const EmbeddedFonts &) = delete;
+    /// How many fonts fontconfig accepted.
+    int count() const { return m_added; }
+
+private:
+    std::string m_folder;
+    std::vector<std::string> m_files;
+    int m_added = 0;
+};
+
+} // namespace pubserver
