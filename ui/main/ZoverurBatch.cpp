@@ -1,0 +1,70 @@
+// The batch worker of the main window: every entry that is not completed,
+// one after another, on the progress window's thread.
+#include "ui/main/ZoverurOzuzDlg.h"
+
+#include "options/ConversionOptions.h"
+#include "support/LogFile.h"
+#include "ui/main/UPDialog.h"
+
+#include <QFile>
+
+bool CZoverurOzuzDlg::RunBatch(WorkerLink &link)
+{
+    // A stop requested before this point is kept: the window sets the link's
+    // flag first and ours second.
+    m_stopRequested = false;
+    if (link.bStopRequested)
+        m_stopRequested = true;
+    const auto stopped = [&] { return link.bStopRequested.load() || m_stopRequested.load(); };
+
+    if (!engine.checkPrerequisites(*this))
+        return false;
+    const int count = int(m_fileList.size());
+    if (count < 1) {
+        engine.quitServer(*this);
+        return false;
+    }
+
+    int i = 0;
+    for (auto &entry : m_fileList) {
+        if (stopped())
+            break;
+        const QString text = QStringLiteral("Current Converting ..%1").arg(entry->strName).left(127);
+        if (link.WindowExists() && !link.bStopRequested)
+            link.Send(UPM_SET_PROGRESS, (i + 1) * 100 / count);
+        if (link.WindowExists() && !link.bStopRequested)
+            link.Send(UPM_SET_TEXT, 0, text);
+        ++i;
+        if (entry->nStatus == STATUS_COMPLETED)
+            continue;
+
+        const QString source = entry->strPath;
+        QString output;
+        if (!engine.prepareOutputPath(output, source, *this))
+            continue;
+        if (stopped())
+            break;
+        const bool converted = engine.convertDocument(source, output, *this);
+        if (stopped()) {
+            // Cancelled while this document was converted: it stays to be
+            // converted again, and no half-written PDF is left behind.
+            entry->nStatus = STATUS_READY;
+            if (!output.isEmpty())
+                QFile::remove(output);
+            break;
+        }
+        if (converted) {
+            entry->nStatus = STATUS_COMPLETED;
+            m_log.Write(QStringLiteral("%1 was converted into %2 successfully").arg(source, output));
+        } else {
+            entry->nStatus = STATUS_FAILED;
+            m_log.Write(QStringLiteral("%1 was converted into %2, failed").arg(source, output));
+        }
+    }
+
+    const bool completed = !stopped();
+    if (completed && Options().bExplorer)
+        engine.openFolder(Options().strFolder);
+    engine.quitServer(*this);
+    return completed;
+}

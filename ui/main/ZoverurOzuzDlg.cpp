@@ -1,0 +1,76 @@
+#include "ui/main/ZoverurOzuzDlg.h"
+
+#include "app/CommandLineArgs.h"
+#include "platform/Prompts.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#if __has_include("platform/qt/QtPrompts.h")
+#include "platform/qt/QtPrompts.h"
+#define TESSAL_HAVE_QTPROMPTS 1
+#endif
+#if __has_include("ui/options/OptionDlg.h")
+#include "ui/options/OptionDlg.h"
+#define TESSAL_HAVE_OPTIONDLG 1
+#endif
+
+CZoverurOzuzDlg::CZoverurOzuzDlg(QWidget *parent) : CTBListGuiBaseDlg(parent), engine(DefaultEngine())
+{
+    m_logFile = &m_log;
+#ifdef TESSAL_HAVE_QTPROMPTS
+    // The engine's message boxes, from whichever thread, are owned by this window.
+    m_prompts = std::make_unique<platform::QtPrompts>(this);
+    m_previousPrompts = platform::setPrompts(m_prompts.get());
+#endif
+}
+
+CZoverurOzuzDlg::~CZoverurOzuzDlg()
+{
+    if (m_prompts)
+        platform::setPrompts(m_previousPrompts);
+}
+
+CZoverurOzuzDlg::BatchEngine CZoverurOzuzDlg::DefaultEngine()
+{
+    BatchEngine e;
+    e.checkPrerequisites = [](ConversionOwner &owner) { return CheckPrerequisites(owner); };
+    e.prepareOutputPath = [](QString &output, const QString &source, ConversionOwner &owner) {
+        return PrepareOutputPath(output, source, owner);
+    };
+    e.convertDocument = [](const QString &source, const QString &output, ConversionOwner &owner) {
+        return ConvertDocument(source, output, owner);
+    };
+    e.quitServer = [](ConversionOwner &owner) { QuitServer(owner); };
+    e.openFolder = [](const QString &folder) {
+        // The desktop is asked from the interface thread; the batch does not wait.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }, Qt::QueuedConnection);
+    };
+    return e;
+}
+
+bool CZoverurOzuzDlg::OnInitDialog()
+{
+    if (m_initialised)
+        return true;
+    CTBListGuiBaseDlg::OnInitDialog();
+    if (commandLineMode)
+        RunCommandLineMode();
+    return true;
+}
+
+void CZoverurOzuzDlg::ShowOptions()
+{
+#ifdef TESSAL_HAVE_OPTIONDLG
+    COptionDlg dialog(this);
+    dialog.exec();
+#endif
+}
+
+void CZoverurOzuzDlg::OnStopRequested()
+{
+    m_stopRequested = true;
+}
