@@ -1,0 +1,66 @@
+#include "OptionsFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+platform::PromptAnswer PromptRecorder::show(const platform::PromptRequest &request)
+{
+    shown.push_back(request);
+    if (request.buttons == platform::PromptButtons::Ok)
+        return platform::PromptAnswer::Ok;
+    if (answers.empty())
+        return platform::PromptAnswer::No;
+    const platform::PromptAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+void OptionsFixture::SetUp()
+{
+    m_saved = Options();
+    Options().ResetToDefaults();
+    defaults = Options();
+    m_previous = platform::setPrompts(&prompts);
+}
+
+void OptionsFixture::TearDown()
+{
+    platform::setPrompts(m_previous);
+    Options() = m_saved;
+    // Every dialog of a test is gone when the test ends.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
+}
+
+std::unique_ptr<COptionDlg> OptionsFixture::openDialog()
+{
+    auto dialog = std::make_unique<COptionDlg>();
+    dialog->show();
+    return dialog;
+}
+
+QString shownValue(const QWidget *widget)
+{
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto *list = qobject_cast<const QComboBox *>(widget))
+        return list->currentIndex() < 0 ? QString() : list->currentText();
+    if (auto *field = qobject_cast<const QLineEdit *>(widget))
+        return field->text();
+    return QStringLiteral("<unknown control>");
+}
+
+void PrintTo(const ConversionOptions &options, std::ostream *out)
+{
+    for (const OptionField &field : OptionFields()) {
+        *out << "\n  " << field.name << '=';
+        if (field.number)
+            *out << options.*field.number;
+        else if (field.kind == OptionKind::Secret)
+            *out << '(' << (options.*field.text).size() << " characters)";
+        else
+            *out << '"' << (options.*field.text).toStdString() << '"';
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "options/ConversionOptions.h"
+#include "platform/Prompts.h"
+#include "ui/options/OptionDlg.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Records every message and question; questions take the queued answers
+// (No when none is queued), messages answer OK.
+class PromptRecorder : public platform::Prompts {
+public:
+    platform::PromptAnswer show(const platform::PromptRequest &request) override;
+
+    std::vector<platform::PromptRequest> shown;
+    std::deque<platform::PromptAnswer> answers;
+};
+
+// Starts every test from the defaults in the process-wide options with the
+// recorder installed, and puts both back afterwards.
+class OptionsFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A dialog shown (so initialised) and not modal, as the user first sees it.
+    std::unique_ptr<COptionDlg> openDialog();
+
+    // The control named `name` of `dialog`; fails the test when missing.
+    template <typename W>
+    W *control(const COptionDlg &dialog, const QString &name)
+    {
+        W *widget = dialog.findChild<W *>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    PromptRecorder prompts;
+    ConversionOptions defaults;
+
+private:
+    ConversionOptions m_saved;
+    platform::Prompts *m_previous = nullptr;
+};
+
+// The state a control shows, as text: a check box or radio "1"/"0", a list
+// its selected text ("" for none), a text field its text.
+QString shownValue(const QWidget *widget);
+
+// Prints every field by name, so that a failed comparison shows which differ.
+void PrintTo(const ConversionOptions &options, std::ostream *out);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class COFColors;
+class COFCompress;
+class COFFonts;
+class COFGeneral;
+class COFSecurity;
+class COGGeneral;
+class COptionPage;
+class QGroupBox;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct ConversionOptions;
+
+// The "PDF Options" dialog. A tree on the left chooses which of six pages
+// shows in the frame on the right. OK copies the pages into the process-wide
+// options, Cancel leaves them alone, "Set Default" resets them at once (a
+// later Cancel does not undo it). Nothing is written to the registry here.
+class COptionDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Template number of the dialog.
+    static constexpr int IDD = 143;
+    // Command and control numbers of the template.
+    static constexpr int IDC_TREE = 1000;
+    static constexpr int IDC_PAGE_FRAME = 1002;
+    static constexpr int IDC_SET_DEFAULT = 201;
+
+    // Builds the controls and the six pages; the options are read when the
+    // dialog is first shown.
+    explicit COptionDlg(QWidget *parent = nullptr);
+
+    // Runs the dialog modally; QDialog::Accepted after OK, Rejected otherwise.
+    int DoModal();
+
+    // With `save` false loads the pages from the options and refreshes their
+    // enabled controls. With `save` true lets every page take its controls'
+    // values (any page may refuse, and the options then stay as they were)
+    // and copies them into the options; returns false on a refusal.
+    bool ExchangeOptions(bool save);
+
+    // The pages in the order the dialog creates and exchanges them.
+    const std::array<COptionPage *, 6> &pages() const { return m_pages; }
+
+    // OK: stores the pages and closes only when no page refused.
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void OnInitDialog();
+    void OnSelChanging(QTreeWidgetItem *previous);
+    void OnSelChanged(QTreeWidgetItem *current);
+    void OnSetDefault();
+    void showRefusingPage(COptionPage *page);
+    COptionPage *pageOf(const QTreeWidgetItem *item) const;
+    QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &text, COptionPage *page);
+
+    // Record the dialog edits; the process-wide options.
+    ConversionOptions &m_options;
+
+    COGGeneral *m_output;
+    COFSecurity *m_security;
+    COFGeneral *m_format;
+    COFFonts *m_fonts;
+    COFCompress *m_compress;
+    COFColors *m_colors;
+    std::array<COptionPage *, 6> m_pages{};
+
+    QTreeWidget *m_tree;
+    QGroupBox *m_pageFrame;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    QPushButton *m_setDefault;
+    // False until initialisation has finished; tree changes before that do nothing.
+    bool pagesReady = false;
+    bool m_initialised = false;
+};
