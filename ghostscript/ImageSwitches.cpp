@@ -24,7 +24,10 @@ constexpr std::array<JpegQuality, 5> jpegQualities = {{
 }};
 
 constexpr std::array<const char *, 2> downsampleTypes = {"/Subsample", "/Average"};
-constexpr std::array<const char *, 3> monoFilters = {"/CCITTFaxEncode", "/LZWEncode", "/RunLengthEncode"};
+// "ZIP" asks for Flate by name: Ghostscript 10 writes LZW data when asked for
+// /LZWEncode, whatever UseFlateCompression says.
+constexpr const char *zipFilter = "/FlateEncode";
+constexpr std::array<const char *, 3> monoFilters = {"/CCITTFaxEncode", zipFilter, "/RunLengthEncode"};
 
 // The option fields and switch names of the colour or the grayscale block.
 struct ImageBlock {
@@ -67,8 +70,7 @@ void AddImageBlock(CAPI &b, const ImageBlock &blk)
                             .arg(QLatin1String(setPdfWriteGuard), QLatin1String(blk.jpegDict),
                                  QLatin1String(q->qFactor), QLatin1String(q->sampling)));
     } else if (blk.type == lists::imageCompressZip) {
-        // Written as Flate, because the run always asks for Flate compression.
-        b.AddArgument(QStringLiteral("-d%1ImageFilter=/LZWEncode").arg(kind));
+        b.AddArgument(QStringLiteral("-d%1ImageFilter=%2").arg(kind, QLatin1String(zipFilter)));
     }
 }
 

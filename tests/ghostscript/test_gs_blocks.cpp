@@ -59,7 +59,7 @@ const ImageCase imageCases[] = {
     {"zipHasNoFragment",
      {1, 6, 1, 0, 2},
      {"-dEncodeColorImages=true", "-dAutoFilterColorImages=false", "-dDownsampleColorImages=true",
-      "-dColorImageDownsampleType=/Subsample", "-dColorImageResolution=600", "-dColorImageFilter=/LZWEncode"},
+      "-dColorImageDownsampleType=/Subsample", "-dColorImageResolution=600", "-dColorImageFilter=/FlateEncode"},
      ""},
     {"typeAboveListAddsNoFilter",
      {1, 7, 0, 1, 1},
@@ -72,7 +72,7 @@ const ImageCase imageCases[] = {
     {"methodAndResolutionOutsideLists",
      {1, 6, 1, 2, 6},
      {"-dEncodeColorImages=true", "-dAutoFilterColorImages=false", "-dDownsampleColorImages=true",
-      "-dColorImageFilter=/LZWEncode"},
+      "-dColorImageFilter=/FlateEncode"},
      ""},
 };
 
@@ -137,7 +137,7 @@ const MonoCase monoCases[] = {
      {"-dEncodeMonoImages=true", "-dMonoImageFilter=/CCITTFaxEncode", "-dDownsampleMonoImages=false"}},
     {"compressOff", 0, 1, 1, 1, 1, {"-dEncodeMonoImages=false"}},
     {"zipFilterBeforeDownsampling", 1, 1, 1, 0, 2,
-     {"-dEncodeMonoImages=true", "-dMonoImageFilter=/LZWEncode", "-dDownsampleMonoImages=true",
+     {"-dEncodeMonoImages=true", "-dMonoImageFilter=/FlateEncode", "-dDownsampleMonoImages=true",
       "-dMonoImageDownsampleType=/Subsample", "-dMonoImageResolution=600"}},
     {"runLengthAverage", 1, 2, 1, 1, 0,
      {"-dEncodeMonoImages=true", "-dMonoImageFilter=/RunLengthEncode", "-dDownsampleMonoImages=true",

@@ -1,0 +1,359 @@
+// Conversions through the system's Ghostscript library, loaded at run time,
+// checked with pdfinfo, pdfimages, pdftotext and qpdf.
+#include "GsTestSupport.h"
+#include "PdfCheck.h"
+#include "PostScriptFixture.h"
+
+#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptLocate.h"
+#include "ghostscript/PdfWrite.h"
+
+#include <QFileInfo>
+
+#include <clocale>
+#include <memory>
+
+namespace {
+
+class PdfWrite : public GsTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        fixtureDir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(fixtureDir->isValid());
+        imagePage = fixtureDir->filePath(QStringLiteral("page.ps"));
+        ASSERT_TRUE(fixture::Write(imagePage, fixture::ImagePage()));
+    }
+    static void TearDownTestSuite() { fixtureDir.reset(); }
+
+    // Converts `ps` with a fresh binding, as the pipeline does per document.
+    bool Convert(const QString &pdf, const QString &ps = imagePage)
+    {
+        CAPI binding;
+        EXPECT_TRUE(binding.IsReady());
+        return RunPdfWrite(ps, binding, pdf);
+    }
+    // Converts with the current options and returns colour, grayscale and
+    // monochrome image, in that order.
+    std::vector<PdfImage> ConvertImages(const QString &name)
+    {
+        const QString pdf = path(name);
+        EXPECT_TRUE(Convert(pdf));
+        std::vector<PdfImage> images = ListImages(pdf);
+        EXPECT_EQ(images.size(), 3u);
+        if (images.size() == 3) {
+            EXPECT_EQ(images[0].components, 3);
+            EXPECT_EQ(images[1].components, 1);
+            EXPECT_EQ(images[1].bpc, 8);
+            EXPECT_EQ(images[2].components, 1);
+        }
+        images.resize(3);
+        return images;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> fixtureDir;
+    static inline QString imagePage;
+};
+
+TEST_F(PdfWrite, DefaultsWriteAPdf14WithTextAndThreeImages)
+{
+    const QString pdf = path(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(Convert(pdf));
+    EXPECT_EQ(PdfInfo(pdf, QStringLiteral("PDF version")), QStringLiteral("1.4"));
+    EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Encrypted")), QStringLiteral("no"));
+    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out.contains(QLatin1String(fixture::pageText)));
+    const std::vector<PdfImage> images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 3u);
+    // Monochrome defaults to CCITT fax compression.
+    EXPECT_EQ(images[2].enc, QStringLiteral("ccitt"));
+    EXPECT_EQ(images[2].bpc, 1);
+}
+
+TEST_F(PdfWrite, VersionFollowsCompatibility)
+{
+    const std::pair<int32_t, const char *> cases[] = {{0, "1.2"}, {1, "1.3"}, {2, "1.4"}};
+    for (const auto &[compatibility, version] : cases) {
+        Options().nCompatiblity = compatibility;
+        const QString pdf = path(QStringLiteral("v%1.pdf").arg(compatibility));
+        ASSERT_TRUE(Convert(pdf)) << compatibility;
+        EXPECT_EQ(PdfInfo(pdf, QStringLiteral("PDF version")), QLatin1String(version));
+    }
+}
+
+TEST_F(PdfWrite, JpegQualityChoicesOrderTheImageSizes)
+{
+    // From "JPEG-Maximum" (strongest compression) to "JPEG-Minimum".
+    qint64 previousColour = 0, previousGray = 0;
+    for (int32_t type = 1; type <= 5; ++type) {
+        Options().nColorImageCompressType = type;
+        Options().nGreyImageCompressType = type;
+        const auto images = ConvertImages(QStringLiteral("q%1.pdf").arg(type));
+        const PdfImage *colour = &images[0], *gray = &images[1];
+        EXPECT_EQ(colour->filter, QStringLiteral("/DCTDecode"));
+        EXPECT_EQ(gray->filter, QStringLiteral("/DCTDecode"));
+        EXPECT_GT(colour->length, previousColour) << "type " << type;
+        EXPECT_GT(gray->length, previousGray) << "type " << type;
+        previousColour = colour->length;
+        previousGray = gray->length;
+    }
+}
+
+struct DownsampleCase {
+    const char *name;
+    int32_t resample, method, resolution;
+    int colourWidth, colourPpi, monoWidth;
+};
+
+const DownsampleCase downsampleCases[] = {
+    {"off", 0, 1, 0, 600, 300, 1200},
+    {"average150", 1, 1, 0, 300, 150, 300},
+    {"subsample150", 1, 0, 0, 300, 150, 300},
+    {"average300KeepsColourHalvesMono", 1, 1, 1, 600, 300, 600},
+};
+
+class Downsample : public PdfWrite, public ::testing::WithParamInterface<DownsampleCase> {};
+
+TEST_P(Downsample, ImagesGetTheAskedResolution)
+{
+    const DownsampleCase &c = GetParam();
+    ConversionOptions &o = Options();
+    o.nColorImageCompressType = o.nGreyImageCompressType = 2; // downsampling needs a chosen filter
+    o.bColorImageResample = o.bGreyImageResample = o.bMonoImageResample = c.resample;
+    o.nColorImageResample = o.nGreyImageResample = o.nMonoImageResample = c.method;
+    o.nColorImageResution = o.nGreyImageResution = o.nMonoImageResution = c.resolution;
+    const std::vector<PdfImage> images = ConvertImages(QStringLiteral("d.pdf"));
+    for (int i : {0, 1}) { // colour, then grayscale
+        EXPECT_EQ(images[i].enc, QStringLiteral("jpeg")) << i;
+        EXPECT_EQ(images[i].width, c.colourWidth) << i;
+        EXPECT_EQ(images[i].xppi, c.colourPpi) << i;
+    }
+    EXPECT_EQ(images[2].width, c.monoWidth);
+    EXPECT_EQ(images[2].xppi, c.monoWidth / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Downsample, ::testing::ValuesIn(downsampleCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PdfWrite, ZipAndMonochromeFiltersReachTheFile)
+{
+    struct Case {
+        int32_t colourType, monoType;
+        const char *colourFilter, *monoFilter;
+    };
+    const Case cases[] = {
+        {6, 1, "/FlateDecode", "/FlateDecode"},
+        {6, 0, "/FlateDecode", "/CCITTFaxDecode"},
+        {1, 2, "/DCTDecode", "/RunLengthDecode"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        Options().nColorImageCompressType = Options().nGreyImageCompressType = c.colourType;
+        Options().nMonoImageCompressType = c.monoType;
+        const auto images = ConvertImages(QStringLiteral("z%1.pdf").arg(n++));
+        const PdfImage *colour = &images[0], *gray = &images[1], *mono = &images[2];
+        EXPECT_EQ(colour->filter, QLatin1String(c.colourFilter)) << n;
+        EXPECT_EQ(gray->filter, QLatin1String(c.colourFilter)) << n;
+        EXPECT_EQ(mono->filter, QLatin1String(c.monoFilter)) << n;
+    }
+}
+
+struct EncryptionCase {
+    const char *name;
+    int32_t level, compatibility;
+    const char *user;
+    const char *revision;
+    int keyBits;
+    const char *permissions;
+};
+
+const EncryptionCase encryptionCases[] = {
+    {"highPdf14", 1, 2, "open sesame", "3", 128, "-2068"},
+    {"lowPdf14", 0, 2, "", "3", 40, "-20"},
+    {"lowPdf12", 0, 0, "u", "2", 40, "-20"},
+};
+
+class Encryption : public PdfWrite, public ::testing::WithParamInterface<EncryptionCase> {};
+
+TEST_P(Encryption, RevisionKeyAndPermissionsOfTheOptions)
+{
+    const EncryptionCase &c = GetParam();
+    ConversionOptions &o = Options();
+    o.bUseSecurity = 1;
+    o.strOwnerPassword = QStringLiteral("own3r");
+    o.strUserPassword = QString::fromUtf8(c.user);
+    o.nLevel = c.level;
+    o.nCompatiblity = c.compatibility;
+    const QString pdf = path(QStringLiteral("e.pdf"));
+    ASSERT_TRUE(Convert(pdf));
+    EXPECT_TRUE(prompts.shown.empty());
+
+    const QString open = *c.user ? QString::fromUtf8(c.user) : QStringLiteral("own3r");
+    const ToolResult shown = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
+                                                             QStringLiteral("--show-encryption-key"),
+                                                             QStringLiteral("--password=") + open, pdf});
+    ASSERT_EQ(shown.exitCode, 0);
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("R = %1\n").arg(QLatin1String(c.revision)))) << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains(QStringLiteral("P = %1\n").arg(QLatin1String(c.permissions)))) << shown.out.toStdString();
+    const QString key = shown.out.section(QStringLiteral("Encryption key = "), 1).section(u'\n', 0, 0).trimmed();
+    EXPECT_EQ(key.size() * 4, c.keyBits) << key.toStdString();
+
+    // The user password opens the document; without it nothing does.
+    const QStringList userPassword = *c.user ? QStringList{QStringLiteral("-upw"), open} : QStringList{};
+    const ToolResult text = RunTool(QStringLiteral("pdftotext"), userPassword + QStringList{pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.out.contains(QLatin1String(fixture::pageText)));
+    if (*c.user) {
+        EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QStringLiteral("--password=") + open, pdf}).exitCode, 0);
+        EXPECT_NE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), QStringLiteral("--password=wrong"), pdf}).exitCode, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Encryption, ::testing::ValuesIn(encryptionCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PdfWrite, RefusedEncryptionWritesNothing)
+{
+    struct Case {
+        const char *owner;
+        int32_t level, compatibility;
+    };
+    // No owner password; a 128-bit key with PDF 1.2 and with PDF 1.3.
+    const Case cases[] = {{"", 1, 2}, {"owner", 1, 0}, {"owner", 1, 1}};
+    for (const Case &c : cases) {
+        prompts.shown.clear();
+        Options().bUseSecurity = 1;
+        Options().strOwnerPassword = QString::fromUtf8(c.owner);
+        Options().nLevel = c.level;
+        Options().nCompatiblity = c.compatibility;
+        const QString pdf = path(QStringLiteral("refused.pdf"));
+        EXPECT_FALSE(Convert(pdf)) << c.owner << c.compatibility;
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        EXPECT_EQ(prompts.shown.size(), 1u);
+    }
+}
+
+TEST_F(PdfWrite, OneInterpreterAtATime)
+{
+    auto first = std::make_unique<CAPI>();
+    ASSERT_TRUE(first->IsReady());
+    {
+        CAPI second;
+        EXPECT_FALSE(second.IsReady());
+        EXPECT_FALSE(RunPdfWrite(imagePage, second, path(QStringLiteral("second.pdf"))));
+    }
+    // The refused binding must not have freed the slot of the first.
+    {
+        CAPI third;
+        EXPECT_FALSE(third.IsReady());
+    }
+    ASSERT_TRUE(RunPdfWrite(imagePage, *first, path(QStringLiteral("first.pdf"))));
+    first.reset();
+    EXPECT_FALSE(InterpreterInUse.load());
+    EXPECT_TRUE(Convert(path(QStringLiteral("later.pdf"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("second.pdf"))));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(PdfWrite, StopFlagInterruptsTheRun)
+{
+    std::atomic<bool> stop{false};
+    const QString pdf = path(QStringLiteral("stoppable.pdf"));
+    {
+        CAPI binding;
+        binding.SetStopFlag(&stop);
+        ASSERT_TRUE(RunPdfWrite(imagePage, binding, pdf));
+    }
+    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out.contains(QLatin1String(fixture::pageText)));
+    EXPECT_EQ(ListImages(pdf).size(), 3u);
+
+    stop = true;
+    const QString stopped = path(QStringLiteral("stopped.pdf"));
+    {
+        CAPI binding;
+        binding.SetStopFlag(&stop);
+        ASSERT_TRUE(binding.IsReady());
+        EXPECT_FALSE(RunPdfWrite(imagePage, binding, stopped));
+    }
+    EXPECT_FALSE(QFileInfo::exists(stopped));
+    // The interpreter is usable again afterwards.
+    EXPECT_TRUE(Convert(path(QStringLiteral("after.pdf"))));
+}
+
+TEST_F(PdfWrite, PercentInTheOutputNameWritesThatFile)
+{
+    ASSERT_TRUE(Convert(path(QStringLiteral("50%off %d.pdf"))));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("50%off %d.pdf"))));
+    EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("50%off %d.pdf")});
+}
+
+TEST_F(PdfWrite, PathTheLocaleCannotEncodeIsNotConverted)
+{
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+    // Replaced by '?', the name would point at another file.
+    const QString pdf = path(QString::fromUtf8("r\u00e9sum\u00e9.pdf"));
+    EXPECT_FALSE(Convert(pdf));
+    EXPECT_TRUE(QDir(path(QString())).entryList(QDir::Files).isEmpty());
+    // The same name converts under a UTF-8 locale.
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_TRUE(Convert(pdf));
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    std::setlocale(LC_CTYPE, "C");
+}
+
+TEST_F(PdfWrite, InterpreterOutputNeverReachesTheConsole)
+{
+    const QString noisy = path(QStringLiteral("noisy.ps"));
+    ASSERT_TRUE(fixture::Write(noisy, "%!PS\n(TESSALINE-NOISE-OUT) print flush\n"
+                                      "(TESSALINE-NOISE-ERR) =\n72 72 moveto 100 100 lineto stroke showpage\n"));
+    const QString broken = path(QStringLiteral("broken.ps"));
+    ASSERT_TRUE(fixture::Write(broken, "%!PS\n/TesslineUndefinedOperator load exec\nshowpage\n"));
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const bool noisyOk = Convert(path(QStringLiteral("noisy.pdf")), noisy);
+    const bool brokenOk = Convert(path(QStringLiteral("broken.pdf")), broken);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(noisyOk);
+    // An interpreter error is a failed conversion.
+    EXPECT_FALSE(brokenOk);
+    EXPECT_EQ(out.find("TESSALINE"), std::string::npos) << out;
+    EXPECT_EQ(err.find("TESSALINE"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Error"), std::string::npos) << err;
+}
+
+TEST_F(PdfWrite, MissingInputIsAFailure)
+{
+    const QString pdf = path(QStringLiteral("none.pdf"));
+    EXPECT_FALSE(Convert(pdf, path(QStringLiteral("missing.ps"))));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
+{
+    QString system, unused;
+    ASSERT_TRUE(gslocate::FromSystemLoader({QStringLiteral("libgs.so.10")}, system, unused));
+    // Through quillset.ini, with a resource path for "-I".
+    ASSERT_TRUE(fixture::Write(systemDir + QStringLiteral("/quillset.ini"),
+                               "[QUILLSETDriver]\nDLL=" + system.toUtf8() + "\nLIB=/usr/share/ghostscript\n"));
+    {
+        CAPI binding;
+        ASSERT_TRUE(binding.IsReady());
+        EXPECT_EQ(binding.LibPath, QStringLiteral("/usr/share/ghostscript"));
+        EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("ini.pdf"))));
+    }
+    ASSERT_TRUE(QFile::remove(systemDir + QStringLiteral("/quillset.ini")));
+    // Through the registry.
+    const QString key = QStringLiteral("Software\\GPL Ghostscript\\10.00");
+    registry.write(platform::RegRoot::LocalMachine, key, QStringLiteral("GS_DLL"), platform::RegValue::fromText(system));
+    registry.write(platform::RegRoot::LocalMachine, key, QStringLiteral("GS_LIB"),
+                   platform::RegValue::fromText(QStringLiteral("/usr/share/ghostscript")));
+    {
+        CAPI binding;
+        ASSERT_TRUE(binding.IsReady());
+        EXPECT_EQ(binding.DllPath, system);
+        EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("reg.pdf"))));
+    }
+    EXPECT_EQ(PdfInfo(path(QStringLiteral("reg.pdf")), QStringLiteral("Pages")), QStringLiteral("1"));
+}
+
+} // namespace
