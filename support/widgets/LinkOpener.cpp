@@ -1,12 +1,11 @@
 #include "support/widgets/LinkOpener.h"
 
 #include "platform/Registry.h"
+#include "platform/SystemPaths.h"
 #include "support/ShellHelpers.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QProcess>
-#include <QUrl>
 
 namespace {
 
@@ -39,9 +38,9 @@ QString cutAtPlaceholder(const QString &command)
 LinkOpener LinkOpener::system()
 {
     LinkOpener opener;
-    opener.openWithDesktop = [](const QString &target) {
-        return QDesktopServices::openUrl(QUrl::fromUserInput(target));
-    };
+    // Waits for the opener's verdict: a failure must lead to the browser
+    // fallback and the beep, not to a link shown as visited.
+    opener.openWithDesktop = [](const QString &target) { return platform::openWithDesktop(target, true); };
     opener.runCommand = [](const QStringList &arguments) { return RunCommandLine(arguments); };
     opener.beep = [] { QApplication::beep(); };
     opener.registry = []() -> platform::RegistryStore & { return platform::registry(); };
