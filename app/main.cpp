@@ -1,0 +1,40 @@
+#include "app/App.h"
+#include "app/CommandLineArgs.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    commandLineMode = argc >= 2;
+    if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (!commandLineMode) {
+            std::fputs("tessal: the window needs a display (DISPLAY or WAYLAND_DISPLAY).\n"
+                       "To convert without one: tessal -i document.pub -o document.pdf\n",
+                       stderr);
+            return 1;
+        }
+        // A command line converts on a machine without an X server.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tessal"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tessaline"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/tessaline-256.png")));
+
+    CZoverurOzuzApp app;
+    return app.Run();
+}
