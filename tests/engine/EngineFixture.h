@@ -1,0 +1,86 @@
+#pragma once
+
+// A conversion owner, a prompt recorder and a fresh options record on top
+// of the scripted-server world.
+
+#include "app/CommandLineArgs.h"
+#include "engine/Conversion.h"
+#include "engine/PrintWait.h"
+#include "options/ConversionOptions.h"
+#include "support/ShellHelpers.h"
+#include "tests/automation/ServerFixture.h"
+#include "tests/engine/PromptRecorder.h"
+
+#include <QProcess>
+
+class EngineFixture : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        commandLineMode = false;
+        commandLineArgs() = CommandLineArgs{};
+        Options().ResetToDefaults();
+        Options().nFolder = 0;
+        m_previousWait = engine::SetPrintWaitTimeout(std::chrono::seconds(20));
+        platform::setServerLimits({std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(2)});
+    }
+    void TearDown() override
+    {
+        QuitServer(owner);
+        engine::SetPrintWaitTimeout(m_previousWait);
+        platform::setServerLimits({});
+        commandLineMode = false;
+        commandLineArgs() = CommandLineArgs{};
+    }
+
+    bool StartServer()
+    {
+        platform::DispatchError error;
+        owner.m_application = platform::CreateObject(QStringLiteral("Publisher.Application"), &error,
+                                                     &owner.m_stopRequested);
+        EXPECT_TRUE(owner.m_application) << error.description.toStdString();
+        return owner.m_application != nullptr;
+    }
+
+    // Writes `content` to `name` in the test folder and returns its path.
+    QString MakeFile(const QString &name, const QByteArray &content)
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        return path(name);
+    }
+
+    static QByteArray Contents(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Page count of a PDF as pdfinfo reads it; -1 when it is no PDF.
+    static int PdfPages(const QString &pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
+        for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
+            if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+        return -1;
+    }
+
+    // The calls without the reference releases, whose order is the client's affair.
+    std::vector<std::string> Invocations() const
+    {
+        std::vector<std::string> out;
+        for (auto &c : Calls())
+            if (c.rfind("Release(", 0) != 0) out.push_back(c);
+        return out;
+    }
+
+    static QString PrintFile() { return GetTempFolder() + QStringLiteral("temp0001.ps"); }
+
+    ConversionOwner owner;
+    PromptRecorder prompts;
+    std::chrono::milliseconds m_previousWait{};
+};

@@ -1,0 +1,284 @@
+// The single-document pipeline against the scripted server and the real
+// Ghostscript library.
+
+#include "tests/engine/EngineFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class Pipeline : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        source = MakeFile("brochure.pub", "not read by the scripted server");
+        output = path("brochure.pdf");
+    }
+
+    // Files that a conversion may have left in the output folder.
+    QStringList Leftovers() const
+    {
+        return QDir(m_dir.path()).entryList({".tessal-*"}, QDir::Files | QDir::Hidden);
+    }
+
+    std::string PrintCall(int first, int last) const
+    {
+        return "PrintRange(I4:" + std::to_string(first) + ",I4:" + std::to_string(last) +
+               ",BSTR:" + PrintFile().toStdString() + ",I4:1,BOOL:true)";
+    }
+
+    QString source;
+    QString output;
+};
+
+TEST_F(Pipeline, ConvertsThroughTheServerInTheAgreedOrder)
+{
+    Script({"pages=3", "printer=Office Laser"});
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(ConvertDocument(source, output, owner));
+
+    const std::vector<std::string> expected = {
+        "OpenDoc(BSTR:" + source.toStdString() + ",BOOL:true,BOOL:false,I4:3)",
+        "ActiveDoc()",
+        "GetPrinter()",
+        "PutPrinter(BSTR:Inkwell)",
+        "DocPages()",
+        "PageCount()",
+        PrintCall(1, 3),
+        "PutPrinter(BSTR:Office Laser)",
+        "CloseDoc()",
+    };
+    EXPECT_EQ(Invocations(), expected);
+    EXPECT_EQ(PdfPages(output), 3);
+    EXPECT_FALSE(QFile::exists(PrintFile()));
+    EXPECT_TRUE(Leftovers().isEmpty());
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+struct RangeCase {
+    const char *name;
+    int firstPage, lastPage;
+    int printedFirst, printedLast;
+};
+
+class PageRange : public Pipeline, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(PageRange, PrintsTheAskedPagesOfAFivePageDocument)
+{
+    const RangeCase &c = GetParam();
+    Script({"pages=5"});
+    commandLineArgs().firstPage = c.firstPage;
+    commandLineArgs().lastPage = c.lastPage;
+    ASSERT_TRUE(StartServer());
+    EXPECT_TRUE(ConvertDocument(source, output, owner));
+    const auto calls = Invocations();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), PrintCall(c.printedFirst, c.printedLast)), calls.end());
+    EXPECT_EQ(PdfPages(output), c.printedLast - c.printedFirst + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PageRange,
+                         ::testing::Values(RangeCase{"batch_defaults", 0, 100000, 1, 5},
+                                           RangeCase{"from_two_to_the_end", 2, 100000, 2, 5},
+                                           RangeCase{"backwards_means_all", 3, 2, 1, 5},
+                                           RangeCase{"zero_first", 0, 3, 1, 5},
+                                           RangeCase{"negative_first", -4, 3, 1, 5},
+                                           RangeCase{"one_page", 2, 2, 2, 2},
+                                           RangeCase{"last_within", 2, 4, 2, 4}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A first page beyond the count makes a backwards range that the server
+// refuses: a failed document at once, not a wait for a file that never comes.
+TEST_F(Pipeline, FirstPageBeyondTheCountFailsAtOnce)
+{
+    Script({"pages=5"});
+    commandLineArgs().firstPage = 7;
+    engine::SetPrintWaitTimeout(600s);
+    ASSERT_TRUE(StartServer());
+    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    const auto calls = Invocations();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 3], PrintCall(7, 5));
+    EXPECT_EQ(calls[calls.size() - 2], "PutPrinter(BSTR:Office Laser)");
+    EXPECT_EQ(calls.back(), "CloseDoc()");
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+struct StepFailure {
+    const char *name;
+    std::vector<std::string> script;
+    std::vector<std::string> lastCalls; // what the server saw last
+};
+
+class FailingStep : public Pipeline, public ::testing::WithParamInterface<StepFailure> {};
+
+// Whatever step fails, the old output is kept, nothing is left behind, and
+// an opened document gets its printer back and is closed.
+TEST_P(FailingStep, FailsTheDocumentAndLeavesTheServerClean)
+{
+    Script(GetParam().script);
+    platform::setServerLimits({20s, 1500ms, 2s});
+    MakeFile("brochure.pdf", "%PDF old");
+    ASSERT_TRUE(StartServer());
+    EXPECT_FALSE(ConvertDocument(source, output, owner));
+
+    const auto calls = Invocations();
+    // %S stands for the source, %P for the print file.
+    std::vector<std::string> tail;
+    for (std::string line : GetParam().lastCalls) {
+        for (auto [mark, value] : {std::pair{"%S", source}, std::pair{"%P", PrintFile()}})
+            if (auto at = line.find(mark); at != std::string::npos) line.replace(at, 2, value.toStdString());
+        tail.push_back(line);
+    }
+    ASSERT_GE(calls.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<long>(tail.size()), calls.end()), tail);
+    EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
+    EXPECT_TRUE(Leftovers().isEmpty());
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingStep,
+    ::testing::Values(
+        StepFailure{"open", {"fail=OpenDoc"}, {"OpenDoc(BSTR:%S,BOOL:true,BOOL:false,I4:3)"}},
+        StepFailure{"active_doc", {"fail=ActiveDoc"}, {"ActiveDoc()"}},
+        StepFailure{"printer_get", {"fail=GetPrinter"}, {"GetPrinter()", "CloseDoc()"}},
+        StepFailure{"printer_put", {"fail=PutPrinter@1"}, {"PutPrinter(BSTR:Inkwell)", "CloseDoc()"}},
+        StepFailure{"pages", {"fail=DocPages"}, {"DocPages()", "PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
+        StepFailure{"page_count", {"fail=PageCount"}, {"PageCount()", "PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
+        StepFailure{"print", {"fail=PrintRange"}, {"PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
+        StepFailure{"printer_back", {"fail=PutPrinter@2"}, {"PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
+        StepFailure{"close", {"fail=CloseDoc"}, {"PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
+        StepFailure{"crash_in_print", {"crash=PrintRange"}, {"PrintRange(I4:1,I4:3,BSTR:%P,I4:1,BOOL:true)"}},
+        StepFailure{"hang_in_page_count", {"hang=PageCount"}, {"PageCount()"}},
+        StepFailure{"broken_postscript", {"ps=garbage"}, {"CloseDoc()"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Pipeline, ABrokenServerLeavesNoProcess)
+{
+    Script({"crash=PrintRange"});
+    ASSERT_TRUE(StartServer());
+    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_TRUE(NoServerLeft());
+}
+
+TEST_F(Pipeline, WaitsForTheServerToFinishWritingThePrintFile)
+{
+    // The file is written over 1.5 s after PrintRange answered; converting
+    // it before the lock is released would lose pages.
+    Script({"pages=4", "slow=1500"});
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(ConvertDocument(source, output, owner));
+    EXPECT_EQ(PdfPages(output), 4);
+}
+
+struct WaitCase {
+    const char *name;
+    std::vector<std::string> script;
+};
+
+class WaitTimesOut : public Pipeline, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(WaitTimesOut, FailsAndKeepsTheOldOutput)
+{
+    Script(GetParam().script);
+    engine::SetPrintWaitTimeout(1s);
+    MakeFile("brochure.pdf", "%PDF old");
+    ASSERT_TRUE(StartServer());
+    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
+    EXPECT_TRUE(Leftovers().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitTimesOut,
+                         ::testing::Values(WaitCase{"still_writing", {"slow=4000"}},
+                                           WaitCase{"never_written", {"ps=none"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Pipeline, AStalePrintFileIsNeverConverted)
+{
+    // A complete file of an earlier run is in place; this server writes nothing.
+    QDir().mkpath(QFileInfo(PrintFile()).path());
+    QFile stale(PrintFile());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("%!PS\n/Helvetica findfont 20 scalefont setfont 72 720 moveto (stale) show showpage\n");
+    stale.close();
+    Script({"ps=none"});
+    engine::SetPrintWaitTimeout(1s);
+    ASSERT_TRUE(StartServer());
+    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_FALSE(QFile::exists(output));
+    // It failed for want of a new file, not before printing.
+    const auto calls = Invocations();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), PrintCall(1, 3)), calls.end());
+}
+
+TEST_F(Pipeline, APrintFileThatCannotBeRemovedFailsBeforeAnyCall)
+{
+    QDir().mkpath(PrintFile() + "/blocker");
+    ASSERT_TRUE(StartServer());
+    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_TRUE(Invocations().empty());
+    QDir(PrintFile()).removeRecursively();
+}
+
+TEST_F(Pipeline, ReplacingSwapsInTheNewPdfWhole)
+{
+    MakeFile("brochure.pdf", "%PDF old");
+    Script({"pages=2"});
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(ConvertDocument(source, output, owner));
+    EXPECT_EQ(PdfPages(output), 2);
+    EXPECT_TRUE(Leftovers().isEmpty());
+}
+
+TEST_F(Pipeline, StopRequestEndsTheWait)
+{
+    Script({"slow=8000"});
+    engine::SetPrintWaitTimeout(600s);
+    MakeFile("brochure.pdf", "%PDF old");
+    ASSERT_TRUE(StartServer());
+    std::thread canceller([this] {
+        std::this_thread::sleep_for(1500ms);
+        owner.m_stopRequested = true;
+    });
+    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    canceller.join();
+    EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
+}
+
+TEST_F(Pipeline, TraceMarksEachStageInOrder)
+{
+    qputenv("TESSALINE_TRACE", path("trace.txt").toLocal8Bit());
+    ASSERT_TRUE(StartServer());
+    const bool converted = ConvertDocument(source, output, owner);
+    qunsetenv("TESSALINE_TRACE");
+    ASSERT_TRUE(converted);
+    QStringList stages;
+    qint64 previous = 0;
+    for (const QByteArray &line : Contents(path("trace.txt")).split('\n')) {
+        if (line.isEmpty()) continue;
+        const auto parts = line.split(' ');
+        ASSERT_EQ(parts.size(), 2);
+        stages << QString::fromLatin1(parts[0]);
+        EXPECT_GE(parts[1].toLongLong(), previous);
+        previous = parts[1].toLongLong();
+    }
+    EXPECT_EQ(stages, QStringList({"open", "print", "wait", "ghostscript", "rename", "done"}));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
