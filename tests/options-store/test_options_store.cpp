@@ -2,6 +2,7 @@
 #include "options/OptionsStore.h"
 #include "platform/DataProtection.h"
 #include "platform/Registry.h"
+#include "platform/testing/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +20,7 @@ namespace {
 
 class OptionsStore : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    }
+    void SetUp() override { ASSERT_TRUE(config.isValid()); }
 
     QString regFile() const { return config.path() + QStringLiteral("/tessaline/HKEY_CURRENT_USER.reg"); }
     QByteArray regText() const
@@ -62,6 +59,7 @@ protected:
     }
 
     QTemporaryDir config;
+    platform::testing::ScopedEnv env{"XDG_CONFIG_HOME", config.path().toLocal8Bit()};
 };
 
 TEST_F(OptionsStore, FirstRunWritesEveryDefaultInOrderAndTheNextRunReadsThemBack)

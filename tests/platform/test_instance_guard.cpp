@@ -1,5 +1,6 @@
 // The single-instance guard across processes.
 #include "platform/InstanceGuard.h"
+#include "platform/testing/ScopedEnv.h"
 
 #include <QTemporaryDir>
 
@@ -20,7 +21,6 @@ protected:
     {
         ASSERT_TRUE(runtime.isValid());
         ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     }
 
     // Starts a process that takes the guard and then waits to be killed.
@@ -46,6 +46,7 @@ protected:
     }
 
     QTemporaryDir runtime;
+    platform::testing::ScopedEnv env{"XDG_RUNTIME_DIR", runtime.path().toLocal8Bit()};
 };
 
 TEST_F(Guard, HeldByAnotherProcessUntilItIsKilled)
@@ -86,7 +87,7 @@ TEST_F(Guard, SharedRuntimeFolderIsNotUsed)
     // A runtime folder others can enter is passed over for the private temporary folder.
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
     QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    platform::testing::ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
     InstanceGuard guard(QStringLiteral("vellumkit"));
     EXPECT_TRUE(guard.acquired());
     EXPECT_TRUE(QFile::exists(tmp.path() + QStringLiteral("/tessaline-%1/tessaline-vellumkit.lock").arg(::geteuid())));

@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 #include "platform/linux/RegFileFormat.h"
 #include "platform/linux/RegFileStore.h"
+#include "platform/testing/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -285,8 +286,8 @@ TEST_F(RegistryFile, UnreadableFileIsNeverReplaced)
 TEST(RegistryPlaces, FollowTheEnvironment)
 {
     QTemporaryDir config, system;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    qputenv("TESSALINE_SYSTEM_DIR", system.path().toLocal8Bit());
+    platform::testing::ScopedEnv configEnv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    platform::testing::ScopedEnv systemEnv("TESSALINE_SYSTEM_DIR", system.path().toLocal8Bit());
     EXPECT_EQ(RegFileStore::standardPath(RegRoot::CurrentUser), config.path() + "/tessaline/HKEY_CURRENT_USER.reg");
     EXPECT_EQ(RegFileStore::standardPath(RegRoot::LocalMachine), system.path() + "/tessaline/HKEY_LOCAL_MACHINE.reg");
     EXPECT_EQ(RegFileStore::standardPath(RegRoot::ClassesRoot), system.path() + "/tessaline/HKEY_CLASSES_ROOT.reg");

@@ -4,6 +4,7 @@
 
 #include "platform/Registry.h"
 #include "platform/testing/RecordingPrompts.h"
+#include "platform/testing/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,14 +14,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using platform::testing::ScopedEnv;
+
+// The folder the test programs land in, as the test was started (not as
+// the code under test finds it).
 QString binDir()
 {
-    return qEnvironmentVariable("TESSALINE_BIN_DIR");
+    QString dir = qEnvironmentVariable("TESSALINE_BIN_DIR");
+    return dir.isEmpty() ? QFileInfo(QString::fromLocal8Bit(program_invocation_name)).absolutePath() : dir;
 }
 
 QString argdump()
@@ -65,16 +72,18 @@ TEST(ShellHelpers, ProgramFolderIsTheExecutablesFolder)
 
 TEST(ShellHelpers, SystemFolder)
 {
-    qputenv("TESSALINE_SYSTEM_DIR", "/srv/tessaline-etc");
-    EXPECT_EQ(GetSystemFolder(), QStringLiteral("/srv/tessaline-etc"));
-    qunsetenv("TESSALINE_SYSTEM_DIR");
+    {
+        ScopedEnv env("TESSALINE_SYSTEM_DIR", QByteArray("/srv/tessaline-etc"));
+        EXPECT_EQ(GetSystemFolder(), QStringLiteral("/srv/tessaline-etc"));
+    }
+    ScopedEnv env("TESSALINE_SYSTEM_DIR", std::nullopt);
     EXPECT_EQ(GetSystemFolder(), QStringLiteral("/etc"));
 }
 
 TEST(ShellHelpers, TempFolderIsPrivate)
 {
     QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
     const QString expected = tmp.path() + QStringLiteral("/tessaline-%1/").arg(::geteuid());
     EXPECT_EQ(GetTempFolder(), expected);
     struct stat st;
@@ -91,7 +100,7 @@ TEST(ShellHelpers, TempFolderIsPrivate)
 TEST(ShellHelpers, PlantedLinkIsNotUsedAsTempFolder)
 {
     QTemporaryDir tmp, elsewhere;
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
     const QString name = tmp.path() + QStringLiteral("/tessaline-%1").arg(::geteuid());
     ASSERT_TRUE(QFile::link(elsewhere.path(), name));
     EXPECT_EQ(GetTempFolder(), QString());
@@ -102,7 +111,7 @@ TEST(ShellHelpers, FolderOfAnotherUserIsNotUsedAsTempFolder)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can hand a folder to another user";
     QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
     const QByteArray name = QFile::encodeName(tmp.path() + QStringLiteral("/tessaline-0"));
     ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
     ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
@@ -152,15 +161,16 @@ TEST(ShellHelpers, FoldersThatCannotBeWritten)
 TEST(ShellHelpers, CommandLineIsAnArgumentVectorNotAShell)
 {
     QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     const QString out = dir.filePath(QStringLiteral("args.txt"));
-    qputenv("TESSAL_ARGDUMP_OUT", QFile::encodeName(out));
+    ScopedEnv env("TESSAL_ARGDUMP_OUT", QFile::encodeName(out));
     const QStringList tricky = {QStringLiteral("a; touch pwned1"), QStringLiteral("$(touch pwned2)"),
                                 QStringLiteral("`touch pwned3`"), QStringLiteral("x && touch pwned4 | cat > y")};
     EXPECT_EQ(RunCommandLine(QStringList{argdump()} + tricky), 32);
     EXPECT_EQ(waitForLines(out), tricky);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("pwned*"), QStringLiteral("y")}), QStringList());
-    qunsetenv("TESSAL_ARGDUMP_OUT");
+    QDir::setCurrent(previous);
 }
 
 TEST(ShellHelpers, CommandLineResults)
@@ -199,21 +209,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(QFile::link(argdump(), bin.filePath(QStringLiteral("xdg-open"))));
-        savedPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin.path()));
-        qputenv("TESSAL_ARGDUMP_OUT", QFile::encodeName(out()));
-        qputenv("TESSALINE_SYSTEM_DIR", QFile::encodeName(system.path()));
-    }
-    void TearDown() override
-    {
-        qputenv("PATH", savedPath);
-        qunsetenv("TESSAL_ARGDUMP_OUT");
-        qunsetenv("TESSAL_ARGDUMP_EXIT");
     }
     QString out() const { return bin.filePath(QStringLiteral("opened.txt")); }
 
     QTemporaryDir bin, system;
-    QByteArray savedPath;
+    ScopedEnv path{"PATH", QFile::encodeName(bin.path())};
+    ScopedEnv dump{"TESSAL_ARGDUMP_OUT", QFile::encodeName(out())};
+    ScopedEnv exitCode{"TESSAL_ARGDUMP_EXIT", std::nullopt};
+    ScopedEnv systemDir{"TESSALINE_SYSTEM_DIR", QFile::encodeName(system.path())};
     platform::testing::RecordingPrompts recorder;
     platform::testing::ScopedPrompts scoped{recorder};
 };
@@ -229,7 +232,7 @@ TEST_F(WebAddress, OpenerThatSucceedsIsAllThatRuns)
 
 TEST_F(WebAddress, NothingToOpenItTellsTheUser)
 {
-    qputenv("TESSAL_ARGDUMP_EXIT", "3"); // xdg-open: no handler
+    ScopedEnv failing("TESSAL_ARGDUMP_EXIT", QByteArray("3")); // xdg-open: no handler
     OpenWebAddress(kUrl);
     const auto requests = recorder.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -257,7 +260,7 @@ TEST_F(WebAddress, RegisteredBrowserIsStartedWithTheAddress)
 TEST(ShellHelpers, HelpPagesAreFoundBesideTheBuild)
 {
     const QString page = FindHelpPage(QStringLiteral("overview.html"));
-    const QString source = qEnvironmentVariable("TESSALINE_SOURCE_DIR") + QStringLiteral("/help/overview.html");
+    const QString source = QStringLiteral(TESSALINE_TEST_SOURCE_DIR "/help/overview.html");
     if (!QFile::exists(source))
         GTEST_SKIP() << "the help pages are not in the tree yet";
     EXPECT_EQ(page, QFileInfo(source).canonicalFilePath());
