@@ -27,8 +27,45 @@ size_t matching(const std::vector<DrawCall> &calls, size_t start, Op open, Op cl
 
 } // namespace
 
+std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<DrawCall> &calls)
+{
+    // The reader repeats a story that flows through linked text boxes in
+    // each of them; the same long text in several boxes of a page is taken
+    // for such a story and poured through the boxes in their order.
+    std::map<std::string, std::vector<std::pair<size_t, size_t>>> byText;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].op != Op::StartText)
+            continue;
+        const size_t end = matching(calls, i, Op::StartText, Op::EndText);
+        std::string key;
+        for (size_t j = i + 1; j < end; ++j)
+            if (calls[j].op == Op::Text)
+                key += calls[j].text;
+        if (key.size() >= 40)
+            byText[key].emplace_back(i, end);
+        i = end;
+    }
+    std::map<size_t, std::vector<Paragraph>> portions;
+    for (const auto &[key, boxes] : byText) {
+        if (boxes.size() < 2)
+            continue;
+        std::vector<Paragraph> remaining = collectParagraphs(calls, boxes[0].first + 1, boxes[0].second, m_pageNumber);
+        for (size_t k = 0; k + 1 < boxes.size(); ++k) {
+            double w = 0, h = 0;
+            textBoxInner(calls[boxes[k].first].props, w, h);
+            std::vector<Paragraph> head, tail;
+            splitToFit(m_cr, remaining, w, h, head, tail);
+            portions[boxes[k].first] = std::move(head);
+            remaining = std::move(tail);
+        }
+        portions[boxes.back().first] = std::move(remaining);
+    }
+    return portions;
+}
+
 void Painter::play(const std::vector<DrawCall> &calls)
 {
+    const std::map<size_t, std::vector<Paragraph>> stories = linkStories(calls);
     for (size_t i = 0; i < calls.size(); ++i) {
         const DrawCall &c = calls[i];
         switch (c.op) {
@@ -42,7 +79,9 @@ void Painter::play(const std::vector<DrawCall> &calls)
         case Op::GraphicObject: graphic(c); break;
         case Op::StartText: {
             size_t end = matching(calls, i, Op::StartText, Op::EndText);
-            drawTextBox(m_cr, c.props, collectParagraphs(calls, i + 1, end, m_pageNumber));
+            auto story = stories.find(i);
+            drawTextBox(m_cr, c.props,
+                        story != stories.end() ? story->second : collectParagraphs(calls, i + 1, end, m_pageNumber));
             i = end;
             break;
         }

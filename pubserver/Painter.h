@@ -3,9 +3,11 @@
 // Plays recorded drawing calls onto a cairo context.
 
 #include "pubserver/Recording.h"
+#include "pubserver/TextLayout.h"
 
 #include <cairo.h>
 
+#include <map>
 #include <vector>
 
 namespace pubserver {
@@ -23,6 +25,8 @@ public:
 private:
     void shape(const DrawCall &call);
     void graphic(const DrawCall &call);
+    /// The share of a linked story each text object shows, by call index.
+    std::map<size_t, std::vector<Paragraph>> linkStories(const std::vector<DrawCall> &calls);
 
     cairo_t *m_cr;
     int m_pageNumber;

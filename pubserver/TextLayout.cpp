@@ -15,6 +15,8 @@ using Op = DrawCall::Op;
 
 namespace {
 
+std::string upper(const std::string &s);
+
 // Publisher keeps paragraph and line ends as control characters inside the
 // text: line ends become line separators, other controls are dropped.
 std::string cleanText(const std::string &in)
@@ -87,6 +89,10 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
         }
     }
     trimTrailingBreaks(paras);
+    for (Paragraph &p : paras)
+        for (Span &s : p.spans)
+            if (props::string(s.props, "fo:text-transform") == "uppercase")
+                s.text = upper(s.text);
     return paras;
 }
 
@@ -130,6 +136,10 @@ PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
     return fd;
 }
 
+} // namespace
+
+namespace {
+
 std::string upper(const std::string &s)
 {
     gchar *u = g_utf8_strup(s.c_str(), static_cast<gssize>(s.size()));
@@ -159,6 +169,8 @@ void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList 
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
+    // A word broken for want of room is not hyphenated: the hyphen is not in the text.
+    put(pango_attr_insert_hyphens_new(FALSE));
     props::Colour c = props::colour(p, "fo:color");
     put(pango_attr_foreground_new(static_cast<guint16>(c.r * 65535), static_cast<guint16>(c.g * 65535),
                                   static_cast<guint16>(c.b * 65535)));
@@ -199,9 +211,8 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     std::string text;
     PangoAttrList *attrs = pango_attr_list_new();
     for (const Span &s : para.spans) {
-        std::string t = props::string(s.props, "fo:text-transform") == "uppercase" ? upper(s.text) : s.text;
         const guint from = static_cast<guint>(text.size());
-        text += t;
+        text += s.text;
         addSpanAttributes(attrs, s.props, from, static_cast<guint>(text.size()));
     }
     PangoLayout *layout = pango_layout_new(ctx);
@@ -300,6 +311,77 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         pango_cairo_show_layout(cr, pl->layout);
         y += layoutHeight(pl->layout) + pl->after;
     }
+}
+
+namespace {
+
+// The part of `p` before (head) or from (tail) byte `offset` of its text.
+Paragraph cut(const Paragraph &p, size_t offset, bool head)
+{
+    Paragraph out {p.props, {}};
+    size_t pos = 0;
+    for (const Span &s : p.spans) {
+        const size_t from = pos, to = pos + s.text.size();
+        pos = to;
+        if (head && from < offset)
+            out.spans.push_back({s.props, s.text.substr(0, std::min(offset, to) - from)});
+        else if (!head && to > offset)
+            out.spans.push_back({s.props, s.text.substr(offset > from ? offset - from : 0)});
+    }
+    if (!head) {
+        // A continued paragraph starts on a fresh line, not a new paragraph.
+        out.props.remove("fo:text-indent");
+        out.props.remove("fo:margin-top");
+    }
+    return out;
+}
+
+} // namespace
+
+void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, double height,
+                std::vector<Paragraph> &head, std::vector<Paragraph> &tail)
+{
+    head.clear();
+    tail.clear();
+    Layouts l(cr);
+    double y = 0;
+    for (size_t i = 0; i < paras.size(); ++i) {
+        auto pl = layoutParagraph(l.ctx, paras[i], width);
+        const double top = y + pl->before;
+        PangoLayoutIter *it = pango_layout_get_iter(pl->layout);
+        int splitAt = -1;
+        bool first = true;
+        do {
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(it, nullptr, &logical);
+            const double bottom = top + static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
+            const bool placedSomething = !head.empty() || !first;
+            if (bottom > height + 0.01 && placedSomething) {
+                splitAt = pango_layout_iter_get_line_readonly(it)->start_index;
+                break;
+            }
+            first = false;
+        } while (pango_layout_iter_next_line(it));
+        pango_layout_iter_free(it);
+        if (splitAt < 0) {
+            head.push_back(paras[i]);
+            y = top + layoutHeight(pl->layout) + pl->after;
+            continue;
+        }
+        if (splitAt > 0)
+            head.push_back(cut(paras[i], static_cast<size_t>(splitAt), true));
+        tail.push_back(splitAt > 0 ? cut(paras[i], static_cast<size_t>(splitAt), false) : paras[i]);
+        tail.insert(tail.end(), paras.begin() + static_cast<long>(i) + 1, paras.end());
+        return;
+    }
+}
+
+void textBoxInner(const librevenge::RVNGPropertyList &box, double &width, double &height)
+{
+    width = std::max(1.0, std::fabs(props::length(box, "svg:width")) - props::length(box, "fo:padding-left")
+                               - props::length(box, "fo:padding-right"));
+    height = std::max(0.0, std::fabs(props::length(box, "svg:height")) - props::length(box, "fo:padding-top")
+                               - props::length(box, "fo:padding-bottom"));
 }
 
 void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras)

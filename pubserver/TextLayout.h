@@ -36,6 +36,15 @@ double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double
 void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
                     const std::string &valign);
 
+/// Splits `paras` where they stop fitting a column `width` x `height`
+/// points: `head` gets what fits (at least one line), `tail` the rest, its
+/// first paragraph continued without a new first-line indent.
+void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, double height,
+                std::vector<Paragraph> &head, std::vector<Paragraph> &tail);
+
+/// The width and height inside a text object's paddings.
+void textBoxInner(const librevenge::RVNGPropertyList &box, double &width, double &height);
+
 /// Draws a text object: `box` carries svg:x/y/width/height, paddings,
 /// librevenge:rotate and draw:textarea-vertical-align.
 void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras);
