@@ -1,13 +1,17 @@
 // The conversion log.
 #include "support/LogFile.h"
 
+#include "platform/testing/ScopedEnv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
 
 namespace {
@@ -137,6 +141,28 @@ TEST(LogFile, TwoThreadsLeaveWholeLines)
     }
     EXPECT_EQ(count[0], kLines);
     EXPECT_EQ(count[1], kLines);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LogFile, OpenLogFolderHandsTheFolderToTheDesktop)
+{
+    using platform::testing::ScopedEnv;
+    QTemporaryDir bin, logs;
+    const QString argdump = QFileInfo(QString::fromLocal8Bit(program_invocation_name)).absolutePath()
+                            + QStringLiteral("/tessal-test-argdump");
+    ASSERT_TRUE(QFile::link(argdump, bin.filePath(QStringLiteral("xdg-open"))));
+    const QString out = bin.filePath(QStringLiteral("opened.txt"));
+    ScopedEnv path("PATH", QFile::encodeName(bin.path()));
+    ScopedEnv dump("TESSAL_ARGDUMP_OUT", QFile::encodeName(out));
+
+    LogFile log(logs.filePath(QStringLiteral("log/log_20140506.txt")));
+    log.OpenLogFolder();
+    for (int i = 0; i < 500 && !QFile::exists(out); ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(readFile(out), QFile::encodeName(logs.filePath(QStringLiteral("log"))) + "\n");
 }
 
 } // namespace

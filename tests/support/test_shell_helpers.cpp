@@ -70,6 +70,17 @@ TEST(ShellHelpers, ProgramFolderIsTheExecutablesFolder)
     EXPECT_FALSE(GetProgramFolder().endsWith(QLatin1Char('/')));
 }
 
+TEST(ShellHelpers, DocumentsFolderFollowsTheUsersFolderSettings)
+{
+    QTemporaryDir config;
+    QFile dirs(config.filePath(QStringLiteral("user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(config.filePath(QStringLiteral("Papers"))) + "\"\n");
+    dirs.close();
+    ScopedEnv env("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::Documents), config.filePath(QStringLiteral("Papers/")));
+}
+
 TEST(ShellHelpers, SystemFolder)
 {
     {
