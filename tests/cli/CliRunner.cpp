@@ -1,0 +1,99 @@
+#include "tests/cli/CliRunner.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <unistd.h>
+
+CliRunner::CliRunner() : m_env(QProcessEnvironment::systemEnvironment())
+{
+    m_tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    for (const char *sub : {"config", "runtime", "tmp", "system"})
+        QDir(m_dir.path()).mkpath(sub);
+    QFile::setPermissions(m_dir.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner);
+    m_env.remove("DISPLAY");
+    m_env.remove("WAYLAND_DISPLAY");
+    m_env.remove("QT_QPA_PLATFORM");
+    m_env.insert("XDG_CONFIG_HOME", m_dir.path() + "/config");
+    m_env.insert("XDG_RUNTIME_DIR", m_dir.path() + "/runtime");
+    m_env.insert("TMPDIR", m_dir.path() + "/tmp");
+    // No settings file: the system's Ghostscript and the server beside tessal.
+    m_env.insert("TESSALINE_SYSTEM_DIR", m_dir.path() + "/system");
+    m_env.insert("TESSALINE_TEST_TAG", m_tag);
+}
+
+CliRunner::Result CliRunner::run(const QStringList &args, int timeoutMs) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_env);
+    process.setProgram(tessal());
+    process.setArguments(args);
+    process.start();
+    Result result;
+    if (!process.waitForStarted(10000))
+        return result;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -999;
+    result.stderrText = process.readAllStandardError();
+    return result;
+}
+
+QString CliRunner::registryFile() const
+{
+    return m_dir.path() + "/config/tessaline/HKEY_CURRENT_USER.reg";
+}
+
+QString CliRunner::logFile() const
+{
+    return QStringLiteral("%1/tmp/tessaline-%2/vellumkit/log/log_%3.txt")
+        .arg(m_dir.path())
+        .arg(getuid())
+        .arg(QDate::currentDate().toString("yyyyMMdd"));
+}
+
+int CliRunner::leftoverProcesses() const
+{
+    int count = 0;
+    const QByteArray needle = "TESSALINE_TEST_TAG=" + m_tag.toUtf8();
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        if (!QRegularExpression("^\\d+$").match(pid).hasMatch() || pid.toLongLong() == getpid())
+            continue;
+        QFile environ("/proc/" + pid + "/environ");
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> vars = environ.readAll().split('\0');
+        if (vars.contains(needle))
+            ++count;
+    }
+    return count;
+}
+
+QString CliRunner::corpus(const QString &name)
+{
+    return qEnvironmentVariable("TESSALINE_CORPUS_DIR") + "/pub/" + name;
+}
+
+QString CliRunner::tessal()
+{
+    return qEnvironmentVariable("TESSALINE_BIN_DIR") + "/tessal";
+}
+
+int pdfPages(const QString &path)
+{
+    QProcess info;
+    info.start("pdfinfo", {path});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return -1;
+    const auto match = QRegularExpression("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption)
+                           .match(QString::fromUtf8(info.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
