@@ -6,6 +6,9 @@ namespace platform {
 
 QStringList InstalledPrinters()
 {
+    // Forget the server libcups remembered for this thread, so a changed
+    // CUPS_SERVER or client.conf counts from the next question on.
+    cupsSetServer(nullptr);
     cups_dest_t *dests = nullptr;
     const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     QStringList names;
