@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -105,6 +106,26 @@ TEST_F(Dialog, PagesFillTheFrameAndTheDialogKeepsItsTemplateProportions)
     dialog->reject();
 }
 
+TEST_F(Dialog, DoModalRunsUntilOkOrCancel)
+{
+    struct Row {
+        const char *button;
+        int pick;
+        int result;
+        int32_t stored;
+    };
+    // OK stores the choice; the following Cancel leaves it.
+    for (const Row row : {Row{"ok", 1, QDialog::Accepted, 1}, Row{"cancel", 3, QDialog::Rejected, 1}}) {
+        COptionDlg dialog;
+        QTimer::singleShot(0, &dialog, [&dialog, row] {
+            dialog.findChild<QComboBox *>(QStringLiteral("nSolution"))->setCurrentIndex(row.pick);
+            dialog.findChild<QPushButton *>(QString::fromLatin1(row.button))->click();
+        });
+        EXPECT_EQ(dialog.DoModal(), row.result) << row.button;
+        EXPECT_EQ(Options().nSolution, row.stored) << row.button;
+    }
+}
+
 TEST_F(Dialog, CancelAfterChangesLeavesTheOptionsAsTheyWere)
 {
     auto dialog = openDialog();
@@ -187,6 +208,7 @@ TEST_F(Dialog, OkStoresAndCloses)
 // A percentage the fonts page refuses, whether or not its field is enabled
 // and its page showing.
 struct Refusal {
+    const char *name;
     const char *text;
     bool subsetOn;
     bool fontsPageShowing;
@@ -232,15 +254,30 @@ TEST_P(Refusals, KeepTheDialogOpenAndTheOptionsUnchanged)
     dialog->reject();
 }
 
-INSTANTIATE_TEST_SUITE_P(Percentage, Refusals,
-                         ::testing::Values(Refusal{"150", true, true, "Enter an integer between 0 and 100."},
-                                           Refusal{"150", false, false, "Enter an integer between 0 and 100."},
-                                           Refusal{"-1", true, false, "Enter an integer between 0 and 100."},
-                                           Refusal{"101", true, true, "Enter an integer between 0 and 100."},
-                                           Refusal{"", true, false, "Enter an integer."},
-                                           Refusal{"", false, true, "Enter an integer."},
-                                           Refusal{"abc", true, false, "Enter an integer."},
-                                           Refusal{"abc", false, false, "Enter an integer."}));
+INSTANTIATE_TEST_SUITE_P(
+    Percentage, Refusals,
+    ::testing::Values(Refusal{"above_shown", "150", true, true, "Enter an integer between 0 and 100."},
+                      Refusal{"above_disabled_hidden", "150", false, false, "Enter an integer between 0 and 100."},
+                      Refusal{"below_hidden", "-1", true, false, "Enter an integer between 0 and 100."},
+                      Refusal{"just_above_shown", "101", true, true, "Enter an integer between 0 and 100."},
+                      Refusal{"empty_hidden", "", true, false, "Enter an integer."},
+                      Refusal{"empty_disabled_shown", "", false, true, "Enter an integer."},
+                      Refusal{"letters_hidden", "abc", true, false, "Enter an integer."},
+                      Refusal{"letters_disabled_hidden", "abc", false, false, "Enter an integer."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Dialog, PercentagesInTheRangeAreAccepted)
+{
+    const std::pair<const char *, int32_t> cases[] = {{"0", 0}, {"100", 100}, {" 42%", 42}, {"+7", 7}};
+    for (const auto &[text, stored] : cases) {
+        auto dialog = openDialog();
+        control<QLineEdit>(*dialog, QStringLiteral("nPercentFont"))->setText(QString::fromLatin1(text));
+        control<QPushButton>(*dialog, QStringLiteral("ok"))->click();
+        EXPECT_FALSE(dialog->isVisible()) << text;
+        EXPECT_EQ(Options().nPercentFont, stored) << text;
+    }
+    EXPECT_TRUE(prompts.shown.empty());
+}
 
 TEST_F(Dialog, StoredPercentOutsideTheRangeIsShownThenRefusedOnOk)
 {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractItemView>
 
 namespace {
 
@@ -32,8 +33,8 @@ COptionPage::COptionPage(int templateId, const QString &name, QWidget *parent)
 {
     setObjectName(name);
     setFont(QApplication::font());
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setLineWidth(1);
+    // The thin border of a child page, drawn the way the style draws panels.
+    setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     resize(m_units.x(templateWidth), m_units.y(templateHeight));
 }
 
@@ -80,6 +81,17 @@ QLabel *COptionPage::addLabel(const QString &text, int x, int y, int w, int h, Q
 {
     auto *label = place(new QLabel(text, this), 0, QString(), m_units.rect(x, y, w, h));
     label->setAlignment(align | Qt::AlignVCenter);
+    // A font wider than the template's would cut the text: let the label
+    // grow away from the control it names instead.
+    const int needed = label->sizeHint().width();
+    if (needed > label->width()) {
+        QRect grown = label->geometry();
+        if (align & Qt::AlignRight)
+            grown.setLeft(qMax(0, grown.right() + 1 - needed));
+        else
+            grown.setWidth(needed);
+        label->setGeometry(grown);
+    }
     return label;
 }
 
@@ -106,6 +118,9 @@ void COptionPage::fillList(QComboBox *list, const QStringList &labels)
     for (int i = 0; i < labels.size(); ++i)
         list->insertItem(i, labels.at(i));
     list->setCurrentIndex(-1);
+    // The opened list shows whole entries even where the closed one cuts them.
+    QAbstractItemView *view = list->view();
+    view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + 8);
 }
 
 QStringList listLabels(std::span<const char *const> labels)
