@@ -11,7 +11,13 @@
 #include <QFileInfo>
 
 #include <clocale>
+#include <csignal>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -265,6 +271,8 @@ TEST_F(PdfWrite, StopFlagInterruptsTheRun)
     }
     EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out.contains(QLatin1String(fixture::pageText)));
     EXPECT_EQ(ListImages(pdf).size(), 3u);
+    // DSC comments are still read from the stream.
+    EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Tessaline fixture"));
 
     stop = true;
     const QString stopped = path(QStringLiteral("stopped.pdf"));
@@ -277,6 +285,43 @@ TEST_F(PdfWrite, StopFlagInterruptsTheRun)
     EXPECT_FALSE(QFileInfo::exists(stopped));
     // The interpreter is usable again afterwards.
     EXPECT_TRUE(Convert(path(QStringLiteral("after.pdf"))));
+}
+
+TEST_F(PdfWrite, StopFlagSetDuringTheRunEndsIt)
+{
+    // The input comes through a pipe: the interpreter has read half of the
+    // page when the flag is set, and cannot finish without the other half.
+    std::signal(SIGPIPE, SIG_IGN);
+    const QString fifo = path(QStringLiteral("input.fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray page = fixture::ImagePage();
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        QFile out(fifo);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const qsizetype half = page.size() / 2;
+        out.write(page.constData(), half);
+        stop = true;
+        // Fails once the binding has closed its end.
+        out.write(page.constData() + half, page.size() - half);
+    });
+    const QString pdf = path(QStringLiteral("stopped.pdf"));
+    bool written = true;
+    {
+        CAPI binding;
+        binding.SetStopFlag(&stop);
+        written = RunPdfWrite(fifo, binding, pdf);
+    }
+    // Should the run never have opened the pipe, open and close it here so
+    // the writer is not left waiting.
+    const int unblock = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    if (unblock >= 0)
+        close(unblock);
+    writer.join();
+    EXPECT_TRUE(stop.load());
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(PdfWrite, PercentInTheOutputNameWritesThatFile)
