@@ -38,6 +38,10 @@ void enterChild(const Limits &limits)
     if (null >= 0) {
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
+        // The readers' complaints about damaged pictures would flood a
+        // client that does not drain our error output.
+        if (!std::getenv("TESSAL_PUBSERVER_DEBUG"))
+            dup2(null, STDERR_FILENO);
         if (null > STDERR_FILENO)
             close(null);
     }

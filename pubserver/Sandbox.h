@@ -25,7 +25,8 @@ struct ChildOutcome {
 };
 
 /// Forks; the child applies `limits`, points its standard input and output at
-/// /dev/null (they carry the protocol) and runs `work(resultFd)`, whose return
+/// /dev/null (they carry the protocol), and its error output too unless
+/// TESSAL_PUBSERVER_DEBUG is set, and runs `work(resultFd)`, whose return
 /// value becomes its exit code. The parent collects the result pipe and waits.
 ChildOutcome runLimited(const Limits &limits, const std::function<int(int resultFd)> &work);
 

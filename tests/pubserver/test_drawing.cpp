@@ -1,0 +1,378 @@
+// The drawing layer on small librevenge call sequences: each case is written
+// as PostScript, rendered by Ghostscript and checked at known pixels.
+
+#include "PsHelpers.h"
+#include "pubserver/PageRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace pubserver;
+using pstest::Rgb;
+using Op = DrawCall::Op;
+
+namespace {
+
+librevenge::RVNGPropertyList box(double x, double y, double w, double h)
+{
+    librevenge::RVNGPropertyList p;
+    p.insert("svg:x", x);
+    p.insert("svg:y", y);
+    p.insert("svg:width", w);
+    p.insert("svg:height", h);
+    return p;
+}
+
+librevenge::RVNGPropertyList rectPoints(double x, double y, double w, double h)
+{
+    librevenge::RVNGPropertyListVector pts;
+    const double xs[] = {x, x + w, x + w, x}, ys[] = {y, y, y + h, y + h};
+    for (int i = 0; i < 4; ++i) {
+        librevenge::RVNGPropertyList pt;
+        pt.insert("svg:x", xs[i]);
+        pt.insert("svg:y", ys[i]);
+        pts.append(pt);
+    }
+    librevenge::RVNGPropertyList p;
+    p.insert("svg:points", pts);
+    return p;
+}
+
+librevenge::RVNGPropertyList style(std::initializer_list<std::pair<const char *, const char *>> kv)
+{
+    librevenge::RVNGPropertyList p;
+    for (auto [k, v] : kv)
+        p.insert(k, v);
+    return p;
+}
+
+RecordedPage page(double wIn, double hIn, std::vector<DrawCall> calls)
+{
+    RecordedPage pg;
+    pg.props.insert("svg:width", wIn);
+    pg.props.insert("svg:height", hIn);
+    pg.calls = std::move(calls);
+    return pg;
+}
+
+std::vector<DrawCall> textObject(const librevenge::RVNGPropertyList &b, const std::string &text, double sizeIn = 12.0 / 72)
+{
+    librevenge::RVNGPropertyList span;
+    span.insert("style:font-name", "Liberation Sans");
+    span.insert("fo:font-size", sizeIn);
+    return {{Op::StartText, b, {}}, {Op::OpenParagraph, {}, {}}, {Op::OpenSpan, span, {}},
+            {Op::Text, {}, text},  {Op::CloseSpan, {}, {}},     {Op::CloseParagraph, {}, {}},
+            {Op::EndText, {}, {}}};
+}
+
+bool near(Rgb c, Rgb want, int tolerance = 40)
+{
+    return std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance
+        && std::abs(c.b - want.b) <= tolerance;
+}
+
+const Rgb kWhite {255, 255, 255}, kRed {255, 0, 0}, kBlue {0, 0, 255}, kGreen {0, 255, 0};
+
+class Drawing : public ::testing::Test {
+protected:
+    // Writes the pages as PostScript; returns its path.
+    std::string write(const Recording &rec, std::vector<int> order = {0})
+    {
+        const std::string ps = dir.file("out.ps");
+        int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(writePostScript(rec, order, fd), "");
+        close(fd);
+        return ps;
+    }
+    // Renders page 1 at 72 dpi: one pixel per point.
+    cairo_surface_t *render(const Recording &rec)
+    {
+        cairo_surface_t *img = pstest::renderPage(write(rec), 1, 72, dir.path());
+        EXPECT_NE(img, nullptr);
+        return img;
+    }
+    // Count of non-white pixels in a rectangle of the image.
+    int ink(cairo_surface_t *img, int x0, int y0, int x1, int y1)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (!near(pstest::pixel(img, x, y), kWhite, 60))
+                    ++n;
+        return n;
+    }
+    pstest::TempDir dir;
+};
+
+TEST_F(Drawing, FilledAndStrokedPolygon)
+{
+    Recording rec;
+    rec.pages.push_back(page(3, 3, {
+        {Op::SetStyle, style({{"draw:fill", "solid"}, {"draw:fill-color", "#ff0000"}, {"draw:stroke", "solid"},
+                              {"svg:stroke-color", "#0000ff"}}), {}},
+        {Op::Polygon, rectPoints(0.5, 0.5, 2, 2), {}},
+    }));
+    rec.pages[0].calls[0].props.insert("svg:stroke-width", 0.1);
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(img), 216);
+    EXPECT_TRUE(near(pstest::pixel(img, 108, 108), kRed));
+    EXPECT_TRUE(near(pstest::pixel(img, 36, 108), kBlue));   // the left edge, under the 7.2 pt line
+    EXPECT_TRUE(near(pstest::pixel(img, 108, 180), kBlue));  // the bottom edge
+    EXPECT_TRUE(near(pstest::pixel(img, 10, 10), kWhite));
+    EXPECT_TRUE(near(pstest::pixel(img, 200, 200), kWhite));
+    cairo_surface_destroy(img);
+}
+
+TEST_F(Drawing, LinearGradientRunsTopToBottom)
+{
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "gradient"}, {"draw:stroke", "none"}});
+    librevenge::RVNGPropertyListVector stops;
+    for (auto [offset, colour] : {std::pair {0.0, "#000000"}, std::pair {1.0, "#ffffff"}}) {
+        librevenge::RVNGPropertyList s;
+        s.insert("svg:offset", offset, librevenge::RVNG_PERCENT);
+        s.insert("svg:stop-color", colour);
+        stops.append(s);
+    }
+    st.insert("svg:linearGradient", stops);
+    Recording rec;
+    rec.pages.push_back(page(2, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0, 0, 2, 2), {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    const Rgb top = pstest::pixel(img, 72, 5), middle = pstest::pixel(img, 72, 72), bottom = pstest::pixel(img, 72, 139);
+    EXPECT_LT(top.r, 40);
+    EXPECT_GT(bottom.r, 215);
+    EXPECT_LT(top.r, middle.r);
+    EXPECT_LT(middle.r, bottom.r);
+    EXPECT_EQ(pstest::pixel(img, 5, 72).r, pstest::pixel(img, 139, 72).r); // no change across
+    cairo_surface_destroy(img);
+}
+
+TEST_F(Drawing, DashedPolylineHasGaps)
+{
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "none"}, {"draw:stroke", "dash"},
+                                             {"svg:stroke-color", "#000000"}});
+    st.insert("svg:stroke-width", 0.05);
+    st.insert("draw:dots1", 1);
+    st.insert("draw:dots1-length", 0.2);
+    st.insert("draw:distance", 0.2);
+    librevenge::RVNGPropertyListVector pts;
+    for (double x : {0.25, 2.75}) {
+        librevenge::RVNGPropertyList pt;
+        pt.insert("svg:x", x);
+        pt.insert("svg:y", 0.5);
+        pts.append(pt);
+    }
+    librevenge::RVNGPropertyList line;
+    line.insert("svg:points", pts);
+    Recording rec;
+    rec.pages.push_back(page(3, 1, {{Op::SetStyle, st, {}}, {Op::Polyline, line, {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    int inked = 0, blank = 0;
+    for (int x = 20; x < 190; ++x)
+        (near(pstest::pixel(img, x, 36), kWhite, 60) ? blank : inked)++;
+    EXPECT_GT(inked, 50);
+    EXPECT_GT(blank, 50);
+    cairo_surface_destroy(img);
+}
+
+cairo_status_t appendPng(void *closure, const unsigned char *data, unsigned int length)
+{
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+TEST_F(Drawing, PictureFillStretchesImageOverShape)
+{
+    // A 2 x 1 picture, red then green, as PNG bytes.
+    cairo_surface_t *pic = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 1);
+    cairo_t *cr = cairo_create(pic);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_rectangle(cr, 1, 0, 1, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(pic, appendPng, &png);
+    cairo_surface_destroy(pic);
+
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                                             {"librevenge:mime-type", "image/png"}});
+    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(png.data()), png.size()));
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.5, 0.5, 2, 1), {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    EXPECT_TRUE(near(pstest::pixel(img, 60, 72), kRed));
+    EXPECT_TRUE(near(pstest::pixel(img, 156, 72), kGreen));
+    EXPECT_TRUE(near(pstest::pixel(img, 20, 72), kWhite));  // outside the shape
+    cairo_surface_destroy(img);
+}
+
+TEST_F(Drawing, ParagraphWrapsInsideItsBoxAndStaysText)
+{
+    const std::string text = "alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima";
+    Recording rec;
+    rec.pages.push_back(page(4, 4, textObject(box(0.5, 0.5, 1.5, 3), text)));
+    const std::string ps = write(rec);
+    cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
+    ASSERT_NE(img, nullptr);
+    EXPECT_GT(ink(img, 36, 36, 144, 50), 0);     // the first line
+    EXPECT_GT(ink(img, 36, 80, 144, 110), 0);    // wrapped lines further down
+    EXPECT_EQ(ink(img, 150, 0, 288, 288), 0);    // nothing right of the box
+    cairo_surface_destroy(img);
+    const std::string found = pstest::extractText(ps, dir.path());
+    for (const char *word : {"alpha", "foxtrot", "lima"})
+        EXPECT_NE(found.find(word), std::string::npos) << word << " in: " << found;
+}
+
+TEST_F(Drawing, RotatedTextBoxTurnsAboutItsCentre)
+{
+    librevenge::RVNGPropertyList b = box(0.5, 1.75, 3, 0.5); // wide and low, centred at (2in, 2in)
+    b.insert("librevenge:rotate", 90.0, librevenge::RVNG_GENERIC);
+    Recording rec;
+    rec.pages.push_back(page(4, 4, textObject(b, "WWWWWWWWWWWWWW", 20.0 / 72)));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    EXPECT_GT(ink(img, 126, 40, 162, 120), 0);  // above the unrotated box: the turned line
+    EXPECT_EQ(ink(img, 36, 126, 110, 162), 0);  // where the unrotated line would begin
+    cairo_surface_destroy(img);
+}
+
+TEST_F(Drawing, TableCellsGetBackgroundsAndText)
+{
+    librevenge::RVNGPropertyList table = box(0.5, 0.5, 2, 1);
+    librevenge::RVNGPropertyListVector cols;
+    for (int i = 0; i < 2; ++i) {
+        librevenge::RVNGPropertyList c;
+        c.insert("style:column-width", 1.0);
+        cols.append(c);
+    }
+    table.insert("librevenge:table-columns", cols);
+    librevenge::RVNGPropertyList row;
+    row.insert("librevenge:row-height", 0.5);
+    auto cell = [](int r, int c, const char *bg) {
+        librevenge::RVNGPropertyList p;
+        p.insert("librevenge:row", r);
+        p.insert("librevenge:column", c);
+        if (bg)
+            p.insert("fo:background-color", bg);
+        p.insert("fo:border-bottom", "0.02in solid #0000ff");
+        return p;
+    };
+    librevenge::RVNGPropertyList span;
+    span.insert("fo:font-size", 10.0 / 72);
+    std::vector<DrawCall> calls {{Op::StartTable, table, {}}};
+    const char *texts[2][2] = {{"north", "east"}, {"west", "south"}};
+    for (int r = 0; r < 2; ++r) {
+        calls.push_back({Op::OpenRow, row, {}});
+        for (int c = 0; c < 2; ++c) {
+            calls.push_back({Op::OpenCell, cell(r, c, r == 0 && c == 0 ? "#00ff00" : nullptr), {}});
+            calls.push_back({Op::OpenParagraph, {}, {}});
+            calls.push_back({Op::OpenSpan, span, {}});
+            calls.push_back({Op::Text, {}, texts[r][c]});
+            calls.push_back({Op::CloseSpan, {}, {}});
+            calls.push_back({Op::CloseParagraph, {}, {}});
+            calls.push_back({Op::CloseCell, {}, {}});
+        }
+        calls.push_back({Op::CloseRow, {}, {}});
+    }
+    calls.push_back({Op::EndTable, {}, {}});
+    Recording rec;
+    rec.pages.push_back(page(3, 2, calls));
+    const std::string ps = write(rec);
+    cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
+    ASSERT_NE(img, nullptr);
+    EXPECT_TRUE(near(pstest::pixel(img, 100, 66), kGreen));   // cell 0,0, below its text
+    EXPECT_TRUE(near(pstest::pixel(img, 150, 66), kWhite));   // cell 0,1 has no background
+    EXPECT_TRUE(near(pstest::pixel(img, 150, 108), kBlue));   // bottom border of the first row
+    cairo_surface_destroy(img);
+    const std::string found = pstest::extractText(ps, dir.path());
+    for (const char *word : {"north", "east", "west", "south"})
+        EXPECT_NE(found.find(word), std::string::npos) << word;
+}
+
+TEST_F(Drawing, StoryRepeatedInTwoBoxesFlowsOnceThroughBoth)
+{
+    const std::string story = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+    std::vector<DrawCall> calls = textObject(box(0.5, 0.5, 1.2, 0.3), story); // room for one line
+    std::vector<DrawCall> second = textObject(box(0.5, 2, 3, 1), story);
+    calls.insert(calls.end(), second.begin(), second.end());
+    Recording rec;
+    rec.pages.push_back(page(4, 4, calls));
+    const std::string ps = write(rec);
+    const std::string found = pstest::extractText(ps, dir.path());
+    auto count = [&](const std::string &w) {
+        int n = 0;
+        for (size_t at = found.find(w); at != std::string::npos; at = found.find(w, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("one"), 1) << found;
+    EXPECT_EQ(count("fourteen"), 1) << found;
+    cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
+    ASSERT_NE(img, nullptr);
+    EXPECT_GT(ink(img, 36, 36, 122, 58), 0);   // the story begins in the first box
+    EXPECT_GT(ink(img, 36, 144, 250, 216), 0); // and goes on in the second
+    cairo_surface_destroy(img);
+}
+
+TEST_F(Drawing, EachPageHasItsOwnSize)
+{
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {}));
+    rec.pages.push_back(page(2, 3, {}));
+    const std::string ps = write(rec, {0, 1});
+    EXPECT_EQ(pstest::countPages(ps), 2);
+    for (int p = 1; p <= 2; ++p) {
+        cairo_surface_t *img = pstest::renderPage(ps, p, 72, dir.path());
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(cairo_image_surface_get_width(img), p == 1 ? 216 : 144);
+        EXPECT_EQ(cairo_image_surface_get_height(img), p == 1 ? 144 : 216);
+        cairo_surface_destroy(img);
+    }
+}
+
+TEST_F(Drawing, RefusesPagesThatDoNotExist)
+{
+    Recording rec;
+    rec.pages.push_back(page(1, 1, {}));
+    for (const std::vector<int> &order : {std::vector<int> {}, std::vector<int> {1}, std::vector<int> {-1}}) {
+        int fd = open(dir.file("bad.ps").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_NE(writePostScript(rec, order, fd), "");
+        close(fd);
+    }
+}
+
+struct OrderCase {
+    int first, last, copies;
+    bool collate;
+    std::vector<int> want;
+};
+
+TEST(PageOrder, RangesCopiesAndCollation)
+{
+    const OrderCase cases[] = {
+        {1, 3, 1, true, {0, 1, 2}},
+        {2, 2, 1, true, {1}},
+        {1, 2, 2, true, {0, 1, 0, 1}},
+        {1, 2, 2, false, {0, 0, 1, 1}},
+        {3, 2, 1, true, {}},
+        {0, 2, 1, true, {}},
+        {1, 2, 0, true, {}},
+    };
+    for (const OrderCase &c : cases)
+        EXPECT_EQ(pageOrder(c.first, c.last, c.copies, c.collate), c.want)
+            << c.first << ".." << c.last << " x" << c.copies << (c.collate ? " collated" : "");
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// tessal-pubserver through its real protocol on corpus documents: the object
+// model, page ranges, the print file's lock, the errors and the end.
+
+#include "PsHelpers.h"
+#include "ServerProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <atomic>
+#include <fstream>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+using pstest::ServerProcess;
+using pstest::text;
+using wire::Kind;
+using wire::Value;
+
+namespace {
+
+constexpr int32_t OpenDoc = 38, ActiveDoc = 1, QuitServer = 39;
+constexpr int32_t DocPrinter = 1, DocPages = 17, PrintRange = 54, CloseDoc = 48, PageCount = 3;
+const std::u16string kSource = u"Tessaline Publisher Server";
+
+// Opens a document the way tessal does; returns the document's object id or 0.
+uint32_t open(ServerProcess &s, const std::string &path, wire::Response *failure = nullptr)
+{
+    auto r = s.call(0, OpenDoc, Kind::Method, {text(path), Value::fromBool(true), Value::fromBool(false), Value::fromInt(3)});
+    if (!r)
+        return 0;
+    if (!r->ok) {
+        if (failure)
+            *failure = *r;
+        return 0;
+    }
+    EXPECT_EQ(r->result.type, wire::Type::Object);
+    auto active = s.call(0, ActiveDoc, Kind::Get);
+    EXPECT_TRUE(active && active->ok);
+    return active ? active->result.object : 0;
+}
+
+int pageCount(ServerProcess &s, uint32_t doc)
+{
+    auto pages = s.call(doc, DocPages, Kind::Get);
+    if (!pages || !pages->ok)
+        return -1;
+    auto n = s.call(pages->result.object, PageCount, Kind::Get);
+    return n && n->ok && n->result.type == wire::Type::I4 ? n->result.i4 : -1;
+}
+
+std::optional<wire::Response> print(ServerProcess &s, uint32_t doc, int first, int last, const std::string &file,
+                                    int copies = 1, bool collate = true)
+{
+    return s.call(doc, PrintRange, Kind::Method, {Value::fromInt(first), Value::fromInt(last), text(file),
+                                                  Value::fromInt(copies), Value::fromBool(collate)});
+}
+
+std::string description(const std::optional<wire::Response> &r)
+{
+    return r ? wire::toUtf8(r->error.description) : "(no response)";
+}
+
+bool cupsHasInkwell()
+{
+    cups_dest_t *dests = nullptr;
+    int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    bool found = cupsGetDest("Inkwell", nullptr, n, dests) != nullptr;
+    cupsFreeDests(n, dests);
+    return found;
+}
+
+class Protocol : public ::testing::Test {
+protected:
+    ServerProcess server;
+    pstest::TempDir dir;
+};
+
+TEST_F(Protocol, PageCountsOfCorpusDocuments)
+{
+    ASSERT_TRUE(server.started());
+    const std::pair<const char *, int> cases[] = {
+        {"pub2007_poi_Simple.pub", 1},
+        {"pub2003-07_poi_SampleBrochure.pub", 2},
+        {"pub98fmt_poi_Sample98.pub", 3},
+        {"pub3_libmspubtest_essaiv3.pub", 5},
+        {"pub2002_libmspubtest_metadata.pub", 1},
+        {"pub365_samplecard_Publication1.pub", 1},
+    };
+    for (auto [name, pages] : cases) {
+        uint32_t doc = open(server, pstest::corpusDoc(name));
+        ASSERT_NE(doc, 0u) << name;
+        EXPECT_EQ(pageCount(server, doc), pages) << name;
+        EXPECT_TRUE(server.call(doc, CloseDoc, Kind::Method)->ok);
+    }
+}
+
+TEST_F(Protocol, PrintsOnlyTheAskedPages)
+{
+    uint32_t doc = open(server, pstest::corpusDoc("pub3_libmspubtest_essaiv3.pub"));
+    ASSERT_NE(doc, 0u);
+    struct Case {
+        int first, last, copies;
+        bool collate;
+        int pages;
+    } cases[] = {
+        {1, 5, 1, true, 5},
+        {2, 4, 1, true, 3},
+        {5, 5, 1, true, 1},
+        {4, 100000, 1, true, 2}, // a last page past the end prints to the end
+        {1, 2, 2, true, 4},
+        {1, 2, 3, false, 6},
+    };
+    for (const Case &c : cases) {
+        const std::string ps = dir.file("range.ps");
+        auto r = print(server, doc, c.first, c.last, ps, c.copies, c.collate);
+        ASSERT_TRUE(r && r->ok) << c.first << ".." << c.last << ": " << description(r);
+        EXPECT_EQ(pstest::countPages(ps), c.pages) << c.first << ".." << c.last << " x" << c.copies;
+        const std::string body = pstest::readFile(ps);
+        EXPECT_EQ(body.rfind("%!PS", 0), 0u);
+        EXPECT_NE(body.find("%%Pages: " + std::to_string(c.pages)), std::string::npos);
+        EXPECT_NE(body.find("%%EOF"), std::string::npos);
+    }
+}
+
+TEST_F(Protocol, TextStaysTextInThePrintFile)
+{
+    uint32_t doc = open(server, pstest::corpusDoc("pub2003-07_poi_SampleBrochure.pub"));
+    ASSERT_NE(doc, 0u);
+    const std::string ps = dir.file("brochure.ps");
+    ASSERT_TRUE(print(server, doc, 1, 2, ps)->ok);
+    const std::string found = pstest::extractText(ps, dir.path());
+    for (const char *words : {"Contoso", "Gallery", "Opening hours"})
+        EXPECT_NE(found.find(words), std::string::npos) << words;
+}
+
+TEST_F(Protocol, BadPageRangesAreRefusedWithClearReasons)
+{
+    uint32_t doc = open(server, pstest::corpusDoc("pub3_libmspubtest_essaiv3.pub"));
+    ASSERT_NE(doc, 0u);
+    const std::string ps = dir.file("bad.ps");
+    const std::tuple<int, int, int, const char *> cases[] = {
+        {3, 2, 1, "backwards"},
+        {6, 6, 1, "beyond the end: the document has 5 pages"},
+        {0, 2, 1, "counted from 1"},
+        {-1, 2, 1, "counted from 1"},
+        {1, 2, 0, "copies"},
+    };
+    for (auto [first, last, copies, why] : cases) {
+        auto r = print(server, doc, first, last, ps, copies);
+        ASSERT_TRUE(r) << first << ".." << last;
+        EXPECT_FALSE(r->ok);
+        EXPECT_EQ(r->error.hresult, wire::E_DispException);
+        EXPECT_EQ(r->error.source, kSource);
+        EXPECT_EQ(r->error.helpContext, 0u);
+        EXPECT_NE(description(r).find(why), std::string::npos) << description(r);
+        EXPECT_NE(access(ps.c_str(), F_OK), 0) << "no file for a refused range";
+    }
+    auto r = print(server, doc, 1, 1, "");
+    EXPECT_NE(description(r).find("No print file"), std::string::npos) << description(r);
+}
+
+TEST_F(Protocol, WaitsForTheLockOfAnotherHolderAndReleasesItsOwn)
+{
+    uint32_t doc = open(server, pstest::corpusDoc("pub2007_poi_Sample.pub"));
+    ASSERT_NE(doc, 0u);
+    const std::string ps = dir.file("locked.ps");
+    int holder = ::open(ps.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    std::atomic<bool> answered {false};
+    std::optional<wire::Response> result;
+    std::thread caller([&] {
+        result = print(server, doc, 1, 2, ps);
+        answered = true;
+    });
+    usleep(600 * 1000);
+    EXPECT_FALSE(answered) << "the server wrote while another held the lock";
+    EXPECT_EQ(pstest::readFile(ps), "");
+    close(holder);
+    caller.join();
+    ASSERT_TRUE(result && result->ok) << description(result);
+    EXPECT_EQ(pstest::countPages(ps), 2);
+    // Answered means written and unlocked: the waiter's test succeeds at once.
+    int waiter = ::open(ps.c_str(), O_RDWR);
+    EXPECT_EQ(flock(waiter, LOCK_EX | LOCK_NB), 0);
+    close(waiter);
+}
+
+TEST_F(Protocol, OpenErrorsDescribeTheProblem)
+{
+    std::ofstream(dir.file("letter.pub")) << "Dear reader,\nthis is a letter.\n";
+    std::ofstream(dir.file("empty.pub")).flush();
+    const std::string brochure = pstest::readFile(pstest::corpusDoc("pub2003-07_poi_SampleBrochure.pub"));
+    std::ofstream(dir.file("cut.pub"), std::ios::binary) << brochure.substr(0, 1024);
+    const std::pair<std::string, const char *> cases[] = {
+        {dir.file("missing.pub"), "does not exist"},
+        {dir.file("letter.pub"), "not a Publisher document"},
+        {dir.file("empty.pub"), "empty"},
+        {dir.file("cut.pub"), "damaged document"},
+        {pstest::corpusDoc("pub1_libmspubtest_CALEND1.pub"), "unsupported Publisher version"},
+        {"", "No document was named"},
+    };
+    for (const auto &[path, why] : cases) {
+        wire::Response failure;
+        EXPECT_EQ(open(server, path, &failure), 0u) << path;
+        EXPECT_EQ(failure.error.hresult, wire::E_DispException);
+        EXPECT_EQ(failure.error.source, kSource);
+        EXPECT_EQ(failure.error.helpContext, 0u);
+        EXPECT_NE(wire::toUtf8(failure.error.description).find(why), std::string::npos)
+            << path << ": " << wire::toUtf8(failure.error.description);
+    }
+    // A failed open leaves no document behind.
+    auto active = server.call(0, ActiveDoc, Kind::Get);
+    ASSERT_TRUE(active);
+    EXPECT_FALSE(active->ok);
+}
+
+TEST_F(Protocol, CallsWithWrongMembersOrArguments)
+{
+    uint32_t doc = open(server, pstest::corpusDoc("pub2007_poi_Simple.pub"));
+    ASSERT_NE(doc, 0u);
+    const std::tuple<uint32_t, int32_t, Kind, std::vector<Value>, int32_t> cases[] = {
+        {0, 99, Kind::Method, {}, wire::E_MemberNotFound},
+        {0, ActiveDoc, Kind::Put, {Value::fromInt(1)}, wire::E_MemberNotFound},
+        {doc, PageCount, Kind::Get, {}, wire::E_MemberNotFound},
+        {0, OpenDoc, Kind::Method, {text("x.pub")}, wire::E_BadParamCount},
+        {0, OpenDoc, Kind::Method, {Value::fromInt(1), Value::fromBool(true), Value::fromBool(false), Value::fromInt(3)},
+         wire::E_TypeMismatch},
+        {doc, PrintRange, Kind::Method, {text("1"), Value::fromInt(1), text("f"), Value::fromInt(1), Value::fromBool(true)},
+         wire::E_TypeMismatch},
+        {doc, DocPrinter, Kind::Put, {}, wire::E_BadParamCount},
+        {doc, DocPrinter, Kind::Put, {Value::fromInt(5)}, wire::E_TypeMismatch},
+        {4242, PageCount, Kind::Get, {}, wire::E_Fail},
+    };
+    for (const auto &[object, dispid, kind, args, hresult] : cases) {
+        auto r = server.call(object, dispid, kind, args);
+        ASSERT_TRUE(r) << "server went away at " << dispid;
+        EXPECT_FALSE(r->ok);
+        EXPECT_EQ(r->error.hresult, hresult) << "object " << object << " member " << dispid;
+        EXPECT_EQ(r->error.source, kSource);
+        EXPECT_FALSE(r->error.description.empty());
+    }
+}
+
+TEST_F(Protocol, ClosedDocumentAndReleasedObjects)
+{
+    uint32_t doc = open(server, pstest::corpusDoc("pub2007_poi_Simple.pub"));
+    ASSERT_NE(doc, 0u);
+    auto pages = server.call(doc, DocPages, Kind::Get);
+    ASSERT_TRUE(pages && pages->ok);
+    ASSERT_TRUE(server.call(doc, CloseDoc, Kind::Method)->ok);
+    auto after = server.call(pages->result.object, PageCount, Kind::Get);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->ok);
+    EXPECT_NE(description(after).find("closed"), std::string::npos);
+    EXPECT_TRUE(server.release(doc)->ok);
+    EXPECT_TRUE(server.release(0)->ok);
+    EXPECT_TRUE(server.release(9999)->ok);
+    auto gone = server.call(doc, DocPrinter, Kind::Get);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->error.hresult, wire::E_Fail);
+}
+
+TEST_F(Protocol, PrinterMustBeInstalled)
+{
+    if (!cupsHasInkwell())
+        GTEST_SKIP() << "no CUPS scheduler with the queue \"Inkwell\" (scripts/install-driver creates it)";
+    uint32_t doc = open(server, pstest::corpusDoc("pub2007_poi_Simple.pub"));
+    ASSERT_NE(doc, 0u);
+    auto before = server.call(doc, DocPrinter, Kind::Get);
+    ASSERT_TRUE(before && before->ok);
+    EXPECT_EQ(before->result.type, wire::Type::BStr);
+    // Letter case does not matter; the installed spelling is kept.
+    ASSERT_TRUE(server.call(doc, DocPrinter, Kind::Put, {text("iNKWELL")})->ok);
+    EXPECT_EQ(server.call(doc, DocPrinter, Kind::Get)->result.str, u"Inkwell");
+    for (const char *bad : {"No Such Printer", "Inkwell 2", "Ink", ""}) {
+        auto r = server.call(doc, DocPrinter, Kind::Put, {text(bad)});
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->ok) << bad;
+        EXPECT_NE(description(r).find("is not an installed printer"), std::string::npos) << description(r);
+    }
+    // The printer name is kept per document.
+    EXPECT_EQ(server.call(doc, DocPrinter, Kind::Get)->result.str, u"Inkwell");
+    uint32_t other = open(server, pstest::corpusDoc("pub2007_poi_Sample.pub"));
+    EXPECT_EQ(server.call(other, DocPrinter, Kind::Get)->result.str, before->result.str);
+}
+
+TEST_F(Protocol, QuitServerAnswersThenExits)
+{
+    ASSERT_TRUE(server.started());
+    auto r = server.call(0, QuitServer, Kind::Method);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->ok);
+    EXPECT_EQ(server.wait(), 0);
+}
+
+TEST_F(Protocol, EndOfInputEndsTheServer)
+{
+    ASSERT_TRUE(server.started());
+    ASSERT_NE(open(server, pstest::corpusDoc("pub2007_poi_Simple.pub")), 0u);
+    EXPECT_EQ(server.closeAndWait(), 0);
+}
+
+TEST(ProtocolLimits, ReaderOverItsMemoryLimitIsAnErrorNotACrash)
+{
+    ServerProcess tight(std::map<std::string, std::string> {{"TESSAL_PUBSERVER_MEMORY_MB", "1"}});
+    ASSERT_TRUE(tight.started());
+    wire::Response failure;
+    EXPECT_EQ(open(tight, pstest::corpusDoc("pub2007_poi_Simple.pub"), &failure), 0u);
+    EXPECT_NE(wire::toUtf8(failure.error.description).find("damaged document"), std::string::npos)
+        << wire::toUtf8(failure.error.description);
+    auto quit = tight.call(0, QuitServer, Kind::Method);
+    ASSERT_TRUE(quit);
+    EXPECT_TRUE(quit->ok);
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+// Reading documents into recordings, the print file's lock and the limited
+// child that reading and drawing run in.
+
+#include "PsHelpers.h"
+#include "pubserver/DocumentLoader.h"
+#include "pubserver/HidingInputStream.h"
+#include "pubserver/PrintFile.h"
+#include "pubserver/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace pubserver;
+
+namespace {
+
+TEST(HidingInputStream, HidesOnlyStreamsNamedWithByteFive)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"\005SummaryInformation", true},
+        {"\005DocumentSummaryInformation", true},
+        {"Quill/\005Info", true},
+        {"Contents", false},
+        {"Quill/QuillSub/CONTENTS", false},
+        {"Escher/EscherStm", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (auto [name, hidden] : cases)
+        EXPECT_EQ(HidingInputStream::hidden(name), hidden) << (name ? name + (name[0] == 5) : "(null)");
+}
+
+struct DocCase {
+    const char *name;
+    LoadStatus status;
+    size_t pages;
+};
+
+TEST(DocumentLoader, CorpusDocuments)
+{
+    const DocCase cases[] = {
+        {"pub2007_poi_Simple.pub", LoadStatus::Ok, 1},
+        {"pub3_libmspubtest_essaiv3.pub", LoadStatus::Ok, 5},
+        {"pub98_libmspubtest_pub98t1.pub", LoadStatus::Ok, 3},
+        // Parses only with its summary-information streams hidden.
+        {"pub2003-07_poi_SampleBrochure.pub", LoadStatus::Ok, 2},
+        // Nothing but metadata: one blank page of the default size.
+        {"pub2002_libmspubtest_metadata.pub", LoadStatus::Ok, 1},
+        {"pub2010_libmspubtest_metadata.pub", LoadStatus::Ok, 1},
+        {"pub1_libmspubtest_CALEND1.pub", LoadStatus::UnsupportedVersion, 0},
+        {"pub1_libmspubtest_EMPTY1.pub", LoadStatus::UnsupportedVersion, 0},
+    };
+    for (const DocCase &c : cases) {
+        Recording rec;
+        EXPECT_EQ(loadDocumentFile(pstest::corpusDoc(c.name), rec), c.status) << c.name;
+        EXPECT_EQ(rec.pages.size(), c.pages) << c.name;
+    }
+}
+
+TEST(DocumentLoader, BrochureKeepsAllItsText)
+{
+    Recording rec;
+    ASSERT_EQ(loadDocumentFile(pstest::corpusDoc("pub2003-07_poi_SampleBrochure.pub"), rec), LoadStatus::Ok);
+    std::string text;
+    size_t shapes = 0;
+    for (const RecordedPage &p : rec.pages)
+        for (const DrawCall &c : p.calls) {
+            if (c.op == DrawCall::Op::Text)
+                text += c.text;
+            if (c.op == DrawCall::Op::Polygon || c.op == DrawCall::Op::Path || c.op == DrawCall::Op::StartText)
+                ++shapes;
+        }
+    EXPECT_NE(text.find("Contoso"), std::string::npos);
+    EXPECT_GE(shapes, 40u);
+}
+
+TEST(DocumentLoader, BlankPageOfMetadataDocumentIsA4)
+{
+    Recording rec;
+    ASSERT_EQ(loadDocumentFile(pstest::corpusDoc("pub2002_libmspubtest_metadata.pub"), rec), LoadStatus::Ok);
+    double w = 0, h = 0;
+    Recording::pageSize(rec.pages.at(0), w, h);
+    EXPECT_NEAR(w, 595.3, 0.5);
+    EXPECT_NEAR(h, 841.9, 0.5);
+}
+
+TEST(DocumentLoader, FilesThatAreNotPublisherDocuments)
+{
+    pstest::TempDir dir;
+    auto make = [&](const std::string &name, const std::string &bytes) {
+        std::ofstream(dir.file(name), std::ios::binary) << bytes;
+        return dir.file(name);
+    };
+    const std::string brochure = pstest::readFile(pstest::corpusDoc("pub2003-07_poi_SampleBrochure.pub"));
+    const std::pair<std::string, LoadStatus> cases[] = {
+        {dir.file("missing.pub"), LoadStatus::NotFound},
+        {dir.path(), LoadStatus::NotFound},
+        {make("empty.pub", ""), LoadStatus::Empty},
+        {make("text.pub", "Dear reader, this is plain text and no document.\n"), LoadStatus::NotPublisher},
+        {make("pdf.pub", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"), LoadStatus::NotPublisher},
+        {make("header-only.pub", brochure.substr(0, 512)), LoadStatus::Damaged},
+    };
+    for (const auto &[path, status] : cases) {
+        Recording rec;
+        EXPECT_EQ(loadDocumentFile(path, rec), status) << path;
+        EXPECT_NE(std::string(statusReason(status)), "");
+    }
+    EXPECT_STREQ(statusReason(LoadStatus::NotPublisher), "not a Publisher document");
+    EXPECT_STREQ(statusReason(LoadStatus::Damaged), "damaged document");
+}
+
+TEST(PrintFile, LockIsHeldWhileWritingAndReleasedAfter)
+{
+    pstest::TempDir dir;
+    const std::string path = dir.file("print.ps");
+    int seenWhileWriting = 0;
+    std::string error = writeLocked(path, [&](int fd) -> std::string {
+        // Another open of the file, as the waiter makes it, must not get the lock now.
+        int other = open(path.c_str(), O_RDWR);
+        seenWhileWriting = flock(other, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        close(other);
+        return write(fd, "%!PS\n", 5) == 5 ? "" : "short write";
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(seenWhileWriting, EWOULDBLOCK);
+    int after = open(path.c_str(), O_RDWR);
+    EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
+    close(after);
+    EXPECT_EQ(pstest::readFile(path), "%!PS\n");
+}
+
+TEST(PrintFile, ReplacesOldContentAndRemovesAFailedFile)
+{
+    pstest::TempDir dir;
+    const std::string path = dir.file("print.ps");
+    std::ofstream(path) << "an older and much longer print file";
+    EXPECT_EQ(writeLocked(path, [](int fd) { return write(fd, "new", 3) == 3 ? "" : "short"; }), "");
+    EXPECT_EQ(pstest::readFile(path), "new");
+    EXPECT_EQ(writeLocked(path, [](int) { return std::string("drawing failed"); }), "drawing failed");
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+TEST(PrintFile, ReportsFilesItCannotWrite)
+{
+    pstest::TempDir dir;
+    EXPECT_NE(writeLocked("", [](int) { return std::string(); }), "");
+    EXPECT_NE(writeLocked(dir.path(), [](int) { return std::string(); }), "");
+    EXPECT_NE(writeLocked(dir.file("no/such/folder.ps"), [](int) { return std::string(); }), "");
+}
+
+TEST(PrintFile, WaitsForAnotherHolderThenGivesUp)
+{
+    pstest::TempDir dir;
+    const std::string path = dir.file("print.ps");
+    int holder = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    bool called = false;
+    const std::string error = writeLocked(path, [&](int) { called = true; return std::string(); }, 1);
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    EXPECT_FALSE(called);
+    close(holder);
+}
+
+TEST(Sandbox, ReturnsExitCodeAndOutput)
+{
+    ChildOutcome out = runLimited(Limits {}, [](int fd) { return write(fd, "hello", 5) == 5 ? 7 : 1; });
+    EXPECT_TRUE(out.exited);
+    EXPECT_EQ(out.exitCode, 7);
+    EXPECT_EQ(out.output, "hello");
+}
+
+TEST(Sandbox, ChildThatCrashesDoesNotTakeTheParent)
+{
+    ChildOutcome out = runLimited(Limits {}, [](int) {
+        std::raise(SIGSEGV);
+        return 0;
+    });
+    EXPECT_FALSE(out.exited);
+    EXPECT_FALSE(out.timedOut);
+}
+
+TEST(Sandbox, MemoryAndTimeAreLimited)
+{
+    Limits small;
+    small.memoryBytes = 256ull << 20;
+    ChildOutcome big = runLimited(small, [](int) {
+        void *p = std::malloc(1ull << 30);
+        return p ? 0 : 3;
+    });
+    EXPECT_TRUE(big.exited);
+    EXPECT_EQ(big.exitCode, 3);
+
+    Limits brief;
+    brief.seconds = 1;
+    ChildOutcome slow = runLimited(brief, [](int) {
+        for (;;)
+            pause();
+        return 0;
+    });
+    EXPECT_TRUE(slow.timedOut);
+    EXPECT_FALSE(slow.exited);
+}
+
+} // namespace
