@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -33,11 +34,13 @@ protected:
         ASSERT_TRUE(RegisterServer(ServerProgram()));
     }
 
-    // The scripted server built with the tests.
+    // The scripted server built with the tests; every program of the build,
+    // this test included, lands in the same folder.
     static QString ServerProgram()
     {
-        const char *bin = std::getenv("TESSALINE_BIN_DIR");
-        return QString::fromLocal8Bit(bin ? bin : ".") + QStringLiteral("/tessal-test-pubserver");
+        QString bin = qEnvironmentVariable("TESSALINE_BIN_DIR");
+        if (bin.isEmpty()) bin = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        return bin + QStringLiteral("/tessal-test-pubserver");
     }
 
     static bool RegisterServer(const QString &program)

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputName,
                                            NameCase{"/docs/a.pub", "/out/", "/out/a.pdf"},
                                            NameCase{"a.pub", "", "a.pdf"},
                                            NameCase{"/dir.x/noext", "", "/dir.x/noext.pdf"},
-                                           NameCase{"/docs/Ünï 50%.PUB", "", "/docs/Ünï 50%.pdf"}));
+                                           NameCase{"/docs/Ünï 50%.PUB", "", "/docs/Ünï 50%.pdf"}),
+                         [](const auto &info) { return "case" + std::to_string(info.index); });
 
 enum class Existing { None, Plain, Locked };
 enum class Mode { Window, CommandLine };
