@@ -165,6 +165,8 @@ bool CAPI::StreamInputFrom(const QString &path)
 
 int CAPI::Run()
 {
+    if (!m_ready)
+        return NotReadyCode;
     std::vector<char *> argv;
     argv.reserve(m_switches.size());
     for (std::string &s : m_switches)

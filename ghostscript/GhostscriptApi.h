@@ -88,12 +88,15 @@ public:
     // input argument "-_"). False when it cannot be opened.
     bool StreamInputFrom(const QString &path);
 
-    // Runs gsapi_init_with_args over the switch list (entry 0 included).
-    // Only for a ready binding; returns the interpreter's code.
+    // Runs gsapi_init_with_args over the switch list (entry 0 included) and
+    // returns the interpreter's code; NotReadyCode without calling it when
+    // the binding is not ready.
     int Run();
 
-    // Codes of gsapi_init_with_args that are not errors.
+    // The interpreter's "quit" result, which is not an error.
     static constexpr int QuitCode = -101;
+    // Run() on a binding that is not ready (the interpreter's "fatal").
+    static constexpr int NotReadyCode = -100;
 
 private:
     bool Bind();

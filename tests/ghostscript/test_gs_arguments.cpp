@@ -151,6 +151,7 @@ TEST_F(Arguments, NotReadyBindingReportsFailureAndKeepsNoArguments)
     EXPECT_FALSE(RunPdfWrite(psIn, binding, pdfOut));
     EXPECT_TRUE(binding.Arguments().empty());
     EXPECT_TRUE(binding.PostScript().empty());
+    EXPECT_EQ(binding.Run(), CAPI::NotReadyCode);
 }
 
 TEST_F(Arguments, StoppableRunReadsItsInputThroughStandardInput)
