@@ -27,6 +27,9 @@ public:
     std::mutex mutex;
     std::condition_variable changed;
     QDialog *window = nullptr;
+    // Set once a stop was requested: the window applies nothing more, so a
+    // worker's sends are refused rather than left waiting for the close.
+    bool stopping = false;
 };
 
 // One message on its way to the window.
@@ -58,10 +61,10 @@ bool WorkerLink::Send(int message, int wParam, const QString &text)
         return false;
     auto applied = std::make_shared<bool>(false);
     std::unique_lock lock(ch->mutex);
-    if (!ch->window)
+    if (!ch->window || ch->stopping)
         return false;
     QCoreApplication::postEvent(ch->window, new upd::MessageEvent(message, wParam, text, applied));
-    ch->changed.wait(lock, [&] { return *applied || !ch->window; });
+    ch->changed.wait(lock, [&] { return *applied || !ch->window || ch->stopping; });
     return *applied;
 }
 
@@ -155,13 +158,14 @@ protected:
             return QDialog::event(e);
         auto *message = static_cast<upd::MessageEvent *>(e);
         // A message that arrives after the window closed is dropped.
-        if (IsOpen())
+        const bool open = IsOpen();
+        if (open)
             m_owner.Apply(message->message, message->wParam, message->text);
         if (message->applied) {
             const std::shared_ptr<upd::Channel> ch = m_owner.link.channel;
             {
                 std::lock_guard lock(ch->mutex);
-                *message->applied = true;
+                *message->applied = open;
             }
             ch->changed.notify_all();
         }
@@ -214,6 +218,11 @@ long CUPDialog::HookMessage(QDialog *, int, long, const QString &, bool)
 void CUPDialog::RequestStop()
 {
     link.bStopRequested = true;
+    {
+        std::lock_guard lock(link.channel->mutex);
+        link.channel->stopping = true;
+    }
+    link.channel->changed.notify_all();
     if (onStopRequested)
         onStopRequested();
 }
@@ -253,6 +262,7 @@ int CUPDialog::Execute()
     {
         std::lock_guard lock(link.channel->mutex);
         link.channel->window = m_window;
+        link.channel->stopping = false;
     }
     link.hwndProgress = m_window;
     HookMessage(m_window, UPM_INITDIALOG, 0, QString(), true);
