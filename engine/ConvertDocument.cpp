@@ -46,7 +46,7 @@ bool PrintThroughServer(const QString &source, const QString &printFile, Convers
     bool printerChanged = false;
     auto cleanUp = [&] {
         platform::DispatchError ignored;
-        if (printerChanged) SetDocPrinter(doc, savedPrinter, &ignored);
+        if (printerChanged && !savedPrinter.isEmpty()) SetDocPrinter(doc, savedPrinter, &ignored);
         CloseDoc(doc, &ignored);
     };
     int32_t pageCount = 0;
@@ -70,7 +70,9 @@ bool PrintThroughServer(const QString &source, const QString &printFile, Convers
         return false;
     }
     printerChanged = false;
-    if (!SetDocPrinter(doc, savedPrinter, &error)) {
+    // A document that named no printer has none to get back; the server
+    // would refuse an empty name.
+    if (!savedPrinter.isEmpty() && !SetDocPrinter(doc, savedPrinter, &error)) {
         failed("DocPrinter put back");
         cleanUp();
         return false;

@@ -63,6 +63,21 @@ TEST_F(Pipeline, ConvertsThroughTheServerInTheAgreedOrder)
     EXPECT_TRUE(prompts.shown.empty());
 }
 
+TEST_F(Pipeline, ADocumentWithoutAPrinterGetsNoneBack)
+{
+    Script({"pages=1", "printer="});
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(ConvertDocument(source, output, owner));
+    const auto calls = Invocations();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], PrintCall(1, 1));
+    EXPECT_EQ(calls.back(), "CloseDoc()");
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string &c) { return c.rfind("PutPrinter(", 0) == 0; }),
+              1);
+    EXPECT_EQ(PdfPages(output), 1);
+}
+
 struct RangeCase {
     const char *name;
     int firstPage, lastPage;
