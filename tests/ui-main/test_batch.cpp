@@ -1,0 +1,326 @@
+// The batch run of the main window over a fake engine: order, progress,
+// statuses, log lines, the closing message and a cancel in the middle.
+#include "tests/ui-main/QtPrinters.h"
+#include "ui/main/CommandIds.h"
+#include "ui/main/UPDialog.h"
+#include "ui/main/ZoverurOzuzDlg.h"
+
+#include "app/CommandLineArgs.h"
+#include "options/ConversionOptions.h"
+#include "platform/testing/RecordingPrompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using platform::testing::RecordingPrompts;
+using platform::testing::ScopedPrompts;
+
+namespace {
+
+class Dialog : public CZoverurOzuzDlg {
+public:
+    using CZoverurOzuzDlg::m_fileList;
+    using CZoverurOzuzDlg::m_log;
+};
+
+// How the fake engine treats one source.
+struct Behaviour {
+    bool prepare = true;  // false: the user declined to replace
+    bool convert = true;
+    bool waitForStop = false; // a slow document: runs until a stop is requested
+};
+
+// Records what the window saw of the worker's messages.
+class ProgressRecorder : public CUPDialog {
+public:
+    using CUPDialog::CUPDialog;
+    long HookMessage(QDialog *window, int message, long wParam, const QString &text, bool) override
+    {
+        if (message == UPM_SET_PROGRESS)
+            progress.push_back(int(wParam));
+        if (message == UPM_SET_TEXT)
+            texts.append(window->findChild<QLabel *>(QStringLiteral("1015"))->text());
+        (void)text;
+        return 0;
+    }
+    std::vector<int> progress;
+    QStringList texts;
+};
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        commandLineMode = false;
+        Options().ResetToDefaults();
+        Options().bExplorer = 0;
+        Options().strFolder = dir.filePath(QStringLiteral("out"));
+        dialog = std::make_unique<Dialog>();
+        scoped = std::make_unique<ScopedPrompts>(prompts);
+        dialog->OnInitDialog();
+        logStart = QFileInfo(dialog->m_log.FullPath()).size();
+
+        CZoverurOzuzDlg::BatchEngine &e = dialog->engine;
+        e.checkPrerequisites = [this](ConversionOwner &owner) {
+            EXPECT_EQ(&owner, static_cast<ConversionOwner *>(dialog.get()));
+            calls.push_back(QStringLiteral("check"));
+            return prerequisites;
+        };
+        e.prepareOutputPath = [this](QString &output, const QString &source, ConversionOwner &) {
+            EXPECT_TRUE(output.isEmpty());
+            output = source.left(source.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".pdf");
+            calls.push_back(QStringLiteral("prepare ") + QFileInfo(source).fileName());
+            return behaviour[QFileInfo(source).fileName()].prepare;
+        };
+        e.convertDocument = [this](const QString &source, const QString &output, ConversionOwner &owner) {
+            calls.push_back(QStringLiteral("convert ") + QFileInfo(source).fileName());
+            const Behaviour b = behaviour[QFileInfo(source).fileName()];
+            QFile pdf(output);
+            pdf.open(QIODevice::WriteOnly);
+            pdf.write("%PDF-1.4 partial");
+            pdf.close();
+            if (b.waitForStop) {
+                slowInside = true;
+                // Interrupted the way the engine interrupts Ghostscript.
+                while (!owner.m_stopRequested)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return false;
+            }
+            return b.convert;
+        };
+        e.quitServer = [this](ConversionOwner &) { calls.push_back(QStringLiteral("quit")); };
+        e.openFolder = [this](const QString &folder) { calls.push_back(QStringLiteral("open ") + folder); };
+    }
+
+    void TearDown() override
+    {
+        scoped.reset();
+        dialog.reset();
+    }
+
+    // Adds a document file and sets its entry's status.
+    void Add(const QString &name, int status = STATUS_READY, const Behaviour &b = {})
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        dialog->AddFile(path);
+        dialog->m_fileList.back()->nStatus = status;
+        behaviour[name] = b;
+    }
+
+    std::vector<int> Statuses() const
+    {
+        std::vector<int> out;
+        for (const auto &entry : dialog->m_fileList)
+            out.push_back(entry->nStatus);
+        return out;
+    }
+
+    // The log lines written since the test began, without their time stamps.
+    QStringList LogLines() const
+    {
+        QFile f(dialog->m_log.FullPath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        f.seek(logStart);
+        QStringList out;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const int tab = line.indexOf('\t');
+            if (tab >= 0)
+                out.append(QString::fromLocal8Bit(line.mid(tab + 1)).trimmed());
+        }
+        return out;
+    }
+
+    // Runs the batch behind a recording progress window.
+    int RunRecorded(ProgressRecorder &progress) { return progress.Execute(); }
+
+    QStringList Asked() const
+    {
+        QStringList out;
+        for (const auto &r : prompts.requests())
+            out.append(r.text);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    RecordingPrompts prompts;
+    std::unique_ptr<Dialog> dialog;
+    std::unique_ptr<ScopedPrompts> scoped;
+    qint64 logStart = 0;
+    bool prerequisites = true;
+    std::map<QString, Behaviour> behaviour;
+    QStringList calls; // written by the worker, read after it ended
+    std::atomic<bool> slowInside{false};
+};
+
+TEST_F(BatchTest, ReadyAndFailedEntriesAreAllConvertedInOrder)
+{
+    Add(QStringLiteral("one.pub"), STATUS_FAILED);
+    Add(QStringLiteral("two.pub"), STATUS_READY);
+    Add(QStringLiteral("three.pub"), STATUS_FAILED);
+    ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
+    EXPECT_EQ(RunRecorded(progress), 1);
+    EXPECT_EQ(progress.progress, (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(progress.texts, (QStringList{QStringLiteral("Current Converting ..one.pub"),
+                                          QStringLiteral("Current Converting ..two.pub"),
+                                          QStringLiteral("Current Converting ..three.pub")}));
+    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_COMPLETED, STATUS_COMPLETED, STATUS_COMPLETED}));
+    EXPECT_EQ(calls, (QStringList{"check", "prepare one.pub", "convert one.pub", "prepare two.pub",
+                                  "convert two.pub", "prepare three.pub", "convert three.pub", "quit"}));
+    const QStringList lines = LogLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], dir.filePath(QStringLiteral("one.pub")) + QStringLiteral(" was converted into ") +
+                            dir.filePath(QStringLiteral("one.pdf")) + QStringLiteral(" successfully"));
+}
+
+TEST_F(BatchTest, CompletedEntryCountsWithoutBeingConverted)
+{
+    Add(QStringLiteral("a.pub"), STATUS_COMPLETED);
+    Add(QStringLiteral("b.pub"));
+    Add(QStringLiteral("c.pub"));
+    Add(QStringLiteral("d.pub"));
+    ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
+    EXPECT_EQ(RunRecorded(progress), 1);
+    EXPECT_EQ(progress.progress, (std::vector<int>{25, 50, 75, 100}));
+    EXPECT_EQ(progress.texts.first(), QStringLiteral("Current Converting ..a.pub"));
+    EXPECT_FALSE(calls.contains(QStringLiteral("convert a.pub")));
+    EXPECT_FALSE(calls.contains(QStringLiteral("prepare a.pub")));
+    EXPECT_EQ(LogLines().size(), 3);
+}
+
+TEST_F(BatchTest, LongNameIsCutInTheProgressText)
+{
+    const QString name = QString(120, QLatin1Char('n')) + QStringLiteral(".pub");
+    Add(name);
+    ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
+    EXPECT_EQ(RunRecorded(progress), 1);
+    ASSERT_EQ(progress.texts.size(), 1);
+    EXPECT_EQ(progress.texts[0], (QStringLiteral("Current Converting ..") + name).left(127));
+}
+
+TEST_F(BatchTest, FinishedBatchRefreshesAndSaysSo)
+{
+    // A declined replacement keeps its entry ready and writes no line;
+    // a failure is logged; the batch still ends as completed.
+    Add(QStringLiteral("declined.pub"), STATUS_READY, Behaviour{false, true, false});
+    Add(QStringLiteral("fails.pub"), STATUS_READY, Behaviour{true, false, false});
+    Add(QStringLiteral("works.pub"));
+    dialog->RefreshList();
+    dialog->OnCommand(cmd::Convert);
+    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_READY, STATUS_FAILED, STATUS_COMPLETED}));
+    EXPECT_EQ(Asked(), QStringList{QStringLiteral("Convert operation completed.")});
+    EXPECT_EQ(dialog->paneText(2), QStringLiteral("1 files converted successfully."));
+    const QStringList lines = LogLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("fails.pdf, failed")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("works.pdf successfully")));
+}
+
+TEST_F(BatchTest, EveryDocumentFailingStillCompletes)
+{
+    for (const char *name : {"x.pub", "y.pub"})
+        Add(QString::fromLatin1(name), STATUS_READY, Behaviour{true, false, false});
+    dialog->OnConvert();
+    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_FAILED, STATUS_FAILED}));
+    EXPECT_EQ(LogLines().size(), 2);
+    EXPECT_EQ(Asked(), QStringList{QStringLiteral("Convert operation completed.")});
+    EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
+}
+
+TEST_F(BatchTest, MissingPrerequisitesTouchNothing)
+{
+    prerequisites = false;
+    Add(QStringLiteral("a.pub"));
+    dialog->RefreshList();
+    dialog->OnConvert();
+    EXPECT_EQ(Statuses(), std::vector<int>{STATUS_READY});
+    EXPECT_TRUE(Asked().isEmpty());
+    EXPECT_EQ(calls, QStringList{QStringLiteral("check")});
+}
+
+TEST_F(BatchTest, ExplorerOpensTheOutputFolderWhateverTheFolderChoice)
+{
+    for (int explorer : {0, 1}) {
+        calls.clear();
+        Options().bExplorer = explorer;
+        Options().nFolder = 0; // beside the sources
+        Add(QStringLiteral("e%1.pub").arg(explorer));
+        ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
+        EXPECT_EQ(RunRecorded(progress), 1);
+        EXPECT_EQ(calls.contains(QStringLiteral("open ") + Options().strFolder), explorer == 1);
+        EXPECT_EQ(calls.last(), QStringLiteral("quit"));
+    }
+}
+
+TEST_F(BatchTest, PercentInAPathReachesTheLogUnchanged)
+{
+    const QString name = QStringLiteral("100%1 %s %d%%.pub");
+    Add(name);
+    ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
+    EXPECT_EQ(RunRecorded(progress), 1);
+    const QString source = dir.filePath(name);
+    const QString output = dir.filePath(QStringLiteral("100%1 %s %d%%.pdf"));
+    EXPECT_EQ(LogLines(), QStringList{source + QStringLiteral(" was converted into ") + output +
+                                      QStringLiteral(" successfully")});
+    EXPECT_EQ(progress.texts, QStringList{QStringLiteral("Current Converting ..") + name});
+}
+
+TEST_F(BatchTest, CancelDuringASlowDocumentLeavesItReady)
+{
+    Add(QStringLiteral("first.pub"));
+    Add(QStringLiteral("slow.pub"), STATUS_FAILED, Behaviour{true, true, true});
+    Add(QStringLiteral("later.pub"));
+    dialog->RefreshList();
+
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!slowInside || !window || window->objectName() != QStringLiteral("progressWindow"))
+            return;
+        poll.stop();
+        window->findChild<QPushButton *>(QStringLiteral("2"))->click();
+        clicked = true;
+    });
+    poll.start(2);
+    dialog->OnConvert();
+    ASSERT_TRUE(clicked);
+
+    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_COMPLETED, STATUS_READY, STATUS_READY}));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("slow.pdf"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("first.pdf"))));
+    EXPECT_FALSE(calls.contains(QStringLiteral("prepare later.pub")));
+    EXPECT_EQ(calls.last(), QStringLiteral("quit"));
+    EXPECT_EQ(LogLines().size(), 1);
+    // A cancelled batch neither refreshes nor reports.
+    EXPECT_TRUE(Asked().isEmpty());
+    EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
+
+    // The next Convert takes the cancelled document again.
+    slowInside = false;
+    behaviour[QStringLiteral("slow.pub")] = Behaviour{};
+    calls.clear();
+    dialog->OnConvert();
+    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_COMPLETED, STATUS_COMPLETED, STATUS_COMPLETED}));
+    EXPECT_TRUE(calls.contains(QStringLiteral("convert slow.pub")));
+}
+
+} // namespace
