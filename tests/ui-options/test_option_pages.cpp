@@ -5,10 +5,11 @@
 #include "options/OptionLists.h"
 #include "ui/options/OFFonts.h"
 #include "ui/options/OGGeneral.h"
+#include "ui/options/OptionPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +93,21 @@ TEST_F(Pages, ShowTheDefaults)
     }
     // The hidden check box carries bFeedBack and is never shown.
     EXPECT_TRUE(control<QCheckBox>(*dialog, QStringLiteral("bFeedBack"))->isHidden());
+    dialog->reject();
+}
+
+TEST_F(Pages, FiveCarryTheirPicture)
+{
+    auto dialog = openDialog();
+    for (const COptionPage *page : dialog->pages()) {
+        const auto *icon = page->findChild<QLabel *>(QStringLiteral("icon"));
+        if (page->objectName() == QStringLiteral("COFSecurity")) {
+            EXPECT_EQ(icon, nullptr);
+            continue;
+        }
+        ASSERT_NE(icon, nullptr) << page->objectName().toStdString();
+        EXPECT_EQ(icon->pixmap().size(), QSize(32, 32)) << page->objectName().toStdString();
+    }
     dialog->reject();
 }
 
