@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace pubserver {
@@ -20,14 +21,24 @@ bool isJpeg(const unsigned char *p, unsigned long n)
     return n >= 3 && p[0] == 0xff && p[1] == 0xd8 && p[2] == 0xff;
 }
 
-// Vector pictures are drawn at a size fit for print rather than their nominal one.
-void upscaleVector(GdkPixbufLoader *loader, int width, int height, gpointer)
+// Vector pictures are drawn at a size fit for print rather than their
+// nominal one; any picture is held to a size that fits in memory.
+constexpr double kVectorLongest = 2400;
+constexpr double kMaxPixels = 40e6;
+
+void fitSize(GdkPixbufLoader *loader, int width, int height, gpointer vector)
 {
-    const int longest = std::max(width, height);
-    if (longest <= 0)
+    if (width <= 0 || height <= 0)
         return;
-    const double scale = std::clamp(2400.0 / longest, 1.0, 16.0);
-    gdk_pixbuf_loader_set_size(loader, static_cast<int>(width * scale), static_cast<int>(height * scale));
+    double scale = 1;
+    if (vector)
+        scale = std::min(kVectorLongest / std::max(width, height), 16.0);
+    const double pixels = static_cast<double>(width) * height * scale * scale;
+    if (pixels > kMaxPixels)
+        scale *= std::sqrt(kMaxPixels / pixels);
+    if (scale != 1)
+        gdk_pixbuf_loader_set_size(loader, std::max(1, static_cast<int>(width * scale)),
+                                   std::max(1, static_cast<int>(height * scale)));
 }
 
 GdkPixbuf *load(const unsigned char *p, unsigned long n, const char *mime)
@@ -38,8 +49,8 @@ GdkPixbuf *load(const unsigned char *p, unsigned long n, const char *mime)
         g_clear_error(&err);
         return nullptr;
     }
-    if (mime && std::strcmp(mime, "image/x-wmf") == 0)
-        g_signal_connect(loader, "size-prepared", G_CALLBACK(upscaleVector), nullptr);
+    const bool vector = mime && std::strcmp(mime, "image/x-wmf") == 0;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(fitSize), vector ? loader : nullptr);
     GdkPixbuf *pixbuf = nullptr;
     if (gdk_pixbuf_loader_write(loader, p, n, &err) && gdk_pixbuf_loader_close(loader, &err)) {
         pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);

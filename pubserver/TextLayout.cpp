@@ -405,7 +405,8 @@ void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std
     cairo_save(cr);
     if (std::fabs(rotate) > 1e-6) {
         cairo_translate(cr, x + w / 2, y + h / 2);
-        cairo_rotate(cr, -rotate * M_PI / 180);
+        // The reader gives the angle clockwise on the page.
+        cairo_rotate(cr, rotate * M_PI / 180);
         cairo_translate(cr, -(x + w / 2), -(y + h / 2));
     }
     drawParagraphs(cr, paras, x + pl, y + pt, std::max(1.0, w - pl - pr), std::max(0.0, h - pt - pb),
