@@ -17,15 +17,17 @@ class ConversionOwner {
 public:
     virtual ~ConversionOwner() = default;
 
+    // Set (from any thread) to stop the conversion in progress: the
+    // Ghostscript run is interrupted and a pending server call abandoned.
+    // Declared first so that it outlives the references below, whose
+    // release still talks to the server.
+    std::atomic<bool> m_stopRequested{false};
+
     std::shared_ptr<platform::Dispatch> m_application;
     std::shared_ptr<platform::Dispatch> m_document;
     std::shared_ptr<platform::Dispatch> m_pages;
 
     LogFile *m_logFile = nullptr;
-
-    // Set (from any thread) to stop the conversion in progress: the
-    // Ghostscript run is interrupted and a pending server call abandoned.
-    std::atomic<bool> m_stopRequested{false};
 };
 
 // Checks Ghostscript and the virtual printer, then starts the Publisher
@@ -35,12 +37,18 @@ bool CheckPrerequisites(ConversionOwner &owner);
 bool IsPrinterInstalled(const QString &name);
 
 // Completes `output` (derived from the options when empty) and clears the
-// way for it: asks before replacing, refuses a file in use.
+// way for it: asks before replacing, refuses a file in use. An existing file
+// is not deleted here: ConvertDocument replaces it only with a complete PDF.
 bool PrepareOutputPath(QString &output, const QString &source, ConversionOwner &owner);
+// `folder` (a separator added when missing) or the source's own folder, then
+// the source's base name and `extension`.
 QString MakeOutputPath(const QString &source, const QString &folder, const QString &extension);
-// Prints the document to PostScript through the server and turns it into the PDF.
+// Prints the document to PostScript through the server and turns it into the
+// PDF. False when any server call, the wait or Ghostscript failed; an old
+// output then stays as it was.
 bool ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner);
-// True when the print file at `path` is complete.
+// True when the print file at `path` is complete (checked at once, then once
+// a second, up to the wait's time-out; see engine/PrintWait.h).
 bool WaitForPrintFile(const QString &path);
 // Quits and releases the server started by CheckPrerequisites.
 void QuitServer(ConversionOwner &owner);
