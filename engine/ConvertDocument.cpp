@@ -137,7 +137,7 @@ bool MakePdf(const QString &printFile, const QString &output, ConversionOwner &o
 
 bool ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner)
 {
-    if (!owner.m_application) return false;
+    if (!owner.m_application || owner.m_stopRequested.load()) return false;
     const QString tempFolder = GetTempFolder();
     if (tempFolder.isEmpty()) return false;
     const QString printFile = tempFolder + QStringLiteral("temp0001.ps");
