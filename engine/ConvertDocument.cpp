@@ -39,7 +39,12 @@ bool PrintThroughServer(const QString &source, const QString &printFile, Convers
     // whatever the server does when a reference is released.
     std::shared_ptr<platform::Dispatch> opened;
     if (!OpenDoc(app, source, opened, &error)) return failed("OpenDoc");
-    if (!ActiveDoc(app, owner.m_document, &error)) return failed("ActiveDoc");
+    if (!ActiveDoc(app, owner.m_document, &error)) {
+        failed("ActiveDoc");
+        platform::DispatchError ignored;
+        if (opened) CloseDoc(*opened, &ignored);
+        return false;
+    }
     platform::Dispatch &doc = *owner.m_document;
 
     QString savedPrinter;

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FailingStep,
     ::testing::Values(
         StepFailure{"open", {"fail=OpenDoc"}, {"OpenDoc(BSTR:%S,BOOL:true,BOOL:false,I4:3)"}},
-        StepFailure{"active_doc", {"fail=ActiveDoc"}, {"ActiveDoc()"}},
+        StepFailure{"active_doc", {"fail=ActiveDoc"}, {"ActiveDoc()", "CloseDoc()"}},
         StepFailure{"printer_get", {"fail=GetPrinter"}, {"GetPrinter()", "CloseDoc()"}},
         StepFailure{"printer_put", {"fail=PutPrinter@1"}, {"PutPrinter(BSTR:Inkwell)", "CloseDoc()"}},
         StepFailure{"pages", {"fail=DocPages"}, {"DocPages()", "PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
