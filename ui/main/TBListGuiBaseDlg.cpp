@@ -2,6 +2,7 @@
 
 #include "platform/Prompts.h"
 #include "support/ShellHelpers.h"
+#include "support/widgets/AboutDlg.h"
 #include "support/widgets/DialogUnits.h"
 #include "support/widgets/FolderDialog.h"
 #include "ui/main/CommandIds.h"
@@ -24,10 +25,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#if __has_include("support/widgets/AboutDlg.h")
-#include "support/widgets/AboutDlg.h"
-#define TESSAL_HAVE_ABOUT 1
-#endif
 
 namespace {
 // The template's size and its one control, in dialog units.
@@ -273,10 +270,8 @@ void CTBListGuiBaseDlg::OnSysCommand(int id)
 
 void CTBListGuiBaseDlg::ShowAbout()
 {
-#ifdef TESSAL_HAVE_ABOUT
     CAboutDlg about(this);
     about.exec();
-#endif
 }
 
 bool CTBListGuiBaseDlg::AskExit()

@@ -2,34 +2,25 @@
 
 #include "app/CommandLineArgs.h"
 #include "platform/Prompts.h"
+#include "platform/qt/QtPrompts.h"
+#include "ui/options/OptionDlg.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
-#if __has_include("platform/qt/QtPrompts.h")
-#include "platform/qt/QtPrompts.h"
-#define TESSAL_HAVE_QTPROMPTS 1
-#endif
-#if __has_include("ui/options/OptionDlg.h")
-#include "ui/options/OptionDlg.h"
-#define TESSAL_HAVE_OPTIONDLG 1
-#endif
 
 CZoverurOzuzDlg::CZoverurOzuzDlg(QWidget *parent) : CTBListGuiBaseDlg(parent), engine(DefaultEngine())
 {
     m_logFile = &m_log;
-#ifdef TESSAL_HAVE_QTPROMPTS
     // The engine's message boxes, from whichever thread, are owned by this window.
     m_prompts = std::make_unique<platform::QtPrompts>(this);
     m_previousPrompts = platform::setPrompts(m_prompts.get());
-#endif
 }
 
 CZoverurOzuzDlg::~CZoverurOzuzDlg()
 {
-    if (m_prompts)
-        platform::setPrompts(m_previousPrompts);
+    platform::setPrompts(m_previousPrompts);
 }
 
 CZoverurOzuzDlg::BatchEngine CZoverurOzuzDlg::DefaultEngine()
@@ -64,10 +55,8 @@ bool CZoverurOzuzDlg::OnInitDialog()
 
 void CZoverurOzuzDlg::ShowOptions()
 {
-#ifdef TESSAL_HAVE_OPTIONDLG
     COptionDlg dialog(this);
     dialog.exec();
-#endif
 }
 
 void CZoverurOzuzDlg::OnStopRequested()
