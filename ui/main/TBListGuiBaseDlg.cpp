@@ -82,6 +82,9 @@ CTBListGuiBaseDlg::CTBListGuiBaseDlg(QWidget *parent)
     m_listCtrl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listCtrl->setSortingEnabled(false);
     m_listCtrl->verticalHeader()->hide();
+    // Report rows as tall as a line of text, not the table's roomier default.
+    m_listCtrl->verticalHeader()->setMinimumSectionSize(m_listCtrl->fontMetrics().height() + 4);
+    m_listCtrl->verticalHeader()->setDefaultSectionSize(m_listCtrl->fontMetrics().height() + 4);
     m_listCtrl->horizontalHeader()->setSectionsClickable(false);
     m_listCtrl->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_listCtrl->setWordWrap(false);

@@ -1,0 +1,64 @@
+// Draws the main window with a few listed documents, and the progress
+// window, into PNG files for the documentation. Run under a real X server
+// (xvfb-run) so that the platform's own style and fonts are used:
+//   xvfb-run -a tessal-ui-main-screenshot <corpus>/pub docs/screenshots
+#include "ui/main/UPDialog.h"
+#include "ui/main/ZoverurOzuzDlg.h"
+
+#include "app/CommandLineArgs.h"
+#include "options/ConversionOptions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3)
+        return 2;
+    const QDir corpus(QString::fromLocal8Bit(argv[1]));
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    commandLineMode = false;
+
+    CZoverurOzuzDlg dialog;
+    dialog.OnInitDialog();
+    const char *names[] = {"pub2003-07_poi_SampleBrochure.pub", "pub2007_poi_Simple.pub",
+                           "pub2000fmt_poi_Sample2000.pub", "pub2002_libmspubtest_tables.pub",
+                           "pub2000_libmspubtest_text-style.pub"};
+    for (const char *name : names)
+        dialog.AddFile(corpus.filePath(QString::fromLatin1(name)));
+    // Statuses as a finished batch leaves them.
+    const auto &entries = dialog.fileList();
+    int i = 0;
+    for (const auto &entry : entries) {
+        entry->nStatus = i < 3 ? STATUS_COMPLETED : (i == 3 ? STATUS_FAILED : STATUS_READY);
+        ++i;
+    }
+    dialog.RefreshList();
+    dialog.show();
+
+    QTimer::singleShot(500, [&] {
+        dialog.grab().save(out.filePath(QStringLiteral("main-window.png")));
+        // The progress window as a batch shows it, halfway through.
+        CUPDialog progress(&dialog, nullptr);
+        progress.link.pfnWork = [](WorkerLink &link) {
+            link.Send(UPM_SET_PROGRESS, 40);
+            link.Send(UPM_SET_TEXT, 0, QStringLiteral("Current Converting ..pub2000fmt_poi_Sample2000.pub"));
+            while (!link.bStopRequested)
+                QThread::msleep(10);
+            return true;
+        };
+        QTimer::singleShot(700, [&] {
+            progress.window()->grab().save(out.filePath(QStringLiteral("main-progress.png")));
+            progress.window()->close();
+        });
+        progress.Execute();
+        dialog.done(0);
+    });
+    dialog.exec();
+    return 0;
+}
