@@ -34,7 +34,14 @@ public:
         m_values.erase({root, key.toLower(), name.toLower()});
         return true;
     }
-    bool keyExists(platform::RegRoot, const QString &) override { return false; }
+    bool keyExists(platform::RegRoot root, const QString &key) override
+    {
+        for (const auto &[k, value] : m_values)
+            if (std::get<0>(k) == root && std::get<1>(k) == key.toLower())
+                return true;
+        return false;
+    }
+    // The link and the About box only read values; keys need no record of their own.
     bool createKey(platform::RegRoot, const QString &) override { return true; }
     QStringList subkeys(platform::RegRoot, const QString &) override { return {}; }
 
