@@ -38,8 +38,12 @@ void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
         b.AddArgument(QStringLiteral("-dCompatibilityLevel=%1").arg(QLatin1String(*level)));
     if (const auto *dpi = lists::at(lists::resolutions, o.nSolution))
         b.AddArgument(QStringLiteral("-r%1x%1").arg(*dpi));
-    if (const auto *model = lists::at(colorModels, o.nColorModel))
+    if (const auto *model = lists::at(colorModels, o.nColorModel)) {
         b.AddArgument(QStringLiteral("-dProcessColorModel=/Device%1").arg(QLatin1String(*model)));
+        // Ghostscript 9.x and later convert page colours only when asked:
+        // without this a grey or CMYK choice would leave RGB text and shapes.
+        b.AddArgument(QStringLiteral("-sColorConversionStrategy=%1").arg(QLatin1String(*model)));
+    }
     if (const auto *rotate = lists::at(autoRotations, o.nAutoRotatePage))
         b.AddArgument(QStringLiteral("-dAutoRotatePages=%1").arg(QLatin1String(*rotate)));
     b.AddArgument(QStringLiteral("-dCompressPages=%1").arg(CAPI::BoolText(o.bCompressText)));

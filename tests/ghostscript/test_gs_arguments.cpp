@@ -29,7 +29,8 @@ protected:
 // The switches of the defaults, security off, with a library path.
 const Args defaultVector = {
     "-q", "-dNOPAUSE", "-dSAFER", "-dBATCH", "-sDEVICE=pdfwrite", "-dPDFSETTINGS=/printer", "-I/opt/gs/lib",
-    "-dCompatibilityLevel=1.4", "-r300x300", "-dProcessColorModel=/DeviceRGB", "-dAutoRotatePages=/All",
+    "-dCompatibilityLevel=1.4", "-r300x300", "-dProcessColorModel=/DeviceRGB",
+    "-sColorConversionStrategy=RGB", "-dAutoRotatePages=/All",
     "-dCompressPages=true", "-dEmbedAllFonts=true", "-dSubsetFonts=true", "-dMaxSubsetPct=100",
     "-dConvertCMYKImagesToRGB=false", "-dUCRandBGInfo=/Preserve", "-dUseFlateCompression=true",
     "-dParseDSCCommentsForDocInfo=true", "-dParseDSCComments=true", "-dOPM=0", "-dOffOptimizations=0",
@@ -77,9 +78,6 @@ const GeneralCase generalCases[] = {
     {"dpi1800", [](ConversionOptions &o) { o.nSolution = 5; }, "-r", "-r1800x1800"},
     {"dpiAbove", [](ConversionOptions &o) { o.nSolution = 6; }, "-r", ""},
     {"dpiMin", [](ConversionOptions &o) { o.nSolution = INT_MIN; }, "-r", ""},
-    {"cmyk", [](ConversionOptions &o) { o.nColorModel = 1; }, "-dProcessColorModel=", "-dProcessColorModel=/DeviceCMYK"},
-    {"gray", [](ConversionOptions &o) { o.nColorModel = 2; }, "-dProcessColorModel=", "-dProcessColorModel=/DeviceGray"},
-    {"modelAbove", [](ConversionOptions &o) { o.nColorModel = 3; }, "-dProcessColorModel=", ""},
     {"rotateNone", [](ConversionOptions &o) { o.nAutoRotatePage = 0; }, "-dAutoRotatePages=", "-dAutoRotatePages=/None"},
     {"rotatePage", [](ConversionOptions &o) { o.nAutoRotatePage = 2; }, "-dAutoRotatePages=", "-dAutoRotatePages=/PageByPage"},
     {"rotateAbove", [](ConversionOptions &o) { o.nAutoRotatePage = 3; }, "-dAutoRotatePages=", ""},
@@ -119,6 +117,32 @@ TEST_P(GeneralSwitch, TakesTheOptionAndLeavesTheRestAlone)
 
 INSTANTIATE_TEST_SUITE_P(Table, GeneralSwitch, ::testing::ValuesIn(generalCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Arguments, ColorModelSetsTheModelAndTheConversionTogether)
+{
+    // The conversion strategy goes with the model so that page colours follow it.
+    const std::pair<int32_t, Args> cases[] = {
+        {0, {"-dProcessColorModel=/DeviceRGB", "-sColorConversionStrategy=RGB"}},
+        {1, {"-dProcessColorModel=/DeviceCMYK", "-sColorConversionStrategy=CMYK"}},
+        {2, {"-dProcessColorModel=/DeviceGray", "-sColorConversionStrategy=Gray"}},
+        {3, {}},
+        {-1, {}},
+    };
+    auto isColorSwitch = [](const std::string &a) {
+        return a.rfind("-dProcessColorModel=", 0) == 0 || a.rfind("-sColorConversionStrategy=", 0) == 0;
+    };
+    for (const auto &[model, expected] : cases) {
+        Options().nColorModel = model;
+        const Args args = Build();
+        Args matching;
+        std::copy_if(args.begin(), args.end(), std::back_inserter(matching), isColorSwitch);
+        EXPECT_EQ(matching, expected) << model;
+        Args rest = args, defaults = defaultVector;
+        std::erase_if(rest, isColorSwitch);
+        std::erase_if(defaults, isColorSwitch);
+        EXPECT_EQ(rest, defaults) << model;
+    }
+}
 
 TEST_F(Arguments, EmptyLibraryPathSearchesTheSystemFolder)
 {

@@ -87,6 +87,20 @@ TEST_F(PdfWrite, VersionFollowsCompatibility)
     }
 }
 
+TEST_F(PdfWrite, ColorModelReachesThePageContent)
+{
+    // The colour image of the fixture is RGB; the chosen model converts it.
+    const std::pair<int32_t, int> cases[] = {{0, 3}, {1, 4}, {2, 1}};
+    for (const auto &[model, components] : cases) {
+        Options().nColorModel = model;
+        const QString pdf = path(QStringLiteral("model%1.pdf").arg(model));
+        ASSERT_TRUE(Convert(pdf)) << model;
+        const std::vector<PdfImage> images = ListImages(pdf);
+        ASSERT_EQ(images.size(), 3u) << model;
+        EXPECT_EQ(images[0].components, components) << model;
+    }
+}
+
 TEST_F(PdfWrite, JpegQualityChoicesOrderTheImageSizes)
 {
     // From "JPEG-Maximum" (strongest compression) to "JPEG-Minimum".
