@@ -8,6 +8,8 @@
 #include "app/CommandLineArgs.h"
 #include "options/ConversionOptions.h"
 #include "platform/testing/RecordingPrompts.h"
+#include "support/widgets/AboutDlg.h"
+#include "ui/options/OptionDlg.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
+#include <QThread>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -321,6 +325,69 @@ TEST_F(BatchTest, CancelDuringASlowDocumentLeavesItReady)
     dialog->OnConvert();
     EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_COMPLETED, STATUS_COMPLETED, STATUS_COMPLETED}));
     EXPECT_TRUE(calls.contains(QStringLiteral("convert slow.pub")));
+}
+
+TEST_F(BatchTest, EngineQuestionsAreAskedOnTheInterfaceThreadOwnedByTheWindow)
+{
+    // The window's own prompts, not the recorder.
+    scoped.reset();
+    Add(QStringLiteral("exists.pub"));
+    std::atomic<int> answer{0};
+    dialog->engine.prepareOutputPath = [&](QString &output, const QString &source, ConversionOwner &) {
+        output = source + QStringLiteral(".pdf");
+        platform::PromptRequest request;
+        request.text = QStringLiteral("Replace?");
+        request.caption = QStringLiteral("Tessaline");
+        request.buttons = platform::PromptButtons::YesNo;
+        answer = int(platform::prompts().show(request));
+        return answer == int(platform::PromptAnswer::Yes);
+    };
+    QThread *boxThread = nullptr;
+    QWidget *boxOwner = nullptr;
+    QStringList boxes;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxes.append(box->text());
+        if (boxes.size() == 1) {
+            boxThread = box->thread();
+            boxOwner = box->parentWidget();
+        }
+        // The question gets Yes; the closing message its OK.
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+            yes->click();
+        else
+            box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(2);
+    dialog->OnConvert();
+    EXPECT_EQ(boxThread, QApplication::instance()->thread());
+    EXPECT_EQ(boxOwner, static_cast<QWidget *>(dialog.get()));
+    EXPECT_EQ(answer.load(), int(platform::PromptAnswer::Yes));
+    EXPECT_EQ(Statuses(), std::vector<int>{STATUS_COMPLETED});
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("Replace?"), QStringLiteral("Convert operation completed.")}));
+}
+
+TEST_F(BatchTest, CommandsOpenTheirDialogs)
+{
+    const struct {
+        int command;
+        bool options; // COptionDlg, else CAboutDlg
+    } cases[] = {{cmd::Options, true}, {cmd::About, false}, {cmd::AboutBox, false}};
+    for (const auto &c : cases) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            opened = c.options ? qobject_cast<COptionDlg *>(modal) != nullptr
+                               : qobject_cast<CAboutDlg *>(modal) != nullptr;
+            if (auto *d = qobject_cast<QDialog *>(modal))
+                d->reject();
+        });
+        EXPECT_TRUE(dialog->OnCommand(c.command));
+        EXPECT_TRUE(opened) << c.command;
+    }
 }
 
 } // namespace
