@@ -25,7 +25,8 @@ foreach(size 16 32 48 256)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME tessaline.png)
 endforeach()
 
-# A Debian package whose post-install sets up the printer and the server registration.
+# A Debian package whose post-install sets up the printer and the server
+# registration, and whose post-removal drops that registration again.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaline)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -39,5 +40,5 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time or run as programs, so shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "libgs10, cups, cups-client, cups-bsd, fonts-liberation2, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-dejavu-core, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/postinst ${CMAKE_SOURCE_DIR}/packaging/postrm)
 include(CPack)
