@@ -231,6 +231,70 @@ void setDash(cairo_t *cr, const librevenge::RVNGPropertyList &style, double widt
     cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
 }
 
+// The SVG path syntax of marker shapes: M, L, H, V, C and Z, absolute or
+// relative; a move followed by more pairs draws lines.
+void addSvgPath(cairo_t *cr, const std::string &d)
+{
+    std::vector<double> nums;
+    char cmd = 0;
+    double x = 0, y = 0, startX = 0, startY = 0;
+    auto flush = [&]() {
+        const bool rel = std::islower(static_cast<unsigned char>(cmd));
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(cmd)));
+        size_t i = 0;
+        bool first = true;
+        while (i < nums.size()) {
+            const double ox = rel ? x : 0, oy = rel ? y : 0;
+            if ((c == 'M' || c == 'L') && i + 1 < nums.size()) {
+                x = ox + nums[i];
+                y = oy + nums[i + 1];
+                if (c == 'M' && first) {
+                    cairo_move_to(cr, x, y);
+                    startX = x;
+                    startY = y;
+                } else {
+                    cairo_line_to(cr, x, y);
+                }
+                i += 2;
+            } else if (c == 'H' || c == 'V') {
+                (c == 'H' ? x : y) = (c == 'H' ? ox : oy) + nums[i];
+                cairo_line_to(cr, x, y);
+                i += 1;
+            } else if (c == 'C' && i + 5 < nums.size()) {
+                cairo_curve_to(cr, ox + nums[i], oy + nums[i + 1], ox + nums[i + 2], oy + nums[i + 3], ox + nums[i + 4],
+                               oy + nums[i + 5]);
+                x = ox + nums[i + 4];
+                y = oy + nums[i + 5];
+                i += 6;
+            } else {
+                break;
+            }
+            first = false;
+        }
+        nums.clear();
+    };
+    for (const char *p = d.c_str(); *p;) {
+        const unsigned char ch = static_cast<unsigned char>(*p);
+        if (std::isalpha(ch) && ch != 'e' && ch != 'E') {
+            flush();
+            cmd = static_cast<char>(ch);
+            if (cmd == 'Z' || cmd == 'z') {
+                cairo_close_path(cr);
+                x = startX;
+                y = startY;
+            }
+            ++p;
+        } else if (std::isdigit(ch) || ch == '-' || ch == '+' || ch == '.') {
+            char *end = nullptr;
+            nums.push_back(std::strtod(p, &end));
+            p = end > p ? end : p + 1;
+        } else {
+            ++p;
+        }
+    }
+    flush();
+}
+
 // An arrow head from a marker path in its view box, pointing along (tx, ty).
 void drawMarker(cairo_t *cr, const librevenge::RVNGPropertyList &style, const char *which, double x, double y,
                 double tx, double ty)
@@ -251,44 +315,11 @@ void drawMarker(cairo_t *cr, const librevenge::RVNGPropertyList &style, const ch
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_translate(cr, x, y);
-    cairo_rotate(cr, std::atan2(ty, tx) - M_PI / 2);
+    // The marker points up in its box; its tip goes on the line's end.
+    cairo_rotate(cr, std::atan2(ty, tx) + M_PI / 2);
     cairo_scale(cr, width / vw, width / vw);
     cairo_translate(cr, -vx - vw / 2, -vy);
-    // A simplified SVG path reader: the markers libraries write use M, L, C and Z.
-    std::vector<double> nums;
-    char cmd = 0;
-    const char *p = d.c_str();
-    auto flush = [&]() {
-        size_t i = 0;
-        while (cmd && i < nums.size()) {
-            if ((cmd == 'M' || cmd == 'L') && i + 1 < nums.size()) {
-                (cmd == 'M' && !cairo_has_current_point(cr) ? cairo_move_to : cairo_line_to)(cr, nums[i], nums[i + 1]);
-                i += 2;
-            } else if (cmd == 'C' && i + 5 < nums.size()) {
-                cairo_curve_to(cr, nums[i], nums[i + 1], nums[i + 2], nums[i + 3], nums[i + 4], nums[i + 5]);
-                i += 6;
-            } else {
-                break;
-            }
-        }
-        nums.clear();
-    };
-    while (*p) {
-        if (std::isalpha(static_cast<unsigned char>(*p)) && *p != 'e') {
-            flush();
-            cmd = static_cast<char>(std::toupper(*p));
-            if (cmd == 'Z')
-                cairo_close_path(cr);
-            ++p;
-        } else if (std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.') {
-            char *end = nullptr;
-            nums.push_back(std::strtod(p, &end));
-            p = end > p ? end : p + 1;
-        } else {
-            ++p;
-        }
-    }
-    flush();
+    addSvgPath(cr, d);
     cairo_restore(cr);
     cairo_fill(cr);
 }

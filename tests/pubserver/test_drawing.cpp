@@ -183,6 +183,34 @@ TEST_F(Drawing, DashedPolylineHasGaps)
     cairo_surface_destroy(img);
 }
 
+TEST_F(Drawing, ArrowHeadSitsOnTheLineEndPointingOut)
+{
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "none"}, {"draw:stroke", "solid"},
+                                             {"svg:stroke-color", "#000000"},
+                                             {"draw:marker-end-path", "m10 0-10 30h20z"},
+                                             {"draw:marker-end-viewbox", "0 0 20 30"}});
+    st.insert("svg:stroke-width", 2.0 / 72);
+    st.insert("draw:marker-end-width", 0.3);
+    librevenge::RVNGPropertyListVector pts;
+    for (double x : {0.5, 2.5}) {
+        librevenge::RVNGPropertyList pt;
+        pt.insert("svg:x", x);
+        pt.insert("svg:y", 1.0);
+        pts.append(pt);
+    }
+    librevenge::RVNGPropertyList line;
+    line.insert("svg:points", pts);
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polyline, line, {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    // The head's base lies back along the line, wider than the line itself.
+    EXPECT_GT(ink(img, 150, 77, 160, 80), 0);
+    EXPECT_EQ(ink(img, 185, 60, 216, 84), 0); // nothing past the end
+    EXPECT_EQ(ink(img, 40, 77, 100, 80), 0);  // no head at the start
+    cairo_surface_destroy(img);
+}
+
 cairo_status_t appendPng(void *closure, const unsigned char *data, unsigned int length)
 {
     static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
