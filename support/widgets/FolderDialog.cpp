@@ -7,9 +7,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 

@@ -54,13 +54,12 @@ struct Behaviour {
 class ProgressRecorder : public CUPDialog {
 public:
     using CUPDialog::CUPDialog;
-    long HookMessage(QDialog *window, int message, long wParam, const QString &text, bool) override
+    long HookMessage(QDialog *window, int message, long wParam, const QString &, bool) override
     {
         if (message == UPM_SET_PROGRESS)
             progress.push_back(int(wParam));
         if (message == UPM_SET_TEXT)
             texts.append(window->findChild<QLabel *>(QStringLiteral("1015"))->text());
-        (void)text;
         return 0;
     }
     std::vector<int> progress;

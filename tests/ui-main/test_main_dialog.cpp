@@ -318,8 +318,10 @@ TEST_F(MainDialogTest, ToolBarHasElevenSlotsWithTheirTips)
         QAction *action = actions[i];
         EXPECT_EQ(action->isSeparator(), table[i].id == cmd::None);
         EXPECT_EQ(LoadString(table[i].id), QString::fromLatin1(table[i].tip));
-        if (table[i].id == cmd::None)
+        if (table[i].id == cmd::None) {
+            EXPECT_TRUE(action->toolTip().isEmpty());
             continue;
+        }
         EXPECT_EQ(action->data().toInt(), table[i].id);
         EXPECT_EQ(action->text(), QString::fromLatin1(table[i].text));
         QToolButton *button = dialog->toolButton(table[i].id);
