@@ -24,6 +24,9 @@ struct CaseLess {
 const std::map<std::string, std::string, CaseLess> &substitutes()
 {
     static const std::map<std::string, std::string, CaseLess> table = {
+
+
+        {"Fira Sans", "Lato"},
         {"Gill Sans MT", "Gillius ADF"},
         {"Gill Sans", "Gillius ADF"},
         {"Gill Sans MT Condensed", "Gillius ADF Cond"},
