@@ -148,7 +148,8 @@ std::string upper(const std::string &s)
     return r;
 }
 
-void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList &p, guint startIndex, guint endIndex)
+void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList &p, const std::string &text,
+                       guint startIndex, guint endIndex)
 {
     auto put = [&](PangoAttribute *a) {
         a->start_index = startIndex;
@@ -175,8 +176,28 @@ void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList 
     put(pango_attr_foreground_new(static_cast<guint16>(c.r * 65535), static_cast<guint16>(c.g * 65535),
                                   static_cast<guint16>(c.b * 65535)));
     const std::string ul = props::string(p, "style:text-underline-type", props::string(p, "style:text-underline-style"));
-    if (!ul.empty() && ul != "none")
-        put(pango_attr_underline_new(ul == "double" ? PANGO_UNDERLINE_DOUBLE : PANGO_UNDERLINE_SINGLE));
+    if (!ul.empty() && ul != "none") {
+        const PangoUnderline kind = ul == "double" ? PANGO_UNDERLINE_DOUBLE : PANGO_UNDERLINE_SINGLE;
+        if (props::string(p, "style:text-underline-mode") != "skip-white-space") {
+            put(pango_attr_underline_new(kind));
+        } else {
+            // Words only: one underline per run of non-blank characters.
+            for (guint i = startIndex; i < endIndex;) {
+                while (i < endIndex && (text[i] == ' ' || text[i] == '\t'))
+                    ++i;
+                guint j = i;
+                while (j < endIndex && text[j] != ' ' && text[j] != '\t')
+                    ++j;
+                if (j > i) {
+                    PangoAttribute *a = pango_attr_underline_new(kind);
+                    a->start_index = i;
+                    a->end_index = j;
+                    pango_attr_list_insert(attrs, a);
+                }
+                i = j;
+            }
+        }
+    }
     const std::string strike = props::string(p, "style:text-line-through-type",
                                              props::string(p, "style:text-line-through-style"));
     if (!strike.empty() && strike != "none")
@@ -213,7 +234,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     for (const Span &s : para.spans) {
         const guint from = static_cast<guint>(text.size());
         text += s.text;
-        addSpanAttributes(attrs, s.props, from, static_cast<guint>(text.size()));
+        addSpanAttributes(attrs, s.props, text, from, static_cast<guint>(text.size()));
     }
     PangoLayout *layout = pango_layout_new(ctx);
     // The first span's font sets the height of an empty paragraph.
