@@ -15,6 +15,6 @@ namespace pubserver {
 /// removed. Returns an empty text on success, else a description a user can
 /// act on.
 std::string writeLocked(const std::string &path, const std::function<std::string(int fd)> &write,
-                        unsigned lockWaitSeconds = 30);
+                        unsigned lockWaitSeconds = 10);
 
 } // namespace pubserver

@@ -8,10 +8,12 @@
 
 namespace pubserver {
 
-/// Limits for one child; the defaults suit real documents with large pictures.
+/// Limits for one child; the defaults suit real documents with large pictures
+/// and keep a stalled call (with the print-file lock wait) under the 120 s a
+/// client waits for an answer, so that the client hears why.
 struct Limits {
     unsigned long long memoryBytes = 3ull << 30; ///< address space of the child
-    unsigned seconds = 120;                     ///< wall time before the child is killed
+    unsigned seconds = 90;                      ///< wall time before the child is killed
     /// Defaults, overridden by TESSAL_PUBSERVER_MEMORY_MB and TESSAL_PUBSERVER_SECONDS.
     static Limits fromEnvironment();
 };
