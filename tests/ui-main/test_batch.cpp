@@ -389,4 +389,28 @@ TEST_F(BatchTest, CommandsOpenTheirDialogs)
     }
 }
 
+TEST_F(BatchTest, CancelKeepsAPdfThatWasThereBefore)
+{
+    Add(QStringLiteral("slow.pub"), STATUS_READY, Behaviour{true, true, true});
+    QFile old(dir.filePath(QStringLiteral("slow.pdf")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("%PDF old");
+    old.close();
+    // The fake engine overwrites it, as an engine without a safe swap would;
+    // the batch must not delete what it cannot tell from the user's file.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!slowInside || !window)
+            return;
+        poll.stop();
+        window->findChild<QPushButton *>(QStringLiteral("2"))->click();
+    });
+    poll.start(2);
+    dialog->OnConvert();
+    EXPECT_EQ(Statuses(), std::vector<int>{STATUS_READY});
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("slow.pdf"))));
+    EXPECT_TRUE(LogLines().isEmpty());
+}
+
 } // namespace

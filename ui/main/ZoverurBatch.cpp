@@ -7,6 +7,7 @@
 #include "ui/main/UPDialog.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 bool CZoverurOzuzDlg::RunBatch(WorkerLink &link)
 {
@@ -44,12 +45,14 @@ bool CZoverurOzuzDlg::RunBatch(WorkerLink &link)
             continue;
         if (stopped())
             break;
+        const bool existed = QFileInfo::exists(output);
         const bool converted = engine.convertDocument(source, output, *this);
-        if (stopped()) {
+        if (!converted && stopped()) {
             // Cancelled while this document was converted: it stays to be
-            // converted again, and no half-written PDF is left behind.
+            // converted again, and nothing half-written is left behind. A PDF
+            // that was there before is the user's and stays.
             entry->nStatus = STATUS_READY;
-            if (!output.isEmpty())
+            if (!existed && !output.isEmpty())
                 QFile::remove(output);
             break;
         }
