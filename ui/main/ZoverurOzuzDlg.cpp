@@ -2,13 +2,9 @@
 
 #include "app/CommandLineArgs.h"
 #include "platform/Prompts.h"
+#include "platform/SystemPaths.h"
 #include "platform/qt/QtPrompts.h"
 #include "ui/options/OptionDlg.h"
-
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
-
 
 CZoverurOzuzDlg::CZoverurOzuzDlg(QWidget *parent) : CTBListGuiBaseDlg(parent), engine(DefaultEngine())
 {
@@ -34,12 +30,8 @@ CZoverurOzuzDlg::BatchEngine CZoverurOzuzDlg::DefaultEngine()
         return ConvertDocument(source, output, owner);
     };
     e.quitServer = [](ConversionOwner &owner) { QuitServer(owner); };
-    e.openFolder = [](const QString &folder) {
-        // The desktop is asked from the interface thread; the batch does not wait.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }, Qt::QueuedConnection);
-    };
+    // The desktop opens the folder by itself; the batch does not wait for it.
+    e.openFolder = [](const QString &folder) { platform::openWithDesktop(folder, false); };
     return e;
 }
 
