@@ -349,6 +349,7 @@ TEST_F(MainDialogTest, FrameFollowsTheTemplate)
     const DialogUnits du(dialog->font());
     EXPECT_EQ(dialog->size(), du.size(414, 262));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tessaline"));
+    EXPECT_FALSE(dialog->windowIcon().availableSizes().isEmpty());
     const int w = dialog->width();
     const int h = dialog->height();
     EXPECT_EQ(dialog->listCtrl()->geometry(), QRect(4, 42, w - 4, h - 67));

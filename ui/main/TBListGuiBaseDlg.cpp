@@ -102,7 +102,6 @@ CTBListGuiBaseDlg::CTBListGuiBaseDlg(QWidget *parent)
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilter(QObject::tr("Publisher Files (*.pub)"));
         dialog.setDefaultSuffix(QStringLiteral("pub"));
-        dialog.setOption(QFileDialog::ReadOnly, false);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.selectedFiles();
