@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pubserver {
@@ -224,6 +225,11 @@ Response Server::printRange(Call &c, Document &doc)
         return c.error("No print file was named. Give the path of the PostScript file to write.");
     // A last page past the end prints to the end, as a printer dialog does.
     last = std::min(last, doc.pageCount);
+    // Printing into the document itself would empty it before it is read again.
+    struct stat docStat {}, fileStat {};
+    if (::stat(doc.path.c_str(), &docStat) == 0 && ::stat(file.c_str(), &fileStat) == 0
+        && docStat.st_dev == fileStat.st_dev && docStat.st_ino == fileStat.st_ino)
+        return c.error("The print file \"" + file + "\" is the document itself. Name another file.");
 
     std::vector<int> order = pageOrder(first, last, copies, collate);
     const std::string path = doc.path;

@@ -163,6 +163,20 @@ TEST_F(Protocol, BadPageRangesAreRefusedWithClearReasons)
     EXPECT_NE(description(r).find("No print file"), std::string::npos) << description(r);
 }
 
+TEST_F(Protocol, RefusesToPrintIntoTheDocumentItself)
+{
+    const std::string copy = dir.file("copy.pub");
+    const std::string original = pstest::readFile(pstest::corpusDoc("pub2007_poi_Simple.pub"));
+    std::ofstream(copy, std::ios::binary) << original;
+    uint32_t doc = open(server, copy);
+    ASSERT_NE(doc, 0u);
+    auto r = print(server, doc, 1, 1, copy);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->ok);
+    EXPECT_NE(description(r).find("is the document itself"), std::string::npos) << description(r);
+    EXPECT_EQ(pstest::readFile(copy), original);
+}
+
 TEST_F(Protocol, WaitsForTheLockOfAnotherHolderAndReleasesItsOwn)
 {
     uint32_t doc = open(server, pstest::corpusDoc("pub2007_poi_Sample.pub"));
