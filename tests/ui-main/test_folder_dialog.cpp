@@ -41,6 +41,8 @@ struct ShortenCase {
     bool shortened;
 };
 
+void PrintTo(const ShortenCase &c, std::ostream *os) { *os << c.length << " characters"; }
+
 class ShortenStatus : public ::testing::TestWithParam<ShortenCase> {};
 
 TEST_P(ShortenStatus, KeepsThirtyFiveCharactersThenDots)
@@ -55,7 +57,8 @@ TEST_P(ShortenStatus, KeepsThirtyFiveCharactersThenDots)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortenStatus,
                          ::testing::Values(ShortenCase{0, false}, ShortenCase{35, false},
-                                           ShortenCase{36, true}, ShortenCase{51, true}));
+                                           ShortenCase{36, true}, ShortenCase{51, true}),
+                         [](const auto &info) { return std::to_string(info.param.length); });
 
 class FolderDialogTest : public ::testing::Test {
 protected:

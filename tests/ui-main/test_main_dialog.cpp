@@ -94,6 +94,8 @@ struct SizeCase {
     const char *text;
 };
 
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.bytes; }
+
 class SizeTextTest : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SizeTextTest, FormatsAsTheSizeColumnShowsIt)
@@ -105,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizeTextTest,
                          ::testing::Values(SizeCase{0, "0.00K"}, SizeCase{512, "0.50K"},
                                            SizeCase{1024, "1.00K"}, SizeCase{1025, "1K"},
                                            SizeCase{1048576, "1024K"}, SizeCase{1048577, "1.00M"},
-                                           SizeCase{5000000, "4.77M"}));
+                                           SizeCase{5000000, "4.77M"}),
+                         [](const auto &info) { return std::to_string(info.param.bytes); });
 
 TEST(StatusText, NamesEachStatusAndNothingElse)
 {
@@ -186,6 +189,8 @@ struct DuplicateCase {
     bool sameFile;
 };
 
+void PrintTo(const DuplicateCase &c, std::ostream *os) { *os << c.listed << " / " << c.added; }
+
 class DuplicateTest : public MainDialogTest, public ::testing::WithParamInterface<DuplicateCase> {};
 
 TEST_P(DuplicateTest, ComparesByThePlatformRule)
@@ -207,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Spellings, DuplicateTest,
                                            DuplicateCase{"docs/a.pub", "docs/./a.pub", true},
                                            DuplicateCase{"docs/a.pub", "docs//a.pub", true},
                                            DuplicateCase{"docs/a.pub", "other/../docs/a.pub", true},
-                                           DuplicateCase{"docs/a.pub", "docs/A.pub", false}));
+                                           DuplicateCase{"docs/a.pub", "docs/A.pub", false}),
+                         [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST_F(MainDialogTest, RelativePathMeetsItsAbsoluteForm)
 {
@@ -398,6 +404,11 @@ struct ExitCase {
     bool closes;
 };
 
+void PrintTo(const ExitCase &c, std::ostream *os)
+{
+    *os << (c.closeBox ? "close box" : "Exit button") << ", answer " << int(c.answer);
+}
+
 class ExitTest : public MainDialogTest, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(ExitTest, AsksBeforeClosing)
@@ -427,7 +438,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExitTest,
                          ::testing::Values(ExitCase{false, PromptAnswer::No, false},
                                            ExitCase{false, PromptAnswer::Yes, true},
                                            ExitCase{true, PromptAnswer::No, false},
-                                           ExitCase{true, PromptAnswer::Yes, true}));
+                                           ExitCase{true, PromptAnswer::Yes, true}),
+                         [](const auto &info) {
+                             return std::string(info.param.closeBox ? "CloseBox" : "ExitButton") +
+                                    (info.param.answer == PromptAnswer::Yes ? "Yes" : "No");
+                         });
 
 TEST_F(MainDialogTest, EnterAndEscapeDoNothing)
 {

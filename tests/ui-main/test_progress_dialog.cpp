@@ -175,6 +175,8 @@ TEST_F(ProgressDialogTest, SentMessagesAreAppliedBeforeTheWorkerGoesOn)
 // Cancel, the close box and Escape all run the stop sequence.
 enum class Trigger { CancelButton, CloseBox, Escape };
 
+void PrintTo(Trigger t, std::ostream *os) { *os << int(t); }
+
 class CancelTest : public ProgressDialogTest, public ::testing::WithParamInterface<Trigger> {};
 
 TEST_P(CancelTest, StopsTheWorkAndClosesCancelled)
@@ -234,7 +236,15 @@ TEST_P(CancelTest, StopsTheWorkAndClosesCancelled)
 }
 
 INSTANTIATE_TEST_SUITE_P(Triggers, CancelTest,
-                         ::testing::Values(Trigger::CancelButton, Trigger::CloseBox, Trigger::Escape));
+                         ::testing::Values(Trigger::CancelButton, Trigger::CloseBox, Trigger::Escape),
+                         [](const auto &info) -> std::string {
+                             switch (info.param) {
+                             case Trigger::CancelButton: return "CancelButton";
+                             case Trigger::CloseBox: return "CloseBox";
+                             case Trigger::Escape: return "Escape";
+                             }
+                             return "Other";
+                         });
 
 TEST_F(ProgressDialogTest, WorkerThatKeepsRunningGetsTheShutdownText)
 {
