@@ -30,8 +30,9 @@ size_t matching(const std::vector<DrawCall> &calls, size_t start, Op open, Op cl
 std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<DrawCall> &calls)
 {
     // The reader repeats a story that flows through linked text boxes in
-    // each of them; the same long text in several boxes of a page is taken
-    // for such a story and poured through the boxes in their order.
+    // each of them; the same long text in several boxes of a page, too long
+    // for the first box, is taken for such a story and poured through the
+    // boxes in their order.
     std::map<std::string, std::vector<std::pair<size_t, size_t>>> byText;
     for (size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].op != Op::StartText)
@@ -50,6 +51,12 @@ std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<
         if (boxes.size() < 2)
             continue;
         std::vector<Paragraph> remaining = collectParagraphs(calls, boxes[0].first + 1, boxes[0].second, m_pageNumber);
+        // A story that fits its first box is no linked story but copies of
+        // one text (labels, cards); those stay as they are.
+        double firstW = 0, firstH = 0;
+        textBoxInner(calls[boxes[0].first].props, firstW, firstH);
+        if (paragraphsHeight(m_cr, remaining, firstW) <= firstH + 0.5)
+            continue;
         for (size_t k = 0; k + 1 < boxes.size(); ++k) {
             double w = 0, h = 0;
             textBoxInner(calls[boxes[k].first].props, w, h);

@@ -354,6 +354,20 @@ TEST_F(Drawing, StoryRepeatedInTwoBoxesFlowsOnceThroughBoth)
     cairo_surface_destroy(img);
 }
 
+TEST_F(Drawing, SameTextThatFitsEachBoxStaysACopyInEach)
+{
+    const std::string label = "Contoso Gallery, 12 Harbour Street, Springfield";
+    std::vector<DrawCall> calls = textObject(box(0.5, 0.5, 3.5, 0.6), label);
+    std::vector<DrawCall> second = textObject(box(0.5, 2, 3.5, 0.6), label);
+    calls.insert(calls.end(), second.begin(), second.end());
+    Recording rec;
+    rec.pages.push_back(page(4, 3, calls));
+    const std::string found = pstest::extractText(write(rec), dir.path());
+    size_t first = found.find("Harbour");
+    ASSERT_NE(first, std::string::npos) << found;
+    EXPECT_NE(found.find("Harbour", first + 1), std::string::npos) << found;
+}
+
 TEST_F(Drawing, EachPageHasItsOwnSize)
 {
     Recording rec;
