@@ -13,18 +13,18 @@
 
 namespace {
 
-// The application icon, also shown in the banner at its 32-pixel size.
+// The application icon (the window's own art), also shown in the banner at its 32-pixel size.
 QIcon applicationIcon()
 {
     QIcon icon;
     for (int size : {16, 32, 48})
-        icon.addFile(QStringLiteral(":/about/tessaline-%1.png").arg(size), QSize(size, size));
+        icon.addFile(QStringLiteral(":/main/tessaline-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 
 QIcon bannerIcon()
 {
-    return QIcon(QStringLiteral(":/about/tessaline-32.png"));
+    return QIcon(QStringLiteral(":/main/tessaline-32.png"));
 }
 
 const QColor kLinkBlue(0, 0, 255);
