@@ -1,5 +1,7 @@
 #include "pubserver/Images.h"
 
+#include "pubserver/Metafile.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
@@ -9,12 +11,6 @@
 namespace pubserver {
 
 namespace {
-
-bool isWmf(const unsigned char *p, unsigned long n)
-{
-    return (n >= 4 && p[0] == 0xd7 && p[1] == 0xcd && p[2] == 0xc6 && p[3] == 0x9a)
-        || (n >= 4 && (p[0] == 1 || p[0] == 2) && p[1] == 0 && p[2] == 9 && p[3] == 0);
-}
 
 bool isJpeg(const unsigned char *p, unsigned long n)
 {

@@ -1,6 +1,7 @@
 #include "pubserver/Painter.h"
 
 #include "pubserver/Images.h"
+#include "pubserver/Metafile.h"
 #include "pubserver/Props.h"
 #include "pubserver/Shapes.h"
 #include "pubserver/Table.h"
@@ -138,12 +139,15 @@ void Painter::shape(const DrawCall &call)
 
 void Painter::graphic(const DrawCall &call)
 {
+    const double x = props::length(call.props, "svg:x"), y = props::length(call.props, "svg:y");
+    const double w = props::length(call.props, "svg:width"), h = props::length(call.props, "svg:height");
+    if (drawWmf(m_cr, props::binary(call.props, "office:binary-data"), x, y, w, h))
+        return;
     cairo_surface_t *img = decodeImage(props::binary(call.props, "office:binary-data"),
                                        props::string(call.props, "librevenge:mime-type"));
     if (!img)
         return;
-    paintImage(m_cr, img, props::length(call.props, "svg:x"), props::length(call.props, "svg:y"),
-               props::length(call.props, "svg:width"), props::length(call.props, "svg:height"));
+    paintImage(m_cr, img, x, y, w, h);
     cairo_surface_destroy(img);
 }
 

@@ -1,6 +1,7 @@
 #include "pubserver/Shapes.h"
 
 #include "pubserver/Images.h"
+#include "pubserver/Metafile.h"
 #include "pubserver/Props.h"
 
 #include <algorithm>
@@ -177,16 +178,18 @@ void fillGradient(cairo_t *cr, const librevenge::RVNGPropertyList &style)
 void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
 {
     const librevenge::RVNGBinaryData data = props::binary(style, "draw:fill-image");
-    cairo_surface_t *img = decodeImage(data, props::string(style, "librevenge:mime-type"));
-    if (!img)
-        return;
     double x1, y1, x2, y2;
     cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
     cairo_save(cr);
     cairo_clip_preserve(cr);
-    paintImage(cr, img, x1, y1, x2 - x1, y2 - y1);
+    // Metafiles as vectors where libwmf can play them, else as pixels.
+    if (!drawWmf(cr, data, x1, y1, x2 - x1, y2 - y1)) {
+        if (cairo_surface_t *img = decodeImage(data, props::string(style, "librevenge:mime-type"))) {
+            paintImage(cr, img, x1, y1, x2 - x1, y2 - y1);
+            cairo_surface_destroy(img);
+        }
+    }
     cairo_restore(cr);
-    cairo_surface_destroy(img);
 }
 
 } // namespace

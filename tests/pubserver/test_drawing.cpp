@@ -246,6 +246,55 @@ TEST_F(Drawing, PictureFillStretchesImageOverShape)
     cairo_surface_destroy(img);
 }
 
+// A plain Windows metafile: a 200 x 100 window, red on the left half, green on the right.
+std::string redGreenWmf()
+{
+    std::vector<uint16_t> words = {1, 9, 0x0300, 0, 0, 2, 7, 0, 0};
+    auto record = [&](uint16_t function, std::vector<uint16_t> params) {
+        const uint32_t size = 3 + static_cast<uint32_t>(params.size());
+        words.push_back(size & 0xffff);
+        words.push_back(size >> 16);
+        words.push_back(function);
+        words.insert(words.end(), params.begin(), params.end());
+    };
+    record(0x020B, {0, 0});                 // SETWINDOWORG y, x
+    record(0x020C, {100, 200});             // SETWINDOWEXT height, width
+    record(0x02FC, {0, 0x00ff, 0x0000, 0}); // CREATEBRUSHINDIRECT solid, COLORREF red
+    record(0x012D, {0});                    // SELECTOBJECT 0
+    record(0x041B, {100, 100, 0, 0});       // RECTANGLE bottom, right, top, left
+    record(0x02FC, {0, 0xff00, 0x0000, 0}); // CREATEBRUSHINDIRECT solid, green
+    record(0x012D, {1});                    // SELECTOBJECT 1
+    record(0x041B, {100, 200, 0, 100});
+    record(0x0000, {});                     // EOF
+    const uint32_t total = static_cast<uint32_t>(words.size());
+    words[3] = total & 0xffff;
+    words[4] = total >> 16;
+    std::string bytes;
+    for (uint16_t w : words) {
+        bytes.push_back(static_cast<char>(w & 0xff));
+        bytes.push_back(static_cast<char>(w >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(Drawing, MetafileFillIsDrawnAndTheShapeKeepsItsLine)
+{
+    const std::string wmf = redGreenWmf();
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "solid"},
+                                             {"svg:stroke-color", "#0000ff"}, {"librevenge:mime-type", "image/wmf"}});
+    st.insert("svg:stroke-width", 0.1);
+    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(wmf.data()), wmf.size()));
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.5, 0.5, 2, 1), {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    EXPECT_TRUE(near(pstest::pixel(img, 70, 72), kRed));     // left half of the picture
+    EXPECT_TRUE(near(pstest::pixel(img, 150, 72), kGreen));  // right half
+    EXPECT_TRUE(near(pstest::pixel(img, 108, 36), kBlue));   // the shape's top edge
+    EXPECT_TRUE(near(pstest::pixel(img, 180, 72), kBlue));   // and its right edge
+    cairo_surface_destroy(img);
+}
+
 TEST_F(Drawing, ParagraphWrapsInsideItsBoxAndStaysText)
 {
     const std::string text = "alpha bravo charlie delta echo foxtrot golf hotel india juliet kilo lima";
