@@ -129,8 +129,10 @@ Response Server::openDoc(Call &c)
     int status = int(LoadStatus::Crashed), count = 0;
     if (out.exited && out.exitCode == 0 && std::sscanf(out.output.c_str(), "%d %d", &status, &count) != 2)
         status = int(LoadStatus::Crashed);
-    const auto st = static_cast<LoadStatus>(status);
-    if (st != LoadStatus::Ok || count < 1) {
+    auto st = static_cast<LoadStatus>(status);
+    if (st == LoadStatus::Ok && count < 1)
+        st = LoadStatus::Damaged;
+    if (st != LoadStatus::Ok) {
         static const std::map<LoadStatus, const char *> advice = {
             {LoadStatus::NotFound, "Check the file name and its folder."},
             {LoadStatus::Unreadable, "Check that you may read the file."},
