@@ -14,6 +14,13 @@ bool hasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+void sayWindowNeedsDisplay()
+{
+    std::fputs("tessal: the window needs a display (DISPLAY or WAYLAND_DISPLAY).\n"
+               "To convert without one: tessal -i document.pub -o document.pdf\n",
+               stderr);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -21,9 +28,7 @@ int main(int argc, char **argv)
     commandLineMode = argc >= 2;
     if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (!commandLineMode) {
-            std::fputs("tessal: the window needs a display (DISPLAY or WAYLAND_DISPLAY).\n"
-                       "To convert without one: tessal -i document.pub -o document.pdf\n",
-                       stderr);
+            sayWindowNeedsDisplay();
             return 1;
         }
         // A command line converts on a machine without an X server.
@@ -31,6 +36,12 @@ int main(int argc, char **argv)
     }
 
     QApplication application(argc, argv);
+    // A window on a platform nobody sees would wait for ever for a click.
+    const QString platform = QGuiApplication::platformName();
+    if (!commandLineMode && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {
+        sayWindowNeedsDisplay();
+        return 1;
+    }
     QApplication::setApplicationName(QStringLiteral("tessal"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tessaline"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/tessaline-256.png")));

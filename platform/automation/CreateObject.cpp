@@ -2,17 +2,18 @@
 // of the registry store, whose key "<ProgID>\LocalServer" holds the server's
 // executable path as its default value (a path, never a command line). For
 // "Publisher.Application" without a registration, the tessal-pubserver
-// beside the running program serves.
+// beside the running program serves (the build tree), else the one in the
+// installed tree's libexec folder.
 
 #include "platform/Automation.h"
 #include "platform/Registry.h"
+#include "platform/SystemPaths.h"
 #include "platform/automation/RemoteObject.h"
 #include "platform/automation/ServerConnection.h"
 
 #include <QFileInfo>
 
 #include <mutex>
-#include <unistd.h>
 
 namespace platform {
 
@@ -23,13 +24,16 @@ ServerLimits currentLimits;
 
 constexpr int32_t kClassNotRegistered = static_cast<int32_t>(0x80040154u); // REGDB_E_CLASSNOTREG
 
-QString besideProgram(const QString &name)
+// The unregistered Publisher server: beside the program, then <prefix>/libexec/tessaline.
+QString unregisteredServer()
 {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = '\0';
-    return QFileInfo(QString::fromLocal8Bit(buf)).absolutePath() + QLatin1Char('/') + name;
+    const QString folder = QFileInfo(executablePath()).absolutePath();
+    if (folder.isEmpty()) return {};
+    const QString beside = folder + QStringLiteral("/tessal-pubserver");
+    const QString installed = folder + QStringLiteral("/../libexec/tessaline/tessal-pubserver");
+    if (!QFileInfo(beside).exists() && QFileInfo(installed).isFile())
+        return QFileInfo(installed).absoluteFilePath();
+    return beside;
 }
 
 DispatchError classError(const QString &description)
@@ -62,7 +66,7 @@ std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *err
     if (registered && registered->type == RegType::Text && !registered->text.isEmpty())
         program = registered->text;
     else if (progId.compare(QStringLiteral("Publisher.Application"), Qt::CaseInsensitive) == 0)
-        program = besideProgram(QStringLiteral("tessal-pubserver"));
+        program = unregisteredServer();
     if (program.isEmpty()) {
         if (error) *error = classError(QStringLiteral("%1 is not registered.").arg(progId));
         return nullptr;

@@ -237,10 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"shell_command", {}, "Publisher.Application", "/bin/sh -c 'touch /tmp/x'"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Without a registration, the server beside the running program is used.
-// Runs a copy of this test program in a folder where the scripted server
-// is installed under the default name.
-TEST_F(Automation, UnregisteredPublisherUsesTheServerBesideTheProgram)
+// Without a registration, the server beside the running program is used, or
+// in an installed tree the one under libexec. Runs a copy of this test
+// program in a folder where the scripted server stands under the default name.
+TEST_F(Automation, UnregisteredPublisherUsesTheServerBesideOrInstalled)
 {
     const auto removeRegistration = [] {
         return platform::registry().remove(RegRoot::ClassesRoot,
@@ -255,22 +255,29 @@ TEST_F(Automation, UnregisteredPublisherUsesTheServerBesideTheProgram)
         EXPECT_TRUE(app->Invoke(39, InvokeKind::Method, {}));
         return;
     }
-    QDir(m_dir.path()).mkpath("bin");
-    ASSERT_TRUE(QFile::copy(ServerProgram(), path("bin/tessal-pubserver")));
-    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), path("bin/test-copy")));
-    QFile::setPermissions(path("bin/tessal-pubserver"), QFile::ExeOwner | QFile::ReadOwner);
-    QFile::setPermissions(path("bin/test-copy"), QFile::ExeOwner | QFile::ReadOwner);
+    for (const QString &serverPlace : {QStringLiteral("build/bin"), QStringLiteral("usr/libexec/tessaline")}) {
+        const QString programDir = serverPlace == QLatin1String("build/bin") ? QStringLiteral("build/bin")
+                                                                           : QStringLiteral("usr/bin");
+        QDir(m_dir.path()).mkpath(serverPlace);
+        QDir(m_dir.path()).mkpath(programDir);
+        const QString server = path(serverPlace + "/tessal-pubserver");
+        const QString copy = path(programDir + "/test-copy");
+        ASSERT_TRUE(QFile::copy(ServerProgram(), server));
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QFile::setPermissions(server, QFile::ExeOwner | QFile::ReadOwner);
+        QFile::setPermissions(copy, QFile::ExeOwner | QFile::ReadOwner);
+        QFile::remove(path("calls.txt"));
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TESSAL_TEST_FALLBACK_LOG", path("calls.txt"));
-    child.setProcessEnvironment(env);
-    child.start(path("bin/test-copy"),
-                {"--gtest_filter=Automation.UnregisteredPublisherUsesTheServerBesideTheProgram"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
-    const std::vector<std::string> expected = {"QuitServer()"};
-    EXPECT_EQ(Calls(), expected);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TESSAL_TEST_FALLBACK_LOG", path("calls.txt"));
+        child.setProcessEnvironment(env);
+        child.start(copy, {"--gtest_filter=Automation.UnregisteredPublisherUsesTheServerBesideOrInstalled"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitCode(), 0) << serverPlace.toStdString() << child.readAllStandardOutput().toStdString();
+        const std::vector<std::string> expected = {"QuitServer()"};
+        EXPECT_EQ(Calls(), expected) << serverPlace.toStdString();
+    }
 }
 
 } // namespace
