@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/CommandLineArgs.h"
+#include "support/widgets/XHyperLinkEvent.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -45,6 +46,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("tessal"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tessaline"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/tessaline-256.png")));
+
+    // Every window compares link notifications against this one number.
+    XHyperLinkClickedEvent::registeredType();
 
     CZoverurOzuzApp app;
     return app.Run();
