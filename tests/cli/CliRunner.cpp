@@ -87,13 +87,3 @@ QString CliRunner::tessal()
     return qEnvironmentVariable("TESSALINE_BIN_DIR") + "/tessal";
 }
 
-int pdfPages(const QString &path)
-{
-    QProcess info;
-    info.start("pdfinfo", {path});
-    if (!info.waitForFinished(60000) || info.exitCode() != 0)
-        return -1;
-    const auto match = QRegularExpression("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption)
-                           .match(QString::fromUtf8(info.readAllStandardOutput()));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}

@@ -36,6 +36,3 @@ private:
     QProcessEnvironment m_env;
     QString m_tag;
 };
-
-// Page count of a PDF by pdfinfo, -1 when it cannot be read.
-int pdfPages(const QString &path);

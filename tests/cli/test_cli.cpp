@@ -2,6 +2,7 @@
 // Ghostscript, run without a display as a script would.
 
 #include "tests/cli/CliRunner.h"
+#include "tests/common/PdfCheck.h"
 
 #include "platform/InstanceGuard.h"
 
@@ -41,7 +42,7 @@ TEST_F(Cli, ConvertsADocumentWithItsPageCount)
     const QString out = runner.dir() + "/brochure.pdf";
     auto r = runner.run({"-i", CliRunner::corpus(kBrochure), "-o", out});
     ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
-    EXPECT_EQ(pdfPages(out), 2);
+    EXPECT_EQ(PdfPageCount(out), 2);
     EXPECT_EQ(runner.leftoverProcesses(), 0);
 }
 
@@ -50,7 +51,7 @@ TEST_F(Cli, PageRangeGivesOnlyThosePages)
     const QString out = runner.dir() + "/second.pdf";
     auto r = runner.run({"-f", "2", "-l", "2", "-i", CliRunner::corpus(kBrochure), "-o", out});
     ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
-    EXPECT_EQ(pdfPages(out), 1);
+    EXPECT_EQ(PdfPageCount(out), 1);
 }
 
 TEST_F(Cli, ExistingOutputIsKeptWithoutReplaceAndReplacedWithIt)
@@ -66,7 +67,7 @@ TEST_F(Cli, ExistingOutputIsKeptWithoutReplaceAndReplacedWithIt)
 
     auto replaced = runner.run({"-r", "-i", CliRunner::corpus(kSimple), "-o", out});
     ASSERT_EQ(replaced.exitCode, 0) << replaced.stderrText.toStdString();
-    EXPECT_EQ(pdfPages(out), 1);
+    EXPECT_EQ(PdfPageCount(out), 1);
 }
 
 TEST_F(Cli, ExitCodesForMissingSourceUsageAndNothingToDo)
@@ -111,7 +112,7 @@ TEST_F(Cli, UnusualPathsConvertAndAreLoggedExactly)
 
     auto r = runner.run({"-i", src, "-o", out});
     ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
-    EXPECT_EQ(pdfPages(out), 1);
+    EXPECT_EQ(PdfPageCount(out), 1);
 
     QFile log(runner.logFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << runner.logFile().toStdString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/common/PdfCheck.h"
+
 // A conversion owner, a prompt recorder and a fresh options record on top
 // of the scripted-server world.
 
@@ -58,16 +60,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    // Page count of a PDF as pdfinfo reads it; -1 when it is no PDF.
-    static int PdfPages(const QString &pdf)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdfinfo"), {pdf});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) return -1;
-        for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
-            if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
-        return -1;
-    }
 
     // The calls without the reference releases, whose order is the client's affair.
     std::vector<std::string> Invocations() const

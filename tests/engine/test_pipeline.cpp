@@ -57,7 +57,7 @@ TEST_F(Pipeline, ConvertsThroughTheServerInTheAgreedOrder)
         "CloseDoc()",
     };
     EXPECT_EQ(Invocations(), expected);
-    EXPECT_EQ(PdfPages(output), 3);
+    EXPECT_EQ(PdfPageCount(output), 3);
     EXPECT_FALSE(QFile::exists(PrintFile()));
     EXPECT_TRUE(Leftovers().isEmpty());
     EXPECT_TRUE(prompts.shown.empty());
@@ -75,7 +75,7 @@ TEST_F(Pipeline, ADocumentWithoutAPrinterGetsNoneBack)
     EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                             [](const std::string &c) { return c.rfind("PutPrinter(", 0) == 0; }),
               1);
-    EXPECT_EQ(PdfPages(output), 1);
+    EXPECT_EQ(PdfPageCount(output), 1);
 }
 
 struct RangeCase {
@@ -96,7 +96,7 @@ TEST_P(PageRange, PrintsTheAskedPagesOfAFivePageDocument)
     EXPECT_TRUE(ConvertDocument(source, output, owner));
     const auto calls = Invocations();
     EXPECT_NE(std::find(calls.begin(), calls.end(), PrintCall(c.printedFirst, c.printedLast)), calls.end());
-    EXPECT_EQ(PdfPages(output), c.printedLast - c.printedFirst + 1);
+    EXPECT_EQ(PdfPageCount(output), c.printedLast - c.printedFirst + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageRange,
@@ -191,7 +191,7 @@ TEST_F(Pipeline, WaitsForTheServerToFinishWritingThePrintFile)
     Script({"pages=4", "slow=1500"});
     ASSERT_TRUE(StartServer());
     ASSERT_TRUE(ConvertDocument(source, output, owner));
-    EXPECT_EQ(PdfPages(output), 4);
+    EXPECT_EQ(PdfPageCount(output), 4);
 }
 
 struct WaitCase {
@@ -250,7 +250,7 @@ TEST_F(Pipeline, ReplacingSwapsInTheNewPdfWhole)
     Script({"pages=2"});
     ASSERT_TRUE(StartServer());
     ASSERT_TRUE(ConvertDocument(source, output, owner));
-    EXPECT_EQ(PdfPages(output), 2);
+    EXPECT_EQ(PdfPageCount(output), 2);
     EXPECT_TRUE(Leftovers().isEmpty());
 }
 

@@ -1,7 +1,7 @@
 // Conversions through the system's Ghostscript library, loaded at run time,
 // checked with pdfinfo, pdfimages, pdftotext and qpdf.
 #include "GsTestSupport.h"
-#include "PdfCheck.h"
+#include "tests/common/PdfCheck.h"
 #include "PostScriptFixture.h"
 
 #include "ghostscript/GhostscriptApi.h"

@@ -1,6 +1,7 @@
 // Three corpus documents converted from the main window by the real
 // Publisher server and Ghostscript, on the offscreen platform.
 #include "tests/ui-main/QtPrinters.h"
+#include "tests/common/PdfCheck.h"
 #include "ui/main/ZoverurOzuzDlg.h"
 
 #include "app/CommandLineArgs.h"
@@ -22,19 +23,6 @@ class Dialog : public CZoverurOzuzDlg {
 public:
     using CZoverurOzuzDlg::m_log;
 };
-
-// Page count of a PDF as pdfinfo reads it; -1 when it is no PDF.
-int PdfPages(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return -1;
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
 {
@@ -76,7 +64,7 @@ TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
     EXPECT_EQ(dialog.paneText(2), QStringLiteral("3 files converted successfully."));
     for (const auto &d : documents) {
         const QString pdf = out.filePath(QString::fromLatin1(d.name) + QStringLiteral(".pdf"));
-        EXPECT_EQ(PdfPages(pdf), d.pages) << d.name;
+        EXPECT_EQ(PdfPageCount(pdf), d.pages) << d.name;
     }
 
     QFile log(dialog.m_log.FullPath());

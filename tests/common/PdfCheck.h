@@ -37,6 +37,14 @@ inline QString PdfInfo(const QString &pdf, const QString &key, const QStringList
     return {};
 }
 
+// The page count pdfinfo reads; -1 when the file is no PDF.
+inline int PdfPageCount(const QString &pdf)
+{
+    bool ok = false;
+    const int pages = PdfInfo(pdf, QStringLiteral("Pages")).toInt(&ok);
+    return ok ? pages : -1;
+}
+
 // One image of the PDF: a row of "pdfimages -list" with the filter and data
 // length of its stream as qpdf reports them.
 struct PdfImage {
