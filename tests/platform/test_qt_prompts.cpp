@@ -106,12 +106,3 @@ TEST(QtPrompts, WorkerWaitsForTheAnswer)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    // Discovery runs the program outside the test environment; no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
