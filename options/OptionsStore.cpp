@@ -48,15 +48,23 @@ QString textOf(const QByteArray &bytes)
     return zero < 0 ? text : text.left(zero);
 }
 
-std::optional<RegValue> readValue(const char *name)
+// The key's values, read from the store once per load.
+using StoredValues = std::vector<std::pair<QString, RegValue>>;
+
+std::optional<RegValue> readValue(const StoredValues &stored, const char *name)
 {
-    return platform::registry().read(RegRoot::CurrentUser, key(), QString::fromLatin1(name));
+    const QString wanted = QString::fromLatin1(name);
+    std::optional<RegValue> found;
+    for (const auto &[storedName, value] : stored)
+        if (storedName.compare(wanted, Qt::CaseInsensitive) == 0)
+            found = value; // the last one wins, as in the file
+    return found;
 }
 
 // 1 only for the exact word "TRUE", white space around it allowed.
-int32_t readFlag(const char *name)
+int32_t readFlag(const StoredValues &stored, const char *name)
 {
-    auto value = readValue(name);
+    auto value = readValue(stored, name);
     if (!value)
         return 0;
     QByteArray bytes = rawBytes(*value);
@@ -66,9 +74,9 @@ int32_t readFlag(const char *name)
 }
 
 // Four bytes whatever the stored type; a longer value leaves the field as it is.
-void readNumber(const char *name, int32_t &field)
+void readNumber(const StoredValues &stored, const char *name, int32_t &field)
 {
-    auto value = readValue(name);
+    auto value = readValue(stored, name);
     if (!value)
         return;
     QByteArray bytes = rawBytes(*value);
@@ -78,17 +86,17 @@ void readNumber(const char *name, int32_t &field)
 }
 
 // The stored folder is read whole, however long it is.
-void readText(const char *name, QString &field)
+void readText(const StoredValues &stored, const char *name, QString &field)
 {
-    auto value = readValue(name);
+    auto value = readValue(stored, name);
     if (!value)
         return;
     field = value->type == RegType::Text ? value->text : textOf(rawBytes(*value));
 }
 
-void readSecret(const char *name, QString &field)
+void readSecret(const StoredValues &stored, const char *name, QString &field)
 {
-    auto value = readValue(name);
+    auto value = readValue(stored, name);
     if (!value)
         return;
     if (value->type == RegType::Text) {
@@ -106,14 +114,14 @@ RegValue flagText(int32_t value)
     return RegValue::fromText(value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }
 
-void readField(const OptionField &field, ConversionOptions &options)
+void readField(const StoredValues &stored, const OptionField &field, ConversionOptions &options)
 {
     switch (field.kind) {
-    case OptionKind::Flag: options.*field.number = readFlag(field.name); break;
+    case OptionKind::Flag: options.*field.number = readFlag(stored, field.name); break;
     case OptionKind::Index:
-    case OptionKind::Number: readNumber(field.name, options.*field.number); break;
-    case OptionKind::Text: readText(field.name, options.*field.text); break;
-    case OptionKind::Secret: readSecret(field.name, options.*field.text); break;
+    case OptionKind::Number: readNumber(stored, field.name, options.*field.number); break;
+    case OptionKind::Text: readText(stored, field.name, options.*field.text); break;
+    case OptionKind::Secret: readSecret(stored, field.name, options.*field.text); break;
     }
 }
 
@@ -122,9 +130,10 @@ void readField(const OptionField &field, ConversionOptions &options)
 void LoadOptions(ConversionOptions &options)
 {
     auto &store = platform::registry();
-    if (!store.keyExists(RegRoot::CurrentUser, key()))
+    const StoredValues stored = store.values(RegRoot::CurrentUser, key());
+    if (stored.empty() && !store.keyExists(RegRoot::CurrentUser, key()))
         store.createKey(RegRoot::CurrentUser, key());
-    if (!readFlag("bNotFirstRun")) {
+    if (!readFlag(stored, "bNotFirstRun")) {
         store.write(RegRoot::CurrentUser, key(), QStringLiteral("bNotFirstRun"), flagText(1));
         options.ResetToDefaults();
         SaveOptions(options);
@@ -135,9 +144,9 @@ void LoadOptions(ConversionOptions &options)
     for (const OptionField &field : fields) {
         if (std::strcmp(field.name, "bFeedBack") == 0)
             continue;
-        readField(field, options);
+        readField(stored, field, options);
         if (std::strcmp(field.name, "nFolder") == 0)
-            readField(*FindOptionField("bFeedBack"), options);
+            readField(stored, *FindOptionField("bFeedBack"), options);
     }
 }
 

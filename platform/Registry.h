@@ -53,6 +53,9 @@ public:
     virtual bool createKey(RegRoot root, const QString &key) = 0;
     // Names of the direct subkeys of `key`, in stored order.
     virtual QStringList subkeys(RegRoot root, const QString &key) = 0;
+    // Every value of `key` (not of its subkeys) from one reading of the
+    // store, in stored order; empty when the key does not exist.
+    virtual std::vector<std::pair<QString, RegValue>> values(RegRoot root, const QString &key) = 0;
 
     // Convenience for one value.
     bool write(RegRoot root, const QString &key, const QString &name, const RegValue &value)

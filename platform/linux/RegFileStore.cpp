@@ -192,6 +192,20 @@ std::optional<RegValue> RegFileStore::read(RegRoot root, const QString &key, con
     return found;
 }
 
+std::vector<std::pair<QString, RegValue>> RegFileStore::values(RegRoot root, const QString &key)
+{
+    std::vector<std::pair<QString, RegValue>> out;
+    auto doc = load(m_pathFor(root));
+    if (!doc)
+        return out;
+    for (Key *section : sectionsOf(*doc, regfile::fullPath(root, key))) {
+        for (const regfile::Value &v : section->values)
+            if (v.value) // data in a form we do not read is kept in the file, not offered
+                out.emplace_back(v.name, *v.value);
+    }
+    return out;
+}
+
 bool RegFileStore::write(RegRoot root, const QString &key,
                          const std::vector<std::pair<QString, RegValue>> &values)
 {

@@ -39,6 +39,7 @@ public:
     bool keyExists(RegRoot root, const QString &key) override;
     bool createKey(RegRoot root, const QString &key) override;
     QStringList subkeys(RegRoot root, const QString &key) override;
+    std::vector<std::pair<QString, RegValue>> values(RegRoot root, const QString &key) override;
 
     using RegistryStore::write;
 

@@ -31,6 +31,13 @@ public:
         m_script.insert(m_script.end(), answers);
     }
 
+    // Forgets the requests seen so far.
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.clear();
+    }
+
     std::vector<PromptRequest> requests() const
     {
         std::lock_guard lock(m_mutex);

@@ -204,7 +204,7 @@ TEST_F(Security, OffAddsNothingWhateverThePasswords)
     Options().strOwnerPassword = QStringLiteral("owner");
     Options().strUserPassword = QStringLiteral("user");
     EXPECT_EQ(SecuritySwitches(), Args{});
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
 struct SecurityCase {
@@ -236,7 +236,7 @@ TEST_P(SecurityOn, SwitchesInOrder)
     o.nLevel = c.level;
     o.nCompatiblity = c.compatibility;
     EXPECT_EQ(SecuritySwitches(), c.switches);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SecurityOn, ::testing::ValuesIn(securityCases),
@@ -247,28 +247,28 @@ TEST_F(Security, EmptyOwnerPasswordTellsTheUserAndRefusesTheRun)
     Options().bUseSecurity = 1;
     Options().strUserPassword = QStringLiteral("user");
     EXPECT_EQ(SecuritySwitches(), std::nullopt);
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text,
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    EXPECT_EQ(prompts.requests()[0].text,
               QStringLiteral("The owner password can not be empty, pleaset set it in the option dialog."));
-    EXPECT_EQ(prompts.shown[0].caption, QStringLiteral("Tessaline"));
-    EXPECT_EQ(prompts.shown[0].icon, platform::PromptIcon::Information);
-    EXPECT_EQ(prompts.shown[0].buttons, platform::PromptButtons::Ok);
+    EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(prompts.requests()[0].icon, platform::PromptIcon::Information);
+    EXPECT_EQ(prompts.requests()[0].buttons, platform::PromptButtons::Ok);
 }
 
 TEST_F(Security, StrongKeyBeforePdf14TellsTheUserAndRefusesTheRun)
 {
     for (int32_t compatibility : {0, 1, 7}) {
-        prompts.shown.clear();
+        prompts.clear();
         Options().bUseSecurity = 1;
         Options().strOwnerPassword = QStringLiteral("owner");
         Options().nLevel = 1;
         Options().nCompatiblity = compatibility;
         EXPECT_EQ(SecuritySwitches(), std::nullopt) << compatibility;
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        EXPECT_EQ(prompts.shown[0].text,
+        ASSERT_EQ(prompts.requests().size(), 1u);
+        EXPECT_EQ(prompts.requests()[0].text,
                   QStringLiteral("128-bit encryption needs PDF 1.4. Choose \"Adobe Acrobat 5.0 (PDF 1.4)\" or "
                                  "\"Low (40Bit)\" in the options."));
-        EXPECT_EQ(prompts.shown[0].caption, QStringLiteral("Tessaline"));
+        EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("Tessaline"));
     }
 }
 

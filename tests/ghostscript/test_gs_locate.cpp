@@ -158,14 +158,14 @@ TEST_F(Locate, NothingFoundTellsTheUserAndTheBindingIsNotReady)
     AddVersion("GPL Ghostscript", "5.10", RegRoot::LocalMachine, "/old.so", "/old");
     QString dll, lib;
     EXPECT_FALSE(LocateGhostscript(dll, lib));
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
     {
         CAPI binding;
         EXPECT_FALSE(binding.IsReady());
     }
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("LoadModule failed."));
-    EXPECT_EQ(prompts.shown[0].caption, QStringLiteral("tessal"));
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    EXPECT_EQ(prompts.requests()[0].text, QStringLiteral("LoadModule failed."));
+    EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("tessal"));
     EXPECT_FALSE(InterpreterInUse.load());
 }
 
@@ -177,7 +177,7 @@ TEST_F(Locate, LibraryThatWillNotLoadIsNotReadyWithoutAMessage)
         CAPI binding;
         EXPECT_FALSE(binding.IsReady());
     }
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
     EXPECT_FALSE(InterpreterInUse.load());
 }
 

@@ -206,7 +206,7 @@ TEST_P(Encryption, RevisionKeyAndPermissionsOfTheOptions)
     o.nCompatiblity = c.compatibility;
     const QString pdf = path(QStringLiteral("e.pdf"));
     ASSERT_TRUE(Convert(pdf));
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
 
     const QString open = *c.user ? QString::fromUtf8(c.user) : QStringLiteral("own3r");
     const ToolResult shown = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
@@ -240,7 +240,7 @@ TEST_F(PdfWrite, RefusedEncryptionWritesNothing)
     // No owner password; a 128-bit key with PDF 1.2 and with PDF 1.3.
     const Case cases[] = {{"", 1, 2}, {"owner", 1, 0}, {"owner", 1, 1}};
     for (const Case &c : cases) {
-        prompts.shown.clear();
+        prompts.clear();
         Options().bUseSecurity = 1;
         Options().strOwnerPassword = QString::fromUtf8(c.owner);
         Options().nLevel = c.level;
@@ -248,7 +248,7 @@ TEST_F(PdfWrite, RefusedEncryptionWritesNothing)
         const QString pdf = path(QStringLiteral("refused.pdf"));
         EXPECT_FALSE(Convert(pdf)) << c.owner << c.compatibility;
         EXPECT_FALSE(QFileInfo::exists(pdf));
-        EXPECT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.requests().size(), 1u);
     }
 }
 
@@ -271,7 +271,7 @@ TEST_F(PdfWrite, OneInterpreterAtATime)
     EXPECT_FALSE(InterpreterInUse.load());
     EXPECT_TRUE(Convert(path(QStringLiteral("later.pdf"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("second.pdf"))));
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
 TEST_F(PdfWrite, StopFlagInterruptsTheRun)

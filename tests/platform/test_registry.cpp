@@ -196,6 +196,20 @@ TEST_F(RegistryFile, WritingInPlaceKeepsOrderAndReplacesDuplicates)
     EXPECT_TRUE(saved.contains("\"a\"=\"1\"\n\"B\"=dword:00000009\n\"c\"=\"4\"\n")) << saved.constData();
 }
 
+TEST_F(RegistryFile, ValuesOfAKeyComeInStoredOrderWithoutThoseOfSubkeys)
+{
+    writeFile(file(), kHeader + kSection + "\"a\"=\"1\"\r\n\"b\"=dword:00000002\r\n\r\n" + "[" +
+                          QByteArray("HKEY_CURRENT_USER\\Software\\Corvanta\\vellumkit\\Option\\Sub") +
+                          "]\r\n\"c\"=\"3\"\r\n");
+    const auto values = store().values(RegRoot::CurrentUser, kKey);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0].first, QStringLiteral("a"));
+    EXPECT_EQ(values[0].second, RegValue::fromText(QStringLiteral("1")));
+    EXPECT_EQ(values[1].first, QStringLiteral("b"));
+    EXPECT_EQ(values[1].second, RegValue::fromDword(2));
+    EXPECT_TRUE(store().values(RegRoot::CurrentUser, QStringLiteral("Software\\Nowhere")).empty());
+}
+
 TEST_F(RegistryFile, KeysAndRemoval)
 {
     auto s = store();

@@ -1,4 +1,4 @@
-#include "FakeRegistry.h"
+#include "platform/testing/MemoryRegistry.h"
 #include "LinkTestHelpers.h"
 
 #include "support/widgets/AboutDlg.h"
@@ -47,7 +47,7 @@ protected:
         return *dialog;
     }
 
-    FakeRegistry registry;
+    platform::testing::MemoryRegistry registry;
     platform::RegistryStore *previous = nullptr;
     std::unique_ptr<CAboutDlg> dialog;
     int helpCalls = 0;

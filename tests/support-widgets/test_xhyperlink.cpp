@@ -1,4 +1,4 @@
-#include "FakeRegistry.h"
+#include "platform/testing/MemoryRegistry.h"
 #include "LinkTestHelpers.h"
 
 #include "support/widgets/LinkOpener.h"
@@ -38,7 +38,7 @@ struct OpenerLog {
     QStringList desktopOpened;
     std::vector<QStringList> commands;
     int beeps = 0;
-    FakeRegistry registry;
+    platform::testing::MemoryRegistry registry;
 
     LinkOpener opener()
     {
@@ -283,7 +283,7 @@ class BrowserCommandTest : public ::testing::TestWithParam<BrowserCase> {};
 
 TEST_P(BrowserCommandTest, CutsAtThePlaceholderAndAppendsTheTarget)
 {
-    FakeRegistry registry;
+    platform::testing::MemoryRegistry registry;
     registry.setText(RegRoot::ClassesRoot, ".htm", "", "htmlfile");
     registry.setText(RegRoot::ClassesRoot, "htmlfile\\shell\\open\\command", "", QString::fromUtf8(GetParam().command));
     const auto command = BrowserCommandFor(QStringLiteral("https://x.org/"), registry);
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BrowserCommandLimits, MissingKeysAndOverlongCommandsFail)
 {
-    FakeRegistry registry;
+    platform::testing::MemoryRegistry registry;
     EXPECT_FALSE(BrowserCommandFor("https://x.org/", registry).has_value()) << "no .htm";
     registry.setText(RegRoot::ClassesRoot, ".htm", "", "htmlfile");
     EXPECT_FALSE(BrowserCommandFor("https://x.org/", registry).has_value()) << "no command key";
@@ -334,7 +334,7 @@ TEST(BrowserCommandLimits, MissingKeysAndOverlongCommandsFail)
 
 TEST(BrowserCommandLimits, TargetWithQuotesAndBlanksStaysOneArgument)
 {
-    FakeRegistry registry;
+    platform::testing::MemoryRegistry registry;
     registry.setText(RegRoot::ClassesRoot, ".htm", "", "htmlfile");
     registry.setText(RegRoot::ClassesRoot, "htmlfile\\shell\\open\\command", "", "/usr/bin/browse \"%1\"");
     const QString target = QStringLiteral("a\" --evil \"b; rm -rf ~");
