@@ -111,6 +111,9 @@ struct Layouts {
         cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
         pango_cairo_context_set_font_options(ctx, fo);
         cairo_font_options_destroy(fo);
+        // At one unit per point, rounded glyph advances would be whole
+        // points: up to half a point off per letter, which moves line breaks.
+        pango_context_set_round_glyph_positions(ctx, FALSE);
     }
     ~Layouts() { g_object_unref(ctx); }
 };

@@ -312,6 +312,17 @@ TEST_F(Drawing, ParagraphWrapsInsideItsBoxAndStaysText)
         EXPECT_NE(found.find(word), std::string::npos) << word << " in: " << found;
 }
 
+TEST_F(Drawing, WordThatFitsByItsExactWidthIsNotBroken)
+{
+    // 133.98 pt wide in Liberation Sans at 10 pt; with each letter's width
+    // rounded to whole points it would take 140 pt and lose its last letter.
+    const std::string word = "smallcapsundALLundwordund";
+    Recording rec;
+    rec.pages.push_back(page(3, 2, textObject(box(0.25, 0.25, 135.0 / 72, 1), word, 10.0 / 72)));
+    const std::string found = pstest::extractText(write(rec), dir.path());
+    EXPECT_NE(found.find(word), std::string::npos) << found;
+}
+
 TEST_F(Drawing, RotatedTextBoxTurnsAboutItsCentre)
 {
     librevenge::RVNGPropertyList b = box(0.5, 1.75, 3, 0.5); // wide and low, centred at (2in, 2in)
