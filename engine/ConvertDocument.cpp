@@ -100,32 +100,18 @@ QString CreateTemporaryOutput(const QString &target)
     return {};
 }
 
-// Runs Ghostscript into a temporary file and puts it in place of `output`
-// only when it is complete, so an old PDF survives a failed conversion.
-bool MakePdf(const QString &printFile, const QString &output, ConversionOwner &owner)
+// Where the PDF really goes: an output that is a link is replaced where it
+// points, as writing through it would.
+QString OutputTarget(const QString &output)
 {
-    // An output that is a link is replaced where it points, as writing
-    // through it would.
-    QString target = output;
     const QFileInfo info(output);
-    if (info.isSymLink() && info.exists()) target = info.canonicalFilePath();
+    return info.isSymLink() && info.exists() ? info.canonicalFilePath() : output;
+}
 
-    const QString temporary = CreateTemporaryOutput(target);
-    if (temporary.isEmpty()) {
-        qCInfo(lcEngine) << "cannot create a file beside" << target;
-        return false;
-    }
-    engine::TraceStage("ghostscript");
-    bool written;
-    {
-        CAPI binding;
-        binding.SetStopFlag(&owner.m_stopRequested);
-        written = RunPdfWrite(printFile, binding, temporary);
-    }
-    if (!written || owner.m_stopRequested.load()) {
-        QFile::remove(temporary);
-        return false;
-    }
+// Puts the complete temporary PDF in place of `target`, so an old PDF
+// survives a failed conversion.
+bool ReplaceOutput(const QString &temporary, const QString &target)
+{
     engine::TraceStage("rename");
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(temporary).toStdString(),
@@ -156,13 +142,32 @@ bool ConvertDocument(const QString &source, const QString &output, ConversionOwn
         return false;
     }
 
-    if (!PrintThroughServer(source, printFile, owner)) return false;
-
-    engine::TraceStage("wait");
-    if (!engine::WaitForPrintFile(printFile, engine::PrintWaitTimeout(), &owner.m_stopRequested))
+    const QString target = OutputTarget(output);
+    const QString temporary = CreateTemporaryOutput(target);
+    if (temporary.isEmpty()) {
+        qCInfo(lcEngine) << "cannot create a file beside" << target;
         return false;
+    }
 
-    const bool converted = MakePdf(printFile, output, owner);
+    // Ghostscript starts up while the server prints, and reads the print
+    // file once it is complete.
+    CAPI binding;
+    binding.SetStopFlag(&owner.m_stopRequested);
+    PdfWriteRun pdfWrite(binding);
+    bool converted = pdfWrite.Start(printFile, temporary) && PrintThroughServer(source, printFile, owner);
+    if (converted) {
+        engine::TraceStage("wait");
+        converted = engine::WaitForPrintFile(printFile, engine::PrintWaitTimeout(), &owner.m_stopRequested);
+    }
+    if (converted) {
+        engine::TraceStage("ghostscript");
+        converted = pdfWrite.Finish() && !owner.m_stopRequested.load();
+    }
+    pdfWrite.Abandon();
+    if (converted)
+        converted = ReplaceOutput(temporary, target);
+    else
+        QFile::remove(temporary);
     QFile::remove(printFile);
     engine::TraceStage("done");
     return converted;

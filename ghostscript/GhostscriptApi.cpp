@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <chrono>
+
 #include <dlfcn.h>
 
 std::atomic<bool> InterpreterInUse{false};
@@ -157,10 +159,41 @@ bool CAPI::StopRequested() const
 
 bool CAPI::StreamInputFrom(const QString &path)
 {
+    std::lock_guard lock(m_inputMutex);
     if (m_input)
         std::fclose(m_input);
     m_input = std::fopen(QFile::encodeName(path).constData(), "rb");
     return m_input != nullptr;
+}
+
+void CAPI::AwaitInput()
+{
+    std::lock_guard lock(m_inputMutex);
+    m_awaitingInput = true;
+    m_inputAbandoned = false;
+}
+
+bool CAPI::ProvideInput(const QString &path)
+{
+    std::FILE *input = std::fopen(QFile::encodeName(path).constData(), "rb");
+    {
+        std::lock_guard lock(m_inputMutex);
+        if (m_input)
+            std::fclose(m_input);
+        m_input = input;
+        m_inputAbandoned = input == nullptr;
+    }
+    m_inputChanged.notify_all();
+    return input != nullptr;
+}
+
+void CAPI::AbandonInput()
+{
+    {
+        std::lock_guard lock(m_inputMutex);
+        m_inputAbandoned = true;
+    }
+    m_inputChanged.notify_all();
 }
 
 int CAPI::Run()
@@ -179,12 +212,24 @@ int CAPI::Run()
 int CAPI::StdinCallback(void *caller, char *buffer, int length)
 {
     auto *self = static_cast<CAPI *>(caller);
-    if (!self || !self->m_input)
+    if (!self)
         return 0;
-    // A negative result is an I/O error for the interpreter, which ends the run.
+    std::FILE *input = nullptr;
+    {
+        std::unique_lock lock(self->m_inputMutex);
+        // The stop flag is set without notice, so the wait looks at it now and then.
+        while (self->m_awaitingInput && !self->m_input && !self->m_inputAbandoned && !self->StopRequested())
+            self->m_inputChanged.wait_for(lock, std::chrono::milliseconds(20));
+        // A negative result is an I/O error for the interpreter, which ends the run.
+        if (self->m_inputAbandoned)
+            return -1;
+        input = self->m_input;
+    }
     if (self->StopRequested())
         return -1;
-    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(length), self->m_input));
+    if (!input)
+        return 0;
+    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(length), input));
 }
 
 int CAPI::StdoutCallback(void *, const char *, int length)

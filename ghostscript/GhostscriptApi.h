@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,15 @@ public:
     // Makes the interpreter's standard input read the file at `path` (for the
     // input argument "-_"). False when it cannot be opened.
     bool StreamInputFrom(const QString &path);
+    // Lets Run() start before its input exists: the interpreter's standard
+    // input then waits until ProvideInput() or AbandonInput() (or the stop
+    // flag) says how to go on. Call before Run().
+    void AwaitInput();
+    // Hands the waiting run the file at `path`; from any thread. False when
+    // it cannot be opened, and the run is then abandoned.
+    bool ProvideInput(const QString &path);
+    // Ends the waiting run with a read error: there will be no input.
+    void AbandonInput();
 
     // Runs gsapi_init_with_args over the switch list (entry 0 included) and
     // returns the interpreter's code; NotReadyCode without calling it when
@@ -113,6 +124,11 @@ private:
     std::vector<std::string> m_postScript;
     const std::atomic<bool> *m_stopFlag = nullptr;
     std::FILE *m_input = nullptr;
+    // Guards the hand-over of m_input while a run waits for it.
+    std::mutex m_inputMutex;
+    std::condition_variable m_inputChanged;
+    bool m_awaitingInput = false;
+    bool m_inputAbandoned = false;
 
     // The thirteen entry points, in the order they are resolved.
     using NewInstanceFn = int (*)(void **instance, void *callerHandle);

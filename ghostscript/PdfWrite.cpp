@@ -108,7 +108,11 @@ bool BuildPdfWriteArguments(const QString &psPath, CAPI &b, const QString &pdfPa
     return true;
 }
 
-bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath)
+namespace {
+
+// Builds the arguments and checks that they may run. The lists are left
+// empty when they may not.
+bool PrepareRun(const QString &psPath, CAPI &binding, const QString &pdfPath)
 {
     const bool built = BuildPdfWriteArguments(psPath, binding, pdfPath);
     if (!built || !binding.IsReady()) {
@@ -122,12 +126,12 @@ bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath)
         binding.ClearArguments();
         return false;
     }
-    if (binding.HasStopFlag() && !binding.StreamInputFrom(psPath)) {
-        binding.ClearArguments();
-        return false;
-    }
-    const int code = binding.Run();
-    binding.ClearArguments();
+    return true;
+}
+
+// Judges a finished run by its code and what it left at `pdfPath`.
+bool RunWrotePdf(int code, const CAPI &binding, const QString &pdfPath)
+{
     const bool ran = code == 0 || code == CAPI::QuitCode;
     const QFileInfo output(pdfPath);
     // A stopped run leaves a fragment of the document, a refused one an empty file.
@@ -136,4 +140,57 @@ bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath)
         return false;
     }
     return ran && output.isFile() && output.size() > 0;
+}
+
+} // namespace
+
+bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath)
+{
+    if (!PrepareRun(psPath, binding, pdfPath))
+        return false;
+    if (binding.HasStopFlag() && !binding.StreamInputFrom(psPath)) {
+        binding.ClearArguments();
+        return false;
+    }
+    const int code = binding.Run();
+    binding.ClearArguments();
+    return RunWrotePdf(code, binding, pdfPath);
+}
+
+PdfWriteRun::~PdfWriteRun()
+{
+    Abandon();
+}
+
+bool PdfWriteRun::Start(const QString &psPath, const QString &pdfPath)
+{
+    // The input reaches a waiting run through the binding's standard input,
+    // which only a binding with a stop flag reads.
+    if (m_thread.joinable() || !m_binding.HasStopFlag() || !PrepareRun(psPath, m_binding, pdfPath))
+        return false;
+    m_psPath = psPath;
+    m_pdfPath = pdfPath;
+    m_binding.AwaitInput();
+    m_thread = std::thread([this] { m_code = m_binding.Run(); });
+    return true;
+}
+
+bool PdfWriteRun::Finish()
+{
+    if (!m_thread.joinable())
+        return false;
+    m_binding.ProvideInput(m_psPath);
+    m_thread.join();
+    m_binding.ClearArguments();
+    return RunWrotePdf(m_code, m_binding, m_pdfPath);
+}
+
+void PdfWriteRun::Abandon()
+{
+    if (!m_thread.joinable())
+        return;
+    m_binding.AbandonInput();
+    m_thread.join();
+    m_binding.ClearArguments();
+    QFile::remove(m_pdfPath);
 }

@@ -3,12 +3,46 @@
 #include <QString>
 
 #include <cstdint>
+#include <thread>
 
 class CAPI;
 
 // Runs pdfwrite once over `psPath` into `pdfPath` with the arguments built
 // from the current options. True when a non-empty PDF was written.
 bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath);
+
+// A pdfwrite run that starts before its input exists. Starting the
+// interpreter (its initialisation files, the device, the settings) takes
+// about as long as printing a short document, so the two overlap: Start()
+// while the server prints, Finish() once the print file is complete.
+class PdfWriteRun {
+public:
+    // `binding` must have its stop flag set and outlive this run.
+    explicit PdfWriteRun(CAPI &binding) : m_binding(binding) {}
+    // Abandons a run that was started and not finished, and waits for it.
+    ~PdfWriteRun();
+    PdfWriteRun(const PdfWriteRun &) = delete;
+    PdfWriteRun &operator=(const PdfWriteRun &) = delete;
+
+    // Builds the arguments for `psPath` into `pdfPath` (the user is told
+    // when the options cannot be produced) and starts the interpreter on a
+    // thread of its own, where it waits for the input. False when it could
+    // not start; nothing then runs.
+    bool Start(const QString &psPath, const QString &pdfPath);
+    // Hands over the complete print file and waits for the run. True when a
+    // non-empty PDF was written.
+    bool Finish();
+    // Ends a started run without input (the print failed or was stopped);
+    // any partial PDF is removed.
+    void Abandon();
+
+private:
+    CAPI &m_binding;
+    QString m_psPath;
+    QString m_pdfPath;
+    std::thread m_thread;
+    int m_code = 0;
+};
 
 // Fills the binding's switch list with the whole argument vector of such a
 // run, without running it. False when nothing may be run: an empty path, or

@@ -416,3 +416,79 @@ TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
 }
 
 } // namespace
+
+// A run started before its input exists: the print file is written only
+// after Start(), as the server does while the interpreter starts up.
+TEST_F(PdfWrite, EarlyStartedRunReadsTheFileHandedOverLater)
+{
+    std::atomic<bool> stop{false};
+    const QString ps = path(QStringLiteral("later.ps"));
+    const QString pdf = path(QStringLiteral("early.pdf"));
+    {
+        CAPI binding;
+        binding.SetStopFlag(&stop);
+        PdfWriteRun run(binding);
+        ASSERT_TRUE(run.Start(ps, pdf));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(fixture::Write(ps, fixture::ImagePage()));
+        EXPECT_TRUE(run.Finish());
+    }
+    EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out.contains(QLatin1String(fixture::pageText)));
+    EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Tessaline fixture"));
+    EXPECT_FALSE(InterpreterInUse.load());
+}
+
+TEST_F(PdfWrite, EarlyStartedRunEndsWithoutInput)
+{
+    // Abandoned (the print failed), stopped while waiting, and a print file
+    // that cannot be read: each ends the run with no PDF left.
+    enum class End { Abandon, Stop, Unreadable };
+    for (End end : {End::Abandon, End::Stop, End::Unreadable}) {
+        std::atomic<bool> stop{false};
+        const QString pdf = path(QStringLiteral("abandoned.pdf"));
+        {
+            CAPI binding;
+            binding.SetStopFlag(&stop);
+            PdfWriteRun run(binding);
+            ASSERT_TRUE(run.Start(path(QStringLiteral("missing.ps")), pdf));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (end == End::Abandon) {
+                run.Abandon();
+            } else if (end == End::Stop) {
+                stop = true;
+                EXPECT_FALSE(run.Finish());
+            } else {
+                EXPECT_FALSE(run.Finish());
+            }
+        }
+        EXPECT_FALSE(QFileInfo::exists(pdf)) << static_cast<int>(end);
+        EXPECT_FALSE(InterpreterInUse.load());
+    }
+    // The interpreter is usable again afterwards.
+    EXPECT_TRUE(Convert(path(QStringLiteral("after-abandon.pdf"))));
+}
+
+TEST_F(PdfWrite, EarlyStartNeedsAStopFlagAndRunnableOptions)
+{
+    {
+        // Without a stop flag the input would be read from a path that does
+        // not exist yet.
+        CAPI binding;
+        PdfWriteRun run(binding);
+        EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("noflag.pdf"))));
+        EXPECT_FALSE(run.Finish());
+    }
+    // Options that cannot be produced refuse the start and tell the user.
+    prompts.clear();
+    Options().bUseSecurity = 1;
+    Options().strOwnerPassword = QStringLiteral("owner");
+    Options().nLevel = 1;
+    Options().nCompatiblity = 0;
+    std::atomic<bool> stop{false};
+    CAPI binding;
+    binding.SetStopFlag(&stop);
+    PdfWriteRun run(binding);
+    EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("refused-early.pdf"))));
+    EXPECT_EQ(prompts.requests().size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("refused-early.pdf"))));
+}
