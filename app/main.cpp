@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/CommandLineArgs.h"
+#include "platform/Automation.h"
 #include "support/widgets/XHyperLinkEvent.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -22,11 +24,24 @@ void sayWindowNeedsDisplay()
                stderr);
 }
 
+// True when the arguments name a document to convert.
+bool namesSource(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-i") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     commandLineMode = argc >= 2;
+    // The server starts up while the program does; the conversion takes it
+    // over once the checks before it have passed.
+    if (namesSource(argc, argv))
+        platform::PrestartObject(QStringLiteral("Publisher.Application"));
     if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (!commandLineMode) {
             sayWindowNeedsDisplay();

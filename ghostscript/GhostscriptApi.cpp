@@ -100,8 +100,7 @@ bool CAPI::Bind()
 
 CAPI::~CAPI()
 {
-    if (m_ready && m_exit)
-        m_exit(m_instance);
+    Exit();
     if (m_deleteInstance && m_instance)
         m_deleteInstance(m_instance);
     // Only the binding that set the flag clears it: a binding that was
@@ -110,6 +109,14 @@ CAPI::~CAPI()
         InterpreterInUse = false;
     if (m_input)
         std::fclose(m_input);
+}
+
+int CAPI::Exit()
+{
+    if (!m_ready || !m_exit || m_exited)
+        return 0;
+    m_exited = true;
+    return m_exit(m_instance);
 }
 
 void CAPI::AddArgument(const QString &text)

@@ -104,6 +104,11 @@ public:
     // the binding is not ready.
     int Run();
 
+    // Ends the interpreter (gsapi_exit), which closes the output device and
+    // so completes the PDF. Once only; returns the interpreter's code, 0
+    // when there was nothing to end.
+    int Exit();
+
     // The interpreter's "quit" result, which is not an error.
     static constexpr int QuitCode = -101;
     // Run() on a binding that is not ready (the interpreter's "fatal").
@@ -118,6 +123,7 @@ private:
     void *m_instance = nullptr;
     int m_stdioResult = 0;
     bool m_ready = false;
+    bool m_exited = false;
     bool m_ownsInUseFlag = false;
     bool m_lostCharacters = false;
     std::vector<std::string> m_switches;

@@ -129,17 +129,20 @@ bool PrepareRun(const QString &psPath, CAPI &binding, const QString &pdfPath)
     return true;
 }
 
-// Judges a finished run by its code and what it left at `pdfPath`.
-bool RunWrotePdf(int code, const CAPI &binding, const QString &pdfPath)
+// Ends the interpreter, which writes the end of the PDF, then judges the
+// run by both codes and what it left at `pdfPath`.
+bool RunWrotePdf(int code, CAPI &binding, const QString &pdfPath)
 {
-    const bool ran = code == 0 || code == CAPI::QuitCode;
+    const int exitCode = binding.Exit();
+    const bool ran = (code == 0 || code == CAPI::QuitCode) && exitCode == 0;
     const QFileInfo output(pdfPath);
-    // A stopped run leaves a fragment of the document, a refused one an empty file.
-    if ((!ran && binding.StopRequested()) || (output.exists() && output.size() == 0)) {
+    if (ran && output.isFile() && output.size() > 0)
+        return true;
+    // A failed or stopped run leaves a fragment of the document, a refused
+    // one an empty file; neither may pass for a PDF.
+    if (output.exists() && !output.isDir())
         QFile::remove(pdfPath);
-        return false;
-    }
-    return ran && output.isFile() && output.size() > 0;
+    return false;
 }
 
 } // namespace
@@ -192,5 +195,6 @@ void PdfWriteRun::Abandon()
     m_binding.AbandonInput();
     m_thread.join();
     m_binding.ClearArguments();
+    m_binding.Exit();
     QFile::remove(m_pdfPath);
 }

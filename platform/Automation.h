@@ -65,4 +65,10 @@ ServerLimits serverLimits();
 std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *error = nullptr,
                                        const std::atomic<bool> *stop = nullptr);
 
+// Starts the server registered for `progId` now, without waiting for it, so
+// that it starts up while the program does. The next CreateObject of that
+// ProgID takes it over (when the registration still names it); a server
+// that is never taken over leaves when the program ends and its pipes close.
+void PrestartObject(const QString &progId);
+
 } // namespace platform

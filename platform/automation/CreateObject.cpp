@@ -57,8 +57,11 @@ ServerLimits serverLimits()
     return currentLimits;
 }
 
-std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *error,
-                                       const std::atomic<bool> *stop)
+namespace {
+
+// The executable registered for `progId`, checked to be one we may start;
+// empty with `error` filled otherwise.
+QString serverProgram(const QString &progId, DispatchError *error)
 {
     QString program;
     auto registered = registry().read(RegRoot::ClassesRoot, progId + QStringLiteral("\\LocalServer"),
@@ -69,7 +72,7 @@ std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *err
         program = unregisteredServer();
     if (program.isEmpty()) {
         if (error) *error = classError(QStringLiteral("%1 is not registered.").arg(progId));
-        return nullptr;
+        return {};
     }
     // Only an absolute path is started, so the working folder or PATH cannot
     // change which program runs.
@@ -78,11 +81,54 @@ std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *err
         if (error)
             *error = classError(QStringLiteral("The server of %1 is not an executable file: %2")
                                     .arg(progId, program));
-        return nullptr;
+        return {};
     }
-    auto connection = ServerConnection::start(program.toLocal8Bit().toStdString(), serverLimits(),
-                                              stop, error);
-    if (!connection) return nullptr;
+    return program;
+}
+
+// A server started ahead of need, waiting to be taken over.
+struct Prestarted {
+    QString progId;
+    QString program;
+    std::shared_ptr<ServerConnection> connection;
+};
+std::mutex prestartedMutex;
+Prestarted prestarted;
+
+} // namespace
+
+void PrestartObject(const QString &progId)
+{
+    DispatchError ignored;
+    const QString program = serverProgram(progId, &ignored);
+    if (program.isEmpty()) return;
+    auto connection = ServerConnection::spawn(program.toLocal8Bit().toStdString(), serverLimits(), &ignored);
+    if (!connection) return;
+    std::lock_guard lock(prestartedMutex);
+    prestarted = {progId, program, std::move(connection)};
+}
+
+std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *error,
+                                       const std::atomic<bool> *stop)
+{
+    const QString program = serverProgram(progId, error);
+    if (program.isEmpty()) return nullptr;
+    // A server started ahead is taken only when it is the one that would be
+    // started now; any other is let go.
+    std::shared_ptr<ServerConnection> connection;
+    Prestarted earlier;
+    {
+        std::lock_guard lock(prestartedMutex);
+        std::swap(earlier, prestarted);
+    }
+    if (earlier.connection && earlier.progId == progId && earlier.program == program) {
+        connection = std::move(earlier.connection);
+        if (!connection->greet(serverLimits(), stop, error)) return nullptr;
+    } else {
+        earlier = {};
+        connection = ServerConnection::start(program.toLocal8Bit().toStdString(), serverLimits(), stop, error);
+        if (!connection) return nullptr;
+    }
     return std::make_shared<RemoteObject>(std::move(connection), wire::kApplicationId);
 }
 

@@ -88,6 +88,16 @@ std::shared_ptr<ServerConnection> ServerConnection::start(const std::string &pro
                                                           const std::atomic<bool> *stop,
                                                           DispatchError *error)
 {
+    std::shared_ptr<ServerConnection> c = spawn(program, limits, error);
+    if (!c || !c->greet(limits, stop, error))
+        return nullptr;
+    return c;
+}
+
+std::shared_ptr<ServerConnection> ServerConnection::spawn(const std::string &program,
+                                                          const ServerLimits &limits,
+                                                          DispatchError *error)
+{
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) {
         if (error) *error = transportError(QStringLiteral("Cannot create a pipe for the server."));
@@ -125,19 +135,29 @@ std::shared_ptr<ServerConnection> ServerConnection::start(const std::string &pro
     fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
     fcntl(out[0], F_SETFL, fcntl(out[0], F_GETFL) | O_NONBLOCK);
 
-    std::shared_ptr<ServerConnection> c(new ServerConnection(pid, in[1], out[0], limits, stop));
-    std::lock_guard lock(c->m_mutex);
+    return std::shared_ptr<ServerConnection>(new ServerConnection(pid, in[1], out[0], limits, nullptr));
+}
+
+bool ServerConnection::greet(const ServerLimits &limits, const std::atomic<bool> *stop, DispatchError *error)
+{
+    std::lock_guard lock(m_mutex);
+    m_limits = limits;
+    m_stop = stop;
+    if (m_broken) {
+        if (error) *error = transportError(QStringLiteral("The Publisher server has ended."));
+        return false;
+    }
     std::string hello;
     uint32_t version = 0;
-    if (!c->readFrame(hello, Clock::now() + limits.hello, error))
-        return nullptr; // readFrame already ended the process
+    if (!readFrame(hello, Clock::now() + limits.hello, error))
+        return false; // readFrame already ended the process
     if (!wire::decodeHello(hello, &version) || version != wire::kProtocolVersion) {
-        c->breakDown(QStringLiteral("The Publisher server does not speak protocol version %1.")
-                         .arg(wire::kProtocolVersion),
-                     error);
-        return nullptr;
+        breakDown(QStringLiteral("The Publisher server does not speak protocol version %1.")
+                      .arg(wire::kProtocolVersion),
+                  error);
+        return false;
     }
-    return c;
+    return true;
 }
 
 ServerConnection::~ServerConnection()

@@ -25,6 +25,14 @@ public:
                                                    const ServerLimits &limits,
                                                    const std::atomic<bool> *stop,
                                                    DispatchError *error);
+    // Starts `program` without waiting for it; greet() waits for its hello.
+    // nullptr with `error` filled when it cannot be started.
+    static std::shared_ptr<ServerConnection> spawn(const std::string &program, const ServerLimits &limits,
+                                                   DispatchError *error);
+    // Waits for the hello of a spawned server under `limits`, watching `stop`
+    // from now on. False (the server ended, `error` filled) when it does not
+    // greet in time or speaks another protocol.
+    bool greet(const ServerLimits &limits, const std::atomic<bool> *stop, DispatchError *error);
     // Closes the pipes, gives the server a moment to leave, then kills and reaps it.
     ~ServerConnection();
     ServerConnection(const ServerConnection &) = delete;

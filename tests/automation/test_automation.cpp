@@ -288,3 +288,59 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+TEST_F(Automation, PrestartedServerIsTakenOverByTheNextCreate)
+{
+    Script({"pages=3"});
+    ASSERT_TRUE(QFile(path("a.pub")).open(QIODevice::WriteOnly));
+    PrestartObject(QStringLiteral("Publisher.Application"));
+    auto app = Start();
+    ASSERT_TRUE(app);
+    Variant doc;
+    ASSERT_TRUE(app->Invoke(38, InvokeKind::Method,
+                            {Variant::fromText(path("a.pub")), Variant::fromBool(true), Variant::fromBool(false),
+                             Variant::fromInt(3)},
+                            &doc));
+    // One process served both the start-up and the call.
+    EXPECT_EQ(ServerPids().size(), 1u);
+    // Taken over once only: the next create starts a server of its own.
+    auto second = Start();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(ServerPids().size(), 2u);
+    doc = {};
+    app.reset();
+    second.reset();
+    EXPECT_TRUE(NoServerLeft());
+}
+
+TEST_F(Automation, PrestartedServerNoLongerRegisteredIsLetGo)
+{
+    PrestartObject(QStringLiteral("Publisher.Application"));
+    // Wait for the prestarted server to be running before the registration
+    // changes under it.
+    for (int i = 0; i < 200 && ServerPids().empty(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(ServerPids().size(), 1u);
+    const pid_t prestarted = ServerPids().front();
+
+    // The same program under another path is another registration.
+    const QString copy = path("system/other-server");
+    ASSERT_TRUE(QFile::copy(ServerProgram(), copy));
+    ASSERT_TRUE(RegisterServer(copy));
+    auto app = Start();
+    ASSERT_TRUE(app);
+    ASSERT_EQ(ServerPids().size(), 2u);
+    EXPECT_NE(ServerPids().back(), prestarted);
+    EXPECT_NE(::kill(prestarted, 0), 0) << "the server not taken over was not ended";
+    app.reset();
+    EXPECT_TRUE(NoServerLeft());
+}
+
+TEST_F(Automation, PrestartOfAnUnregisteredServerStartsNothing)
+{
+    PrestartObject(QStringLiteral("Nobody.Application"));
+    DispatchError error;
+    EXPECT_FALSE(CreateObject(QStringLiteral("Nobody.Application"), &error));
+    EXPECT_EQ(error.hresult, static_cast<int32_t>(0x80040154u));
+    EXPECT_TRUE(ServerPids().empty());
+}

@@ -432,6 +432,8 @@ TEST_F(PdfWrite, EarlyStartedRunReadsTheFileHandedOverLater)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_TRUE(fixture::Write(ps, fixture::ImagePage()));
         EXPECT_TRUE(run.Finish());
+        // Complete as soon as the run says so, not only once the binding is gone.
+        EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).exitCode, 0);
     }
     EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out.contains(QLatin1String(fixture::pageText)));
     EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Tessaline fixture"));
