@@ -1,5 +1,8 @@
 #include "pubserver/Metafile.h"
 
+#include "pubserver/SvgText.h"
+
+#include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
 #include <librsvg/rsvg.h>
@@ -16,10 +19,36 @@ bool isWmf(const unsigned char *p, unsigned long n)
         || (n >= 4 && (p[0] == 1 || p[0] == 2) && p[1] == 0 && p[2] == 9 && p[3] == 0);
 }
 
+bool isEmf(const unsigned char *p, unsigned long n)
+{
+    // EMR_HEADER (type 1) with " EMF" at offset 40.
+    return n >= 88 && p[0] == 1 && p[1] == 0 && p[2] == 0 && p[3] == 0 && p[40] == 0x20 && p[41] == 0x45
+        && p[42] == 0x4d && p[43] == 0x46;
+}
+
 namespace {
 
+// The enhanced metafile as an SVG document, or empty.
+std::string emfToSvg(const librevenge::RVNGBinaryData &data)
+{
+    // libemf2svg takes a writable buffer; keep our own copy.
+    std::vector<char> bytes(data.getDataBuffer(), data.getDataBuffer() + data.size());
+    generatorOptions options {};
+    char ns[] = "svg";
+    options.nameSpace = ns;
+    options.svgDelimiter = true;
+    options.emfplus = true;
+    char *out = nullptr;
+    size_t length = 0;
+    std::string svg;
+    if (emf2svg(bytes.data(), bytes.size(), &out, &length, &options) && out)
+        svg.assign(out, length);
+    std::free(out);
+    return svg;
+}
+
 // The metafile as an SVG document, or empty.
-std::string toSvg(const librevenge::RVNGBinaryData &data)
+std::string wmfToSvg(const librevenge::RVNGBinaryData &data)
 {
     wmfAPI *api = nullptr;
     wmfAPI_Options options {};
@@ -65,13 +94,15 @@ std::string toSvg(const librevenge::RVNGBinaryData &data)
 
 } // namespace
 
-bool drawWmf(cairo_t *cr, const librevenge::RVNGBinaryData &data, double x, double y, double w, double h)
+bool drawMetafile(cairo_t *cr, const librevenge::RVNGBinaryData &data, double x, double y, double w, double h)
 {
-    if (!data.getDataBuffer() || !isWmf(data.getDataBuffer(), data.size()) || w <= 0 || h <= 0)
+    const unsigned char *p = data.getDataBuffer();
+    if (!p || w <= 0 || h <= 0)
         return false;
-    const std::string svg = toSvg(data);
+    std::string svg = isWmf(p, data.size()) ? wmfToSvg(data) : isEmf(p, data.size()) ? emfToSvg(data) : "";
     if (svg.empty())
         return false;
+    const std::vector<SvgText> texts = liftSvgTexts(svg);
     GError *err = nullptr;
     RsvgHandle *handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8 *>(svg.data()), svg.size(), &err);
     if (!handle) {
@@ -90,6 +121,8 @@ bool drawWmf(cairo_t *cr, const librevenge::RVNGBinaryData &data, double x, doub
         cairo_scale(cr, w / svgW, h / svgH);
         const RsvgRectangle viewport {0, 0, svgW, svgH};
         ok = rsvg_handle_render_document(handle, cr, &viewport, &err);
+        if (ok)
+            drawSvgTexts(cr, texts);
         cairo_restore(cr);
         cairo_new_path(cr);
         cairo_append_path(cr, shape);

@@ -141,7 +141,7 @@ void Painter::graphic(const DrawCall &call)
 {
     const double x = props::length(call.props, "svg:x"), y = props::length(call.props, "svg:y");
     const double w = props::length(call.props, "svg:width"), h = props::length(call.props, "svg:height");
-    if (drawWmf(m_cr, props::binary(call.props, "office:binary-data"), x, y, w, h))
+    if (drawMetafile(m_cr, props::binary(call.props, "office:binary-data"), x, y, w, h))
         return;
     cairo_surface_t *img = decodeImage(props::binary(call.props, "office:binary-data"),
                                        props::string(call.props, "librevenge:mime-type"));

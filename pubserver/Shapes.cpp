@@ -182,8 +182,8 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
     cairo_save(cr);
     cairo_clip_preserve(cr);
-    // Metafiles as vectors where libwmf can play them, else as pixels.
-    if (!drawWmf(cr, data, x1, y1, x2 - x1, y2 - y1)) {
+    // Metafiles as vectors where libwmf or libemf2svg can play them, else as pixels.
+    if (!drawMetafile(cr, data, x1, y1, x2 - x1, y2 - y1)) {
         if (cairo_surface_t *img = decodeImage(data, props::string(style, "librevenge:mime-type"))) {
             paintImage(cr, img, x1, y1, x2 - x1, y2 - y1);
             cairo_surface_destroy(img);
