@@ -58,7 +58,9 @@ std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<
         textBoxInner(calls[boxes[0].first].props, firstW, firstH);
         if (paragraphsHeight(m_cr, remaining, firstW) <= firstH + 0.5)
             continue;
-        for (size_t k = 0; k + 1 < boxes.size(); ++k) {
+        // What the last box cannot hold is hidden, as Publisher keeps a
+        // story's overflow out of sight.
+        for (size_t k = 0; k < boxes.size(); ++k) {
             double w = 0, h = 0;
             textBoxInner(calls[boxes[k].first].props, w, h);
             std::vector<Paragraph> head, tail;
@@ -66,7 +68,6 @@ std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<
             portions[boxes[k].first] = std::move(head);
             remaining = std::move(tail);
         }
-        portions[boxes.back().first] = std::move(remaining);
     }
     return portions;
 }

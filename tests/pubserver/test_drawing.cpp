@@ -414,6 +414,25 @@ TEST_F(Drawing, StoryRepeatedInTwoBoxesFlowsOnceThroughBoth)
     cairo_surface_destroy(img);
 }
 
+TEST_F(Drawing, StoryOverflowingTheLastBoxOfItsChainIsHidden)
+{
+    const std::string story = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen";
+    std::vector<DrawCall> calls = textObject(box(0.5, 0.5, 1.2, 0.3), story); // one line each
+    std::vector<DrawCall> second = textObject(box(0.5, 2, 1.2, 0.3), story);
+    calls.insert(calls.end(), second.begin(), second.end());
+    Recording rec;
+    rec.pages.push_back(page(4, 4, calls));
+    const std::string ps = write(rec);
+    const std::string found = pstest::extractText(ps, dir.path());
+    EXPECT_NE(found.find("one"), std::string::npos) << found;
+    EXPECT_EQ(found.find("fourteen"), std::string::npos) << found;
+    cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
+    ASSERT_NE(img, nullptr);
+    EXPECT_GT(ink(img, 36, 144, 122, 166), 0);  // the second box has its line
+    EXPECT_EQ(ink(img, 0, 170, 288, 288), 0);   // and nothing below it
+    cairo_surface_destroy(img);
+}
+
 TEST_F(Drawing, SameTextThatFitsEachBoxStaysACopyInEach)
 {
     const std::string label = "Contoso Gallery, 12 Harbour Street, Springfield";
