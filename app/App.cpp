@@ -3,6 +3,7 @@
 #include "app/CommandLineArgs.h"
 #include "options/OptionsStore.h"
 #include "platform/InstanceGuard.h"
+#include "ui/main/CommandLineRun.h"
 #include "ui/main/ZoverurOzuzDlg.h"
 
 #include <cstdio>
@@ -36,7 +37,10 @@ bool CZoverurOzuzApp::InitInstance()
     LoadOptions();
     m_optionsLoaded = true;
 
-    // In command-line mode the process ends inside the dialog's initialisation.
+    // In command-line mode the process ends inside the dialog's
+    // initialisation, or here where no one could see the dialog.
+    if (commandLineMode && NobodyCanClick())
+        RunCommandLineWithoutWindow();
     CZoverurOzuzDlg dialog;
     dialog.exec();
     return false;

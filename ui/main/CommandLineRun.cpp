@@ -1,5 +1,8 @@
-// The command-line front end: it lives in the main dialog's initialisation
-// and always ends the process with its exit code.
+// The command-line front end: it runs in the main dialog's initialisation,
+// or without a window where no one could see one, and always ends the
+// process with its exit code.
+
+#include "ui/main/CommandLineRun.h"
 
 #include "ui/main/ZoverurOzuzDlg.h"
 
@@ -11,6 +14,7 @@
 #include "ui/main/CommandUsage.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -22,11 +26,6 @@ constexpr int kConverted = 0;
 constexpr int kSourceMissing = -1;
 constexpr int kNotConverted = -2;
 constexpr int kBadCommandLine = -3;
-
-bool nobodyCanClick()
-{
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
 
 // With a display the boxes are shown, and a script that started us still
 // reads on stderr why nothing was converted.
@@ -54,57 +53,105 @@ private:
 
 } // namespace
 
-bool CZoverurOzuzDlg::ConvertFromCommandLine(const QString &source, const QString &dest)
+bool NobodyCanClick()
 {
-    if (!CheckPrerequisites(*this)) {
-        QuitServer(*this);
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+QString DailyLogPath()
+{
+    const QDate today = QDate::currentDate();
+    return GetTempFolder() + QStringLiteral("%1/log/log_%2%3%4.txt")
+                                 .arg(QStringLiteral("vellumkit"))
+                                 .arg(today.year(), 4, 10, QLatin1Char('0'))
+                                 .arg(today.month(), 2, 10, QLatin1Char('0'))
+                                 .arg(today.day(), 2, 10, QLatin1Char('0'));
+}
+
+bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &source, const QString &dest)
+{
+    if (!CheckPrerequisites(owner)) {
+        QuitServer(owner);
         return false;
     }
     QString output = dest;
     // A refused output name still quits the server: none may outlive us.
-    if (source.isEmpty() || !PrepareOutputPath(output, source, *this)) {
-        QuitServer(*this);
+    if (source.isEmpty() || !PrepareOutputPath(output, source, owner)) {
+        QuitServer(owner);
         return false;
     }
-    const bool converted = ConvertDocument(source, output, *this);
+    const bool converted = ConvertDocument(source, output, owner);
     const QString line = converted ? QStringLiteral("%1 was converted into %2 successfully").arg(source, output)
                                    : QStringLiteral("%1 was converted into %2, failed").arg(source, output);
-    m_log.Write(line);
+    log.Write(line);
     if (!converted)
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    QuitServer(*this);
+    QuitServer(owner);
     return converted;
 }
 
-void CZoverurOzuzDlg::RunCommandLineMode()
+void RunCommandLine(ConversionOwner &owner, LogFile &log, QWidget *window)
 {
     static platform::ConsolePrompts console;
     static std::unique_ptr<EchoingPrompts> echoing;
-    if (nobodyCanClick()) {
+    const bool shown = window && !NobodyCanClick();
+    if (!shown) {
         platform::setPrompts(&console);
     } else {
         echoing = std::make_unique<EchoingPrompts>(platform::prompts());
         platform::setPrompts(echoing.get());
     }
+    QWidget *boxOwner = shown ? window : nullptr;
 
     QStringList argv = QCoreApplication::arguments();
     const bool parsed = ParseArguments(argv);
     const CommandLineArgs &args = commandLineArgs();
     if (!parsed || args.showUsage) {
-        ShowCommandUsage(this, UsageText());
+        ShowCommandUsage(boxOwner, UsageText());
         endProcess(kBadCommandLine);
     }
 
-    if (!nobodyCanClick())
-        showMinimized();
+    if (shown)
+        window->showMinimized();
 
     if (args.sourcePath.isEmpty())
         endProcess(kConverted);
 
     if (!FileIsReadable(args.sourcePath)) {
-        ShowCommandUsage(this, QStringLiteral("The source file doesn't exist.\r\n"));
+        ShowCommandUsage(boxOwner, QStringLiteral("The source file doesn't exist.\r\n"));
         endProcess(kSourceMissing);
     }
 
-    endProcess(ConvertFromCommandLine(args.sourcePath, args.destPath) ? kConverted : kNotConverted);
+    endProcess(ConvertForCommandLine(owner, log, args.sourcePath, args.destPath) ? kConverted : kNotConverted);
+}
+
+namespace {
+
+// What the conversion needs when there is no main window to own it.
+class WindowlessOwner : public ConversionOwner {
+public:
+    WindowlessOwner()
+    {
+        m_logFile = &m_log;
+        m_log.SetPath(DailyLogPath());
+    }
+    LogFile m_log;
+};
+
+} // namespace
+
+void RunCommandLineWithoutWindow()
+{
+    static WindowlessOwner owner;
+    RunCommandLine(owner, owner.m_log, nullptr);
+}
+
+bool CZoverurOzuzDlg::ConvertFromCommandLine(const QString &source, const QString &dest)
+{
+    return ConvertForCommandLine(*this, m_log, source, dest);
+}
+
+void CZoverurOzuzDlg::RunCommandLineMode()
+{
+    RunCommandLine(*this, m_log, this);
 }

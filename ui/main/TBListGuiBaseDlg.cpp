@@ -6,13 +6,13 @@
 #include "support/widgets/DialogUnits.h"
 #include "support/widgets/FolderDialog.h"
 #include "ui/main/CommandIds.h"
+#include "ui/main/CommandLineRun.h"
 #include "ui/main/StringTable.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
-#include <QDate>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -148,12 +148,7 @@ bool CTBListGuiBaseDlg::OnInitDialog()
     CreateBars();
     m_panes[0]->setText(LoadString(res::StringNotice));
 
-    const QDate today = QDate::currentDate();
-    m_log.SetPath(GetTempFolder() + QStringLiteral("%1/log/log_%2%3%4.txt")
-                                        .arg(QStringLiteral("vellumkit"))
-                                        .arg(today.year(), 4, 10, QLatin1Char('0'))
-                                        .arg(today.month(), 2, 10, QLatin1Char('0'))
-                                        .arg(today.day(), 2, 10, QLatin1Char('0')));
+    m_log.SetPath(DailyLogPath());
 
     m_listCtrl->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listCtrl->setShowGrid(true);
