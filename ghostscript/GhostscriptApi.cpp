@@ -28,7 +28,8 @@ bool CModule::LoadModule()
         return false;
     }
     // A library that will not load is reported by the binding not being ready.
-    m_module = dlopen(QFile::encodeName(DllPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    // It stays mapped after the last binding, so a batch loads it once.
+    m_module = dlopen(QFile::encodeName(DllPath).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!m_module)
         qCWarning(lcGs) << "cannot load" << DllPath << dlerror();
     return m_module != nullptr;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -172,15 +173,27 @@ void ServerConnection::finish(bool graceful)
     closeFd(m_fromServer);
     if (m_pid <= 0) return;
     if (graceful) {
-        // A server leaves by itself when its input closes.
+        // A server leaves by itself when its input closes. Its process
+        // handle becomes readable when it has ended, so no fixed sleep
+        // stands between a quick exit and the caller.
         const auto until = Clock::now() + m_limits.exitGrace;
+        const int handle = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+        if (handle >= 0) {
+            pollfd p{handle, POLLIN, 0};
+            int left;
+            while ((left = msUntil(until)) > 0) {
+                const int r = ::poll(&p, 1, left);
+                if (r > 0 || (r < 0 && errno != EINTR)) break;
+            }
+            ::close(handle);
+        }
         while (Clock::now() < until) {
             pid_t r = waitpid(m_pid, nullptr, WNOHANG);
             if (r == m_pid || (r < 0 && errno != EINTR)) {
                 m_pid = -1;
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(handle >= 0 ? 1 : 5));
         }
     }
     ::kill(m_pid, SIGKILL);
