@@ -107,6 +107,10 @@ void Painter::play(const std::vector<DrawCall> &calls)
 
 void Painter::shape(const DrawCall &call)
 {
+    // WordArt reaches us without its text, as its guide lines only.
+    if (const librevenge::RVNGPropertyListVector *d = call.props.child("svg:d");
+        call.op == Op::Path && d && isWordArtGuide(*d))
+        return;
     cairo_t *cr = m_cr;
     cairo_save(cr);
     cairo_new_path(cr);

@@ -76,6 +76,22 @@ void arcTo(cairo_t *cr, double rx, double ry, double rotDeg, bool large, bool sw
 
 } // namespace
 
+bool isWordArtGuide(const librevenge::RVNGPropertyListVector &d)
+{
+    static const char *const actions[] = {"M", "L", "M", "L"};
+    if (d.count() != 4)
+        return false;
+    for (unsigned long i = 0; i < 4; ++i)
+        if (props::string(d[i], "librevenge:path-action") != actions[i])
+            return false;
+    auto x = [&](unsigned long i) { return props::length(d[i], "svg:x"); };
+    auto y = [&](unsigned long i) { return props::length(d[i], "svg:y"); };
+    const double tolerance = 0.01; // points
+    return std::fabs(y(0) - y(1)) < tolerance && std::fabs(y(2) - y(3)) < tolerance
+        && std::fabs(x(0) - x(2)) < tolerance && std::fabs(x(1) - x(3)) < tolerance
+        && std::fabs(x(1) - x(0)) > tolerance && std::fabs(y(2) - y(0)) > tolerance;
+}
+
 bool addPathData(cairo_t *cr, const librevenge::RVNGPropertyListVector &d)
 {
     bool closed = false;

@@ -17,6 +17,11 @@ void addPoints(cairo_t *cr, const librevenge::RVNGPropertyList &shape, bool clos
 /// path ends closed (a Z action), so it may be filled.
 bool addPathData(cairo_t *cr, const librevenge::RVNGPropertyListVector &d);
 
+/// True for the guide of a WordArt text path as libmspub gives it without
+/// its text: two parallel horizontal lines of one length (the top and bottom
+/// of the text), which Publisher never draws.
+bool isWordArtGuide(const librevenge::RVNGPropertyListVector &d);
+
 /// Adds a rectangle or ellipse from svg:x/y/width/height (or svg:cx/cy/rx/ry).
 void addBox(cairo_t *cr, const librevenge::RVNGPropertyList &shape, bool ellipse);
 
