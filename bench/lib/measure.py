@@ -8,6 +8,11 @@ milliseconds. The tree figure is the fair one for a program that works
 through helper processes (tessal and its server; soffice and soffice.bin):
 the sum counts every process, and PSS shares common pages instead of
 counting them in each process.
+
+Sampling costs CPU of its own (it walks /proc every few milliseconds), which
+a program that works on both cores of a small machine would feel; timing
+runs therefore pass sample_memory=False and memory is taken in runs of
+their own.
 """
 
 import os
@@ -56,8 +61,9 @@ def _pss(pid):
     return 0
 
 
-def run(argv, env=None, timeout=300.0, period=0.01):
-    """Runs `argv` (never through a shell) and returns a Run."""
+def run(argv, env=None, timeout=300.0, period=0.01, sample_memory=True):
+    """Runs `argv` (never through a shell) and returns a Run; tree_pss is 0
+    unless sample_memory."""
     start = time.monotonic()
     proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.PIPE)
@@ -71,7 +77,8 @@ def run(argv, env=None, timeout=300.0, period=0.01):
             done.wait(period)
 
     sampler = threading.Thread(target=sample, daemon=True)
-    sampler.start()
+    if sample_memory:
+        sampler.start()
     err_chunks = []
     reader = threading.Thread(target=lambda: err_chunks.append(proc.stderr.read()), daemon=True)
     reader.start()
@@ -81,7 +88,8 @@ def run(argv, env=None, timeout=300.0, period=0.01):
     killer.cancel()
     wall = time.monotonic() - start
     done.set()
-    sampler.join()
+    if sample_memory:
+        sampler.join()
     reader.join()
     proc.returncode = os.waitstatus_to_exitcode(status)
     return Run(code=proc.returncode, wall=wall, cpu=usage.ru_utime + usage.ru_stime,
