@@ -28,6 +28,10 @@ public:
     std::shared_ptr<platform::Dispatch> m_pages;
 
     LogFile *m_logFile = nullptr;
+
+    // Why the last conversion failed, in words a user can act on (the
+    // server's description where it gave one); empty after a success.
+    QString m_failure;
 };
 
 // Checks Ghostscript and the virtual printer, then starts the Publisher

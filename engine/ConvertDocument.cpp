@@ -30,6 +30,10 @@ bool PrintThroughServer(const QString &source, const QString &printFile, Convers
     platform::DispatchError error;
     auto failed = [&](const char *step) {
         qCInfo(lcEngine) << step << "failed:" << error.source << error.description;
+        if (owner.m_failure.isEmpty())
+            owner.m_failure = error.description.isEmpty()
+                                  ? QStringLiteral("The Publisher server failed at %1.").arg(QLatin1String(step))
+                                  : error.description;
         return false;
     };
     platform::Dispatch &app = *owner.m_application;
@@ -110,7 +114,7 @@ QString OutputTarget(const QString &output)
 
 // Puts the complete temporary PDF in place of `target`, so an old PDF
 // survives a failed conversion.
-bool ReplaceOutput(const QString &temporary, const QString &target)
+bool ReplaceOutput(const QString &temporary, const QString &target, QString &failure)
 {
     engine::TraceStage("rename");
     std::error_code ec;
@@ -118,6 +122,7 @@ bool ReplaceOutput(const QString &temporary, const QString &target)
                             QFile::encodeName(target).toStdString(), ec);
     if (ec) {
         qCInfo(lcEngine) << "cannot replace" << target << QString::fromStdString(ec.message());
+        failure = QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(ec.message()));
         QFile::remove(temporary);
         return false;
     }
@@ -128,6 +133,7 @@ bool ReplaceOutput(const QString &temporary, const QString &target)
 
 bool ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner)
 {
+    owner.m_failure.clear();
     if (!owner.m_application || owner.m_stopRequested.load()) return false;
     const QString tempFolder = GetTempFolder();
     if (tempFolder.isEmpty()) return false;
@@ -139,6 +145,7 @@ bool ConvertDocument(const QString &source, const QString &output, ConversionOwn
     std::filesystem::remove(nativePrintFile, ec);
     if (std::filesystem::exists(std::filesystem::symlink_status(nativePrintFile))) {
         qCInfo(lcEngine) << "cannot remove the old print file" << printFile;
+        owner.m_failure = QStringLiteral("Cannot remove the old print file %1.").arg(printFile);
         return false;
     }
 
@@ -146,6 +153,7 @@ bool ConvertDocument(const QString &source, const QString &output, ConversionOwn
     const QString temporary = CreateTemporaryOutput(target);
     if (temporary.isEmpty()) {
         qCInfo(lcEngine) << "cannot create a file beside" << target;
+        owner.m_failure = QStringLiteral("Cannot create a file in the folder of %1.").arg(target);
         return false;
     }
 
@@ -154,18 +162,27 @@ bool ConvertDocument(const QString &source, const QString &output, ConversionOwn
     CAPI binding;
     binding.SetStopFlag(&owner.m_stopRequested);
     PdfWriteRun pdfWrite(binding);
-    bool converted = pdfWrite.Start(printFile, temporary) && PrintThroughServer(source, printFile, owner);
+    auto fail = [&](const QString &why) {
+        if (owner.m_failure.isEmpty()) owner.m_failure = why;
+        return false;
+    };
+    bool converted = pdfWrite.Start(printFile, temporary) ||
+                     fail(QStringLiteral("Ghostscript cannot run with these PDF options."));
+    converted = converted && PrintThroughServer(source, printFile, owner);
     if (converted) {
         engine::TraceStage("wait");
-        converted = engine::WaitForPrintFile(printFile, engine::PrintWaitTimeout(), &owner.m_stopRequested);
+        converted = engine::WaitForPrintFile(printFile, engine::PrintWaitTimeout(), &owner.m_stopRequested) ||
+                    fail(QStringLiteral("The printed document did not arrive in time."));
     }
     if (converted) {
         engine::TraceStage("ghostscript");
-        converted = pdfWrite.Finish() && !owner.m_stopRequested.load();
+        converted = (pdfWrite.Finish() && !owner.m_stopRequested.load()) ||
+                    fail(QStringLiteral("Ghostscript could not make the PDF."));
     }
+    if (owner.m_stopRequested.load()) owner.m_failure = QStringLiteral("Stopped.");
     pdfWrite.Abandon();
     if (converted)
-        converted = ReplaceOutput(temporary, target);
+        converted = ReplaceOutput(temporary, target, owner.m_failure);
     else
         QFile::remove(temporary);
     QFile::remove(printFile);

@@ -99,7 +99,10 @@ TEST_F(Cli, CorruptDocumentFailsWithoutOutputOrLeftoverServer)
     EXPECT_EQ(r.exitCode, 254);
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(runner.leftoverProcesses(), 0);
-    EXPECT_TRUE(QString::fromUtf8(r.stderrText).contains("failed"));
+    const QString err = QString::fromUtf8(r.stderrText);
+    EXPECT_TRUE(err.contains("failed"));
+    // The server's reason reaches the user, not only "failed".
+    EXPECT_TRUE(err.contains("damaged document") || err.contains("not a Publisher document")) << err.toStdString();
 }
 
 TEST_F(Cli, UnusualPathsConvertAndAreLoggedExactly)

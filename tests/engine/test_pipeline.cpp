@@ -157,6 +157,8 @@ TEST_P(FailingStep, FailsTheDocumentAndLeavesTheServerClean)
     EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
     EXPECT_TRUE(Leftovers().isEmpty());
     EXPECT_TRUE(prompts.shown.empty());
+    // The reason is kept for the command line to tell.
+    EXPECT_FALSE(owner.m_failure.isEmpty()) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

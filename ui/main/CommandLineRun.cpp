@@ -84,8 +84,11 @@ bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &
     const QString line = converted ? QStringLiteral("%1 was converted into %2 successfully").arg(source, output)
                                    : QStringLiteral("%1 was converted into %2, failed").arg(source, output);
     log.Write(line);
-    if (!converted)
+    if (!converted) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        if (!owner.m_failure.isEmpty())
+            std::fprintf(stderr, "%s\n", owner.m_failure.toLocal8Bit().constData());
+    }
     QuitServer(owner);
     return converted;
 }
