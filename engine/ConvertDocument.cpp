@@ -166,8 +166,9 @@ bool ConvertDocument(const QString &source, const QString &output, ConversionOwn
         if (owner.m_failure.isEmpty()) owner.m_failure = why;
         return false;
     };
-    bool converted = pdfWrite.Start(printFile, temporary) ||
-                     fail(QStringLiteral("Ghostscript cannot run with these PDF options."));
+    bool converted = binding.IsReady() ? pdfWrite.Start(printFile, temporary) ||
+                                             fail(QStringLiteral("Ghostscript cannot run with these PDF options."))
+                                       : fail(QStringLiteral("Ghostscript could not be started."));
     converted = converted && PrintThroughServer(source, printFile, owner);
     if (converted) {
         engine::TraceStage("wait");
