@@ -6,6 +6,7 @@
 #include <cairo-ps.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -67,7 +68,46 @@ cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int 
 
 } // namespace
 
-std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd)
+std::string titleComment(const std::string &title)
+{
+    if (title.empty())
+        return {};
+    std::string out = "%%Title: ";
+    auto put = [&](unsigned code) {
+        if (code == '\\' || (code >= 0x80 && code <= 0xff)) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\%03o", code);
+            out += escape;
+        } else if (code < 0x20 || code == 0x7f) {
+            out += ' '; // a line break would end the comment and start PostScript
+        } else {
+            out += code <= 0x7f ? static_cast<char>(code) : '?';
+        }
+    };
+    // cairo takes header comments of up to 255 characters; an escape is 4.
+    for (std::size_t i = 0; i < title.size() && out.size() + 4 <= 255;) {
+        const auto byte = static_cast<unsigned char>(title[i]);
+        // UTF-8 sequences; a malformed byte stands for itself as "?".
+        const int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > title.size()) {
+            put('?');
+            ++i;
+            continue;
+        }
+        unsigned code = length == 1 ? byte : byte & (0x7f >> length);
+        bool valid = true;
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(title[i + k]);
+            valid = valid && (next & 0xc0) == 0x80;
+            code = (code << 6) | (next & 0x3f);
+        }
+        put(valid ? code : '?');
+        i += valid ? length : 1;
+    }
+    return out;
+}
+
+std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title)
 {
     if (order.empty())
         return "There are no pages to print.";
@@ -81,6 +121,8 @@ std::string writePostScript(const Recording &rec, const std::vector<int> &order,
     Recording::pageSize(rec.pages[order.front()], w, h);
     cairo_surface_t *surface = cairo_ps_surface_create_for_stream(writeToFd, &sink, w, h);
     cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_3);
+    if (const std::string comment = titleComment(title); !comment.empty())
+        cairo_ps_surface_dsc_comment(surface, comment.c_str());
     for (int i : order) {
         const RecordedPage &page = rec.pages[i];
         Recording::pageSize(page, w, h);

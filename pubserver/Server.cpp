@@ -244,7 +244,7 @@ Response Server::printRange(Call &c, Document &doc)
             if (st != LoadStatus::Ok)
                 message = std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".";
             else
-                message = writePostScript(rec, order, fd);
+                message = writePostScript(rec, order, fd, path.substr(path.find_last_of('/') + 1));
             if (!message.empty() && write(resultFd, message.data(), message.size()) < 0)
                 return 2;
             return message.empty() ? 0 : 1;

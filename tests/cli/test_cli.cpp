@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ TEST_F(Cli, ConvertsADocumentWithItsPageCount)
     auto r = runner.run({"-i", CliRunner::corpus(kBrochure), "-o", out});
     ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
     EXPECT_EQ(PdfPageCount(out), 2);
+    // Named after the document, as a printed job is.
+    EXPECT_EQ(PdfInfo(out, QStringLiteral("Title")), QFileInfo(CliRunner::corpus(kBrochure)).fileName());
     EXPECT_EQ(runner.leftoverProcesses(), 0);
 }
 
@@ -116,6 +119,7 @@ TEST_F(Cli, UnusualPathsConvertAndAreLoggedExactly)
     auto r = runner.run({"-i", src, "-o", out});
     ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
     EXPECT_EQ(PdfPageCount(out), 1);
+    EXPECT_EQ(PdfInfo(out, QStringLiteral("Title")), QString::fromUtf8("Brochüre %d %s.pub"));
 
     QFile log(runner.logFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << runner.logFile().toStdString();

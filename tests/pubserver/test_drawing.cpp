@@ -497,3 +497,53 @@ TEST(PageOrder, RangesCopiesAndCollation)
 }
 
 } // namespace
+
+namespace {
+
+struct TitleCase {
+    const char *name;
+    std::string title;
+    std::string comment;
+};
+
+} // namespace
+
+TEST(TitleComment, IsOneSafeLineOfTheJobName)
+{
+    const TitleCase cases[] = {
+        {"empty", "", ""},
+        {"plain", "brochure.pub", "%%Title: brochure.pub"},
+        {"latin1 as octal", "Broch\xc3\xbcre 50% (1).pub", "%%Title: Broch\\374re 50% (1).pub"},
+        {"backslash escaped", "a\\351b", "%%Title: a\\134351b"},
+        {"line breaks cannot start PostScript", "x\n%%EndComments\r\nquit", "%%Title: x %%EndComments  quit"},
+        {"beyond latin1", "\xe2\x80\x99quoted\xe2\x80\x99", "%%Title: ?quoted?"},
+        {"malformed utf8", "a\xff\xc3", "%%Title: a??"},
+    };
+    for (const TitleCase &c : cases)
+        EXPECT_EQ(titleComment(c.title), c.comment) << c.name;
+    // Cut to what a header comment may hold, never inside an escape.
+    const std::string longTitle = titleComment(std::string(300, 'x'));
+    EXPECT_LE(longTitle.size(), 255u);
+    EXPECT_GE(longTitle.size(), 250u);
+    const std::string longEscapes = titleComment(std::string(200, '\\'));
+    EXPECT_LE(longEscapes.size(), 255u);
+    EXPECT_EQ((longEscapes.size() - 9) % 4, 0u);
+}
+
+TEST_F(Drawing, PrintFileNamesItsJobForThePdfTitle)
+{
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {}));
+    const std::string ps = dir.file("titled.ps");
+    int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(writePostScript(rec, {0}, fd, "Broch\xc3\xbcre \\351 (1).pub"), "");
+    close(fd);
+    const std::string pdf = dir.file("titled.pdf");
+    ASSERT_EQ(pstest::run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                           "-dParseDSCCommentsForDocInfo=true", "-sOutputFile=" + pdf, ps}),
+              0);
+    std::string info;
+    ASSERT_EQ(pstest::run({"pdfinfo", pdf}, &info), 0);
+    EXPECT_NE(info.find("Title:           Broch\xc3\xbcre \\351 (1).pub\n"), std::string::npos) << info;
+}
