@@ -79,8 +79,9 @@ LoadStatus loadDocumentFile(const std::string &path, Recording &out)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return errno == EACCES ? LoadStatus::Unreadable : LoadStatus::NotFound;
+    // A folder, device or pipe exists but is no document.
     if (!S_ISREG(st.st_mode))
-        return LoadStatus::NotFound;
+        return LoadStatus::NotPublisher;
     if (st.st_size == 0)
         return LoadStatus::Empty;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -101,7 +101,8 @@ TEST(DocumentLoader, FilesThatAreNotPublisherDocuments)
     const std::string brochure = pstest::readFile(pstest::corpusDoc("pub2003-07_poi_SampleBrochure.pub"));
     const std::pair<std::string, LoadStatus> cases[] = {
         {dir.file("missing.pub"), LoadStatus::NotFound},
-        {dir.path(), LoadStatus::NotFound},
+        {dir.path(), LoadStatus::NotPublisher},
+        {"/dev/null", LoadStatus::NotPublisher},
         {make("empty.pub", ""), LoadStatus::Empty},
         {make("text.pub", "Dear reader, this is plain text and no document.\n"), LoadStatus::NotPublisher},
         {make("pdf.pub", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n"), LoadStatus::NotPublisher},
