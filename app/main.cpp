@@ -1,9 +1,11 @@
 #include "app/App.h"
 #include "app/CommandLineArgs.h"
 #include "platform/Automation.h"
+#include "platform/SystemPaths.h"
 #include "support/widgets/XHyperLinkEvent.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 
 #include <cstdio>
@@ -49,6 +51,15 @@ int main(int argc, char **argv)
         }
         // A command line converts on a machine without an X server.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    // Without a session (a script, a container, su) Qt warns on every start
+    // that it makes up a runtime folder; ours is private too and the
+    // instance guard uses it anyway.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = platform::runtimeFolder();
+        if (!runtime.isEmpty())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
     QApplication application(argc, argv);
