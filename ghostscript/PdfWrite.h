@@ -8,7 +8,9 @@
 class CAPI;
 
 // Runs pdfwrite once over `psPath` into `pdfPath` with the arguments built
-// from the current options. True when a non-empty PDF was written.
+// from the current options, and ends the interpreter, which completes the
+// PDF; the binding is spent afterwards. True when a non-empty PDF was
+// written; a failed run's partial file is removed.
 bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath);
 
 // A pdfwrite run that starts before its input exists. Starting the
