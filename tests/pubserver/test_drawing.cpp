@@ -43,6 +43,21 @@ librevenge::RVNGPropertyList rectPoints(double x, double y, double w, double h)
     return p;
 }
 
+// A polyline from (x0, y) to (x1, y), in inches.
+librevenge::RVNGPropertyList horizontalLine(double x0, double x1, double y)
+{
+    librevenge::RVNGPropertyListVector pts;
+    for (double x : {x0, x1}) {
+        librevenge::RVNGPropertyList pt;
+        pt.insert("svg:x", x);
+        pt.insert("svg:y", y);
+        pts.append(pt);
+    }
+    librevenge::RVNGPropertyList line;
+    line.insert("svg:points", pts);
+    return line;
+}
+
 librevenge::RVNGPropertyList style(std::initializer_list<std::pair<const char *, const char *>> kv)
 {
     librevenge::RVNGPropertyList p;
@@ -162,15 +177,7 @@ TEST_F(Drawing, DashedPolylineHasGaps)
     st.insert("draw:dots1", 1);
     st.insert("draw:dots1-length", 0.2);
     st.insert("draw:distance", 0.2);
-    librevenge::RVNGPropertyListVector pts;
-    for (double x : {0.25, 2.75}) {
-        librevenge::RVNGPropertyList pt;
-        pt.insert("svg:x", x);
-        pt.insert("svg:y", 0.5);
-        pts.append(pt);
-    }
-    librevenge::RVNGPropertyList line;
-    line.insert("svg:points", pts);
+    const librevenge::RVNGPropertyList line = horizontalLine(0.25, 2.75, 0.5);
     Recording rec;
     rec.pages.push_back(page(3, 1, {{Op::SetStyle, st, {}}, {Op::Polyline, line, {}}}));
     cairo_surface_t *img = render(rec);
@@ -191,15 +198,7 @@ TEST_F(Drawing, ArrowHeadSitsOnTheLineEndPointingOut)
                                              {"draw:marker-end-viewbox", "0 0 20 30"}});
     st.insert("svg:stroke-width", 2.0 / 72);
     st.insert("draw:marker-end-width", 0.3);
-    librevenge::RVNGPropertyListVector pts;
-    for (double x : {0.5, 2.5}) {
-        librevenge::RVNGPropertyList pt;
-        pt.insert("svg:x", x);
-        pt.insert("svg:y", 1.0);
-        pts.append(pt);
-    }
-    librevenge::RVNGPropertyList line;
-    line.insert("svg:points", pts);
+    const librevenge::RVNGPropertyList line = horizontalLine(0.5, 2.5, 1.0);
     Recording rec;
     rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polyline, line, {}}}));
     cairo_surface_t *img = render(rec);
