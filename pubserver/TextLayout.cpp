@@ -3,6 +3,7 @@
 #include "pubserver/Fonts.h"
 #include "pubserver/Props.h"
 
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -139,6 +140,68 @@ PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
     return fd;
 }
 
+// Line metrics as Publisher takes them from a font's horizontal header, in
+// ems: a line is ascender + descender + line gap high, and its baseline lies
+// ascender + line gap below its top. Pango leaves the gap out and prefers the
+// typographic metrics of some fonts, which sets lines of Carlito or Lato a
+// fifth closer than Publisher sets Calibri or Fira Sans.
+struct LineMetrics {
+    double ascent = 0.9, descent = 0.2, gap = 0; // ems
+    double height() const { return ascent + descent + gap; }
+};
+
+LineMetrics headerMetrics(PangoFont *font)
+{
+    LineMetrics m;
+    hb_font_t *hb = font ? pango_font_get_hb_font(font) : nullptr;
+    if (!hb)
+        return m;
+    hb_face_t *face = hb_font_get_face(hb);
+    const unsigned upem = hb_face_get_upem(face);
+    hb_blob_t *blob = hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a'));
+    unsigned len = 0;
+    const char *d = hb_blob_get_data(blob, &len);
+    auto s16 = [d](unsigned at) {
+        return static_cast<int16_t>(static_cast<uint16_t>((static_cast<unsigned char>(d[at]) << 8) | static_cast<unsigned char>(d[at + 1])));
+    };
+    if (d && len >= 10 && upem > 0) {
+        const double asc = s16(4) / double(upem), desc = -s16(6) / double(upem), gap = s16(8) / double(upem);
+        // A header that says nothing sensible keeps the defaults.
+        if (asc > 0 && desc >= 0 && asc + desc < 4 && gap >= 0 && gap < 2)
+            m = {asc, desc, gap};
+    }
+    hb_blob_destroy(blob);
+    return m;
+}
+
+// A span's font: its size and header metrics, which set the line height,
+// and the ascent and height Pango gives the font it draws with (smaller for
+// raised or lowered text).
+struct SpanFont {
+    double size = 12;
+    LineMetrics header;
+    double pangoAscent = 0, pangoHeight = 0;
+};
+
+SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *full, const PangoFontDescription *drawn)
+{
+    SpanFont f;
+    f.size = static_cast<double>(pango_font_description_get_size(full)) / PANGO_SCALE;
+    PangoFont *font = pango_context_load_font(ctx, full);
+    f.header = headerMetrics(font);
+    if (font)
+        g_object_unref(font);
+    font = pango_context_load_font(ctx, drawn);
+    if (font) {
+        PangoFontMetrics *fm = pango_font_get_metrics(font, nullptr);
+        f.pangoAscent = static_cast<double>(pango_font_metrics_get_ascent(fm)) / PANGO_SCALE;
+        f.pangoHeight = f.pangoAscent + static_cast<double>(pango_font_metrics_get_descent(fm)) / PANGO_SCALE;
+        pango_font_metrics_unref(fm);
+        g_object_unref(font);
+    }
+    return f;
+}
+
 } // namespace
 
 namespace {
@@ -151,8 +214,9 @@ std::string upper(const std::string &s)
     return r;
 }
 
-void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList &p, const std::string &text,
-                       guint startIndex, guint endIndex)
+// Sets the span's attributes; returns the font it is drawn with.
+SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librevenge::RVNGPropertyList &p,
+                           const std::string &text, guint startIndex, guint endIndex)
 {
     auto put = [&](PangoAttribute *a) {
         a->start_index = startIndex;
@@ -160,6 +224,7 @@ void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList 
         pango_attr_list_insert(attrs, a);
     };
     PangoFontDescription *fd = fontFor(p);
+    PangoFontDescription *full = pango_font_description_copy(fd);
     double size = fontSize(p);
     // "50% 67%": raised by half the size, at two thirds of it.
     const std::string pos = props::string(p, "style:text-position");
@@ -170,6 +235,9 @@ void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList 
         put(pango_attr_rise_new(static_cast<int>(size * rise / 100 * PANGO_SCALE)));
     }
     put(pango_attr_font_desc_new(fd));
+    // Raised or lowered text keeps the line as high as its full size makes it.
+    const SpanFont font = spanFont(ctx, full, fd);
+    pango_font_description_free(full);
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
@@ -209,11 +277,13 @@ void addSpanAttributes(PangoAttrList *attrs, const librevenge::RVNGPropertyList 
     (void)scaleX; // horizontal scaling has no Pango attribute; widths stay natural
     if (props::has(p, "fo:letter-spacing"))
         put(pango_attr_letter_spacing_new(static_cast<int>(props::length(p, "fo:letter-spacing") * PANGO_SCALE)));
+    return font;
 }
 
 struct ParaLayout {
     PangoLayout *layout = nullptr;
     double left = 0, before = 0, after = 0;
+    double shift = 0; ///< moves the drawn text so the first baseline sits where Publisher puts it
     ~ParaLayout()
     {
         if (layout)
@@ -232,16 +302,41 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     out->left = marginL + std::min(indent, 0.0);
     const double w = std::max(1.0, width - out->left - marginR);
 
+    // Line spacing: a share of each font's line height, or an exact height.
+    double factor = 1.0, exact = 0;
+    if (const librevenge::RVNGProperty *lh = pp["fo:line-height"]) {
+        if (lh->getUnit() == librevenge::RVNG_PERCENT)
+            factor = lh->getDouble();
+        else
+            exact = props::length(pp, "fo:line-height");
+    }
+    if (!(factor > 0.2 && factor < 10))
+        factor = 1.0;
+    if (!(exact > 0.5 && exact < 2000))
+        exact = 0;
+    auto lineHeight = [&](const SpanFont &f) { return exact > 0 ? exact : factor * f.header.height() * f.size; };
     std::string text;
     PangoAttrList *attrs = pango_attr_list_new();
-    for (const Span &s : para.spans) {
-        const guint from = static_cast<guint>(text.size());
-        text += s.text;
-        addSpanAttributes(attrs, s.props, text, from, static_cast<guint>(text.size()));
-    }
-    PangoLayout *layout = pango_layout_new(ctx);
+    auto setLineHeight = [&](const SpanFont &f, guint from, guint to) {
+        PangoAttribute *a = pango_attr_line_height_new_absolute(static_cast<int>(lineHeight(f) * PANGO_SCALE));
+        a->start_index = from;
+        a->end_index = to;
+        pango_attr_list_insert(attrs, a);
+    };
+
     // The first span's font sets the height of an empty paragraph.
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
+    SpanFont first = spanFont(ctx, base, base);
+    setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+    for (size_t i = 0; i < para.spans.size(); ++i) {
+        const guint from = static_cast<guint>(text.size());
+        text += para.spans[i].text;
+        const SpanFont f = addSpanAttributes(ctx, attrs, para.spans[i].props, text, from, static_cast<guint>(text.size()));
+        setLineHeight(f, from, static_cast<guint>(text.size()));
+        if (i == 0)
+            first = f;
+    }
+    PangoLayout *layout = pango_layout_new(ctx);
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
@@ -259,25 +354,6 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     else if (align == "justify" || align == "full")
         pango_layout_set_justify(layout, TRUE);
 
-    // Line height as a share of each line's natural height, the leading
-    // split above and below the line, so that n lines are n line heights.
-    if (const librevenge::RVNGProperty *lh = pp["fo:line-height"]) {
-        double factor = 1.0;
-        if (lh->getUnit() == librevenge::RVNG_PERCENT)
-            factor = lh->getDouble();
-        else {
-            double size = para.spans.empty() ? 18 : fontSize(para.spans.front().props);
-            factor = props::length(pp, "fo:line-height") / (size * 1.15);
-        }
-        if (factor > 0.2 && factor < 10) {
-            PangoAttrList *list = pango_layout_get_attributes(layout);
-            PangoAttribute *a = pango_attr_line_height_new(factor);
-            a->start_index = 0;
-            a->end_index = PANGO_ATTR_INDEX_TO_TEXT_END;
-            pango_attr_list_insert(list, a);
-        }
-    }
-
     if (const librevenge::RVNGPropertyListVector *tabs = pp.child("librevenge:tab-stops"); tabs && tabs->count() > 0) {
         PangoTabArray *ta = pango_tab_array_new(static_cast<gint>(tabs->count()), FALSE);
         for (unsigned long i = 0; i < tabs->count(); ++i) {
@@ -289,6 +365,14 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         pango_layout_set_tabs(layout, ta);
         pango_tab_array_free(ta);
     }
+    // Pango centres a line's font in the line's height; Publisher puts the
+    // baseline ascender and line gap below the line's top and any extra room
+    // below the text. Moving the paragraph by the difference for its first
+    // font keeps the pitch and leaves raised or lowered text where Pango put it.
+    const double line = lineHeight(first);
+    const double publisherBaseline = std::min((first.header.ascent + first.header.gap) * first.size,
+                                              line - first.header.descent * first.size);
+    out->shift = publisherBaseline - ((line - first.pangoHeight) / 2 + first.pangoAscent);
     out->layout = layout;
     return out;
 }
@@ -329,7 +413,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         y += height - total;
     for (auto &pl : laid) {
         y += pl->before;
-        cairo_move_to(cr, x + pl->left, y);
+        cairo_move_to(cr, x + pl->left, y + pl->shift);
         pango_cairo_update_context(cr, l.ctx);
         pango_layout_context_changed(pl->layout);
         pango_cairo_show_layout(cr, pl->layout);

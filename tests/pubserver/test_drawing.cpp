@@ -322,6 +322,42 @@ TEST_F(Drawing, WordThatFitsByItsExactWidthIsNotBroken)
     EXPECT_NE(found.find(word), std::string::npos) << found;
 }
 
+// Carlito has Calibri's metrics: ascender 0.75, descender 0.25 and line gap
+// 0.2207 em. Publisher sets a line 1.2207 em high with its baseline 0.9707 em
+// below the line's top, and a line spacing of 140 % makes every line 1.4
+// times that high, the extra room below the text.
+TEST_F(Drawing, LinesTakeTheFontsHeightWithItsLineGap)
+{
+    struct Case {
+        const char *lineHeight; // paragraph's fo:line-height, or none
+        int secondBaseline;     // in points below the box's top at 36 pt
+    };
+    for (const Case &c : {Case {nullptr, 44}, Case {"140%", 53}}) {
+        SCOPED_TRACE(c.lineHeight ? c.lineHeight : "single");
+        librevenge::RVNGPropertyList para, span;
+        if (c.lineHeight)
+            para.insert("fo:line-height", 1.4, librevenge::RVNG_PERCENT);
+        span.insert("style:font-name", "Carlito");
+        span.insert("fo:font-size", 20.0 / 72);
+        Recording rec;
+        rec.pages.push_back(page(4, 3, {{Op::StartText, box(0.5, 0.5, 3, 2), {}}, {Op::OpenParagraph, para, {}},
+                                        {Op::OpenSpan, span, {}}, {Op::Text, {}, "HHHH"}, {Op::LineBreak, {}, {}},
+                                        {Op::Text, {}, "HHHH"}, {Op::CloseSpan, {}, {}},
+                                        {Op::CloseParagraph, {}, {}}, {Op::EndText, {}, {}}}));
+        cairo_surface_t *img = render(rec);
+        ASSERT_NE(img, nullptr);
+        // The capitals (0.644 em) of the first line stand on a baseline 19.4 pt down.
+        EXPECT_EQ(ink(img, 36, 36, 200, 41), 0);
+        EXPECT_GT(ink(img, 36, 45, 200, 54), 0);
+        // Nothing between the lines, then the second line's capitals.
+        const int top = 36 + c.secondBaseline;
+        EXPECT_EQ(ink(img, 36, 57, 200, top - 14), 0);
+        EXPECT_GT(ink(img, 36, top - 11, 200, top - 1), 0);
+        EXPECT_EQ(ink(img, 36, top + 2, 200, top + 20), 0);
+        cairo_surface_destroy(img);
+    }
+}
+
 TEST_F(Drawing, RotatedTextBoxTurnsAboutItsCentre)
 {
     librevenge::RVNGPropertyList b = box(0.5, 1.75, 3, 0.5); // wide and low, centred at (2in, 2in)
