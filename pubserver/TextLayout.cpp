@@ -131,12 +131,14 @@ PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
     // Spans that name no font get the common drawing default, a sans serif.
     pango_font_description_set_family(fd, familyList(props::string(p, "style:font-name", "Arial")).c_str());
     pango_font_description_set_size(fd, static_cast<int>(fontSize(p) * PANGO_SCALE));
-    if (props::string(p, "fo:font-weight") == "bold")
-        pango_font_description_set_weight(fd, PANGO_WEIGHT_BOLD);
-    if (props::string(p, "fo:font-style") == "italic")
-        pango_font_description_set_style(fd, PANGO_STYLE_ITALIC);
-    if (props::string(p, "fo:font-variant") == "small-caps")
-        pango_font_description_set_variant(fd, PANGO_VARIANT_SMALL_CAPS);
+    // Every field is set: a span's font is merged over the paragraph's, the
+    // first span's, and a plain span after a bold one must not stay bold.
+    const bool bold = props::string(p, "fo:font-weight") == "bold";
+    pango_font_description_set_weight(fd, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    const bool italic = props::string(p, "fo:font-style") == "italic";
+    pango_font_description_set_style(fd, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    const bool smallCaps = props::string(p, "fo:font-variant") == "small-caps";
+    pango_font_description_set_variant(fd, smallCaps ? PANGO_VARIANT_SMALL_CAPS : PANGO_VARIANT_NORMAL);
     return fd;
 }
 

@@ -358,6 +358,24 @@ TEST_F(Drawing, LinesTakeTheFontsHeightWithItsLineGap)
     }
 }
 
+TEST_F(Drawing, PlainSpanAfterABoldOneIsPlain)
+{
+    librevenge::RVNGPropertyList bold, plain;
+    for (auto *span : {&bold, &plain}) {
+        span->insert("style:font-name", "Liberation Sans");
+        span->insert("fo:font-size", 12.0 / 72);
+    }
+    bold.insert("fo:font-weight", "bold");
+    Recording rec;
+    rec.pages.push_back(page(4, 2, {{Op::StartText, box(0.5, 0.5, 3, 1), {}}, {Op::OpenParagraph, {}, {}},
+                                    {Op::OpenSpan, bold, {}}, {Op::Text, {}, "Lotus:"}, {Op::CloseSpan, {}, {}},
+                                    {Op::OpenSpan, plain, {}}, {Op::Text, {}, " a web app"}, {Op::CloseSpan, {}, {}},
+                                    {Op::CloseParagraph, {}, {}}, {Op::EndText, {}, {}}}));
+    const std::string ps = pstest::readFile(write(rec));
+    EXPECT_NE(ps.find("/FontName /LiberationSans-Bold def"), std::string::npos);
+    EXPECT_NE(ps.find("/FontName /LiberationSans def"), std::string::npos);
+}
+
 TEST_F(Drawing, RotatedTextBoxTurnsAboutItsCentre)
 {
     librevenge::RVNGPropertyList b = box(0.5, 1.75, 3, 0.5); // wide and low, centred at (2in, 2in)
