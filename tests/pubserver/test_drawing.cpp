@@ -324,19 +324,24 @@ TEST_F(Drawing, WordThatFitsByItsExactWidthIsNotBroken)
 
 // Carlito has Calibri's metrics: ascender 0.75, descender 0.25 and line gap
 // 0.2207 em. Publisher sets a line 1.2207 em high with its baseline 0.9707 em
-// below the line's top, and a line spacing of 140 % makes every line 1.4
-// times that high, the extra room below the text.
+// below the line's top; a line spacing of 140 % makes every line 1.4 times
+// that high and an exact spacing sets the height, the extra room below the
+// text.
 TEST_F(Drawing, LinesTakeTheFontsHeightWithItsLineGap)
 {
     struct Case {
-        const char *lineHeight; // paragraph's fo:line-height, or none
-        int secondBaseline;     // in points below the box's top at 36 pt
+        const char *name;
+        double lineHeight;            // paragraph's fo:line-height, 0 for none
+        librevenge::RVNGUnit unit;
+        int secondBaseline;           // in points below the box's top at 36 pt
     };
-    for (const Case &c : {Case {nullptr, 44}, Case {"140%", 53}}) {
-        SCOPED_TRACE(c.lineHeight ? c.lineHeight : "single");
+    for (const Case &c : {Case {"single", 0, librevenge::RVNG_PERCENT, 44},
+                          Case {"140 %", 1.4, librevenge::RVNG_PERCENT, 53},
+                          Case {"exactly 30 pt", 30.0 / 72, librevenge::RVNG_INCH, 49}}) {
+        SCOPED_TRACE(c.name);
         librevenge::RVNGPropertyList para, span;
-        if (c.lineHeight)
-            para.insert("fo:line-height", 1.4, librevenge::RVNG_PERCENT);
+        if (c.lineHeight > 0)
+            para.insert("fo:line-height", c.lineHeight, c.unit);
         span.insert("style:font-name", "Carlito");
         span.insert("fo:font-size", 20.0 / 72);
         Recording rec;
