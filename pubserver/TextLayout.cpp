@@ -177,30 +177,26 @@ LineMetrics headerMetrics(PangoFont *font)
 }
 
 // A span's font: its size and header metrics, which set the line height,
-// and the ascent and height Pango gives the font it draws with (smaller for
-// raised or lowered text).
+// and the ascent and height Pango gives it.
 struct SpanFont {
     double size = 12;
     LineMetrics header;
     double pangoAscent = 0, pangoHeight = 0;
 };
 
-SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *full, const PangoFontDescription *drawn)
+SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd)
 {
     SpanFont f;
-    f.size = static_cast<double>(pango_font_description_get_size(full)) / PANGO_SCALE;
-    PangoFont *font = pango_context_load_font(ctx, full);
+    f.size = static_cast<double>(pango_font_description_get_size(fd)) / PANGO_SCALE;
+    PangoFont *font = pango_context_load_font(ctx, fd);
+    if (!font)
+        return f;
     f.header = headerMetrics(font);
-    if (font)
-        g_object_unref(font);
-    font = pango_context_load_font(ctx, drawn);
-    if (font) {
-        PangoFontMetrics *fm = pango_font_get_metrics(font, nullptr);
-        f.pangoAscent = static_cast<double>(pango_font_metrics_get_ascent(fm)) / PANGO_SCALE;
-        f.pangoHeight = f.pangoAscent + static_cast<double>(pango_font_metrics_get_descent(fm)) / PANGO_SCALE;
-        pango_font_metrics_unref(fm);
-        g_object_unref(font);
-    }
+    PangoFontMetrics *fm = pango_font_get_metrics(font, nullptr);
+    f.pangoAscent = static_cast<double>(pango_font_metrics_get_ascent(fm)) / PANGO_SCALE;
+    f.pangoHeight = f.pangoAscent + static_cast<double>(pango_font_metrics_get_descent(fm)) / PANGO_SCALE;
+    pango_font_metrics_unref(fm);
+    g_object_unref(font);
     return f;
 }
 
@@ -226,7 +222,6 @@ SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librev
         pango_attr_list_insert(attrs, a);
     };
     PangoFontDescription *fd = fontFor(p);
-    PangoFontDescription *full = pango_font_description_copy(fd);
     double size = fontSize(p);
     // "50% 67%": raised by half the size, at two thirds of it.
     const std::string pos = props::string(p, "style:text-position");
@@ -237,9 +232,7 @@ SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librev
         put(pango_attr_rise_new(static_cast<int>(size * rise / 100 * PANGO_SCALE)));
     }
     put(pango_attr_font_desc_new(fd));
-    // Raised or lowered text keeps the line as high as its full size makes it.
-    const SpanFont font = spanFont(ctx, full, fd);
-    pango_font_description_free(full);
+    const SpanFont font = spanFont(ctx, fd);
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
@@ -328,7 +321,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
 
     // The first span's font sets the height of an empty paragraph.
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
-    SpanFont first = spanFont(ctx, base, base);
+    SpanFont first = spanFont(ctx, base);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
     for (size_t i = 0; i < para.spans.size(); ++i) {
         const guint from = static_cast<guint>(text.size());
@@ -370,7 +363,8 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     // Pango centres a line's font in the line's height; Publisher puts the
     // baseline ascender and line gap below the line's top and any extra room
     // below the text. Moving the paragraph by the difference for its first
-    // font keeps the pitch and leaves raised or lowered text where Pango put it.
+    // font keeps the pitch. The difference does not depend on a rise, so
+    // raised or lowered text stays inside the lines Pango makes room for.
     const double line = lineHeight(first);
     const double publisherBaseline = std::min((first.header.ascent + first.header.gap) * first.size,
                                               line - first.header.descent * first.size);
