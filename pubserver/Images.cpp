@@ -1,11 +1,13 @@
 #include "pubserver/Images.h"
 
 #include "pubserver/Metafile.h"
+#include "pubserver/Props.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace pubserver {
@@ -111,6 +113,49 @@ cairo_surface_t *decodeImage(const librevenge::RVNGBinaryData &data, const std::
         cairo_surface_set_mime_data(s, CAIRO_MIME_TYPE_JPEG, copy, n, g_free, copy);
     }
     return s;
+}
+
+void applyColourMode(cairo_surface_t *img, const librevenge::RVNGPropertyList &style)
+{
+    const std::string mode = props::string(style, "draw:color-mode");
+    if (mode != "greyscale" && mode != "mono")
+        return;
+    if (!img || cairo_surface_get_type(img) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    const bool recolour = mode == "greyscale" && props::has(style, "draw:red") && props::has(style, "draw:green")
+                       && props::has(style, "draw:blue");
+    auto share = [&](const char *key) { return std::clamp(props::number(style, key, 0), 0.0, 1.0); };
+    const double tint[3] = {recolour ? share("draw:red") : 0, recolour ? share("draw:green") : 0,
+                            recolour ? share("draw:blue") : 0};
+    cairo_surface_flush(img);
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    const bool alpha = cairo_image_surface_get_format(img) == CAIRO_FORMAT_ARGB32;
+    unsigned char *data = cairo_image_surface_get_data(img);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t px = row[x];
+            const uint32_t a = alpha ? px >> 24 : 255;
+            if (a == 0)
+                continue;
+            // Channels are premultiplied by alpha.
+            const double r = ((px >> 16) & 0xff) / double(a), g = ((px >> 8) & 0xff) / double(a),
+                         b = (px & 0xff) / double(a);
+            double lum = std::clamp(0.299 * r + 0.587 * g + 0.114 * b, 0.0, 1.0);
+            if (mode == "mono")
+                lum = lum < 0.5 ? 0 : 1;
+            uint32_t out[3];
+            for (int c = 0; c < 3; ++c) {
+                const double v = recolour ? tint[c] + (1 - tint[c]) * lum : lum;
+                out[c] = static_cast<uint32_t>(std::lround(v * a));
+            }
+            row[x] = (a << 24) | (out[0] << 16) | (out[1] << 8) | out[2];
+        }
+    }
+    cairo_surface_mark_dirty(img);
+    // The original JPEG no longer shows what is drawn.
+    cairo_surface_set_mime_data(img, CAIRO_MIME_TYPE_JPEG, nullptr, 0, nullptr, nullptr);
 }
 
 void paintImage(cairo_t *cr, cairo_surface_t *img, double x, double y, double w, double h)

@@ -16,6 +16,12 @@ namespace pubserver {
 /// JPEG data stays attached so that PostScript output embeds it unchanged.
 cairo_surface_t *decodeImage(const librevenge::RVNGBinaryData &data, const std::string &mimeType);
 
+/// Applies a picture's colour mode from `style`: "greyscale" turns it grey,
+/// or, with draw:red, draw:green and draw:blue (the reader's recolour, each
+/// a share of full intensity), into tints of that colour from the colour in
+/// black to white in white; "mono" turns it black and white. Alpha is kept.
+void applyColourMode(cairo_surface_t *img, const librevenge::RVNGPropertyList &style);
+
 /// Paints `img` stretched to the box x, y, w, h (points).
 void paintImage(cairo_t *cr, cairo_surface_t *img, double x, double y, double w, double h);
 

@@ -152,6 +152,7 @@ void Painter::graphic(const DrawCall &call)
                                        props::string(call.props, "librevenge:mime-type"));
     if (!img)
         return;
+    applyColourMode(img, call.props);
     paintImage(m_cr, img, x, y, w, h);
     cairo_surface_destroy(img);
 }

@@ -201,6 +201,7 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     // Metafiles as vectors where libwmf or libemf2svg can play them, else as pixels.
     if (!drawMetafile(cr, data, x1, y1, x2 - x1, y2 - y1)) {
         if (cairo_surface_t *img = decodeImage(data, props::string(style, "librevenge:mime-type"))) {
+            applyColourMode(img, style);
             paintImage(cr, img, x1, y1, x2 - x1, y2 - y1);
             cairo_surface_destroy(img);
         }

@@ -4,6 +4,7 @@
 #include "PsHelpers.h"
 #include "pubserver/PageRenderer.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -242,6 +243,79 @@ TEST_F(Drawing, PictureFillStretchesImageOverShape)
     EXPECT_TRUE(near(pstest::pixel(img, 60, 72), kRed));
     EXPECT_TRUE(near(pstest::pixel(img, 156, 72), kGreen));
     EXPECT_TRUE(near(pstest::pixel(img, 20, 72), kWhite));  // outside the shape
+    cairo_surface_destroy(img);
+}
+
+TEST_F(Drawing, PictureColourModesGreyRecolourAndMono)
+{
+    cairo_surface_t *pic = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 1);
+    cairo_t *cr = cairo_create(pic);
+    const double colours[3][3] = {{0, 0, 0}, {1, 1, 1}, {1, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        cairo_set_source_rgb(cr, colours[i][0], colours[i][1], colours[i][2]);
+        cairo_rectangle(cr, i, 0, 1, 1);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(pic, appendPng, &png);
+    cairo_surface_destroy(pic);
+
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, double>> channels; // the reader's recolour, shares of full
+        const char *mode;
+        Rgb black, white, red; // what each picture pixel becomes
+    };
+    const Rgb grey {76, 76, 76};
+    const std::vector<Case> cases = {
+        {"greyscale", {}, "greyscale", {0, 0, 0}, kWhite, grey},
+        {"recoloured blue", {{"draw:red", 0}, {"draw:green", 0}, {"draw:blue", 1}}, "greyscale", kBlue, kWhite,
+         {76, 76, 255}},
+        {"recoloured white", {{"draw:red", 1}, {"draw:green", 1}, {"draw:blue", 1}}, "greyscale", kWhite, kWhite,
+         kWhite},
+        {"mono", {}, "mono", {0, 0, 0}, kWhite, {0, 0, 0}},
+        {"standard", {}, "standard", {0, 0, 0}, kWhite, kRed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                                                 {"librevenge:mime-type", "image/png"}, {"draw:color-mode", c.mode}});
+        for (auto [key, share] : c.channels)
+            st.insert(key, share, librevenge::RVNG_PERCENT);
+        st.insert("draw:fill-image",
+                  librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(png.data()), png.size()));
+        Recording rec;
+        rec.pages.push_back(page(4, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.5, 0.5, 3, 1), {}}}));
+        cairo_surface_t *img = render(rec);
+        ASSERT_NE(img, nullptr);
+        // The picture is smoothed as it is stretched: neighbours bleed a little.
+        EXPECT_TRUE(near(pstest::pixel(img, 72, 72), c.black, 30));
+        EXPECT_TRUE(near(pstest::pixel(img, 144, 72), c.white, 30));
+        EXPECT_TRUE(near(pstest::pixel(img, 216, 72), c.red, 30));
+        cairo_surface_destroy(img);
+    }
+}
+
+TEST_F(Drawing, RecolouredJpegIsNotEmbeddedAsTheOriginal)
+{
+    // PostScript output passes JPEG pictures through unchanged; a recoloured
+    // one must be drawn from its changed pixels instead.
+    GdkPixbuf *red = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 8);
+    gdk_pixbuf_fill(red, 0xff0000ff);
+    gchar *jpeg = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(red, &jpeg, &size, "jpeg", nullptr, nullptr));
+    g_object_unref(red);
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                                             {"librevenge:mime-type", "image/jpeg"}, {"draw:color-mode", "greyscale"}});
+    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(jpeg), size));
+    g_free(jpeg);
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.5, 0.5, 2, 1), {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    EXPECT_TRUE(near(pstest::pixel(img, 108, 72), {76, 76, 76}, 20));
     cairo_surface_destroy(img);
 }
 
