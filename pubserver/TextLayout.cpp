@@ -164,7 +164,8 @@ LineMetrics headerMetrics(PangoFont *font)
     unsigned len = 0;
     const char *d = hb_blob_get_data(blob, &len);
     auto s16 = [d](unsigned at) {
-        return static_cast<int16_t>(static_cast<uint16_t>((static_cast<unsigned char>(d[at]) << 8) | static_cast<unsigned char>(d[at + 1])));
+        const auto *u = reinterpret_cast<const unsigned char *>(d);
+        return static_cast<int16_t>(static_cast<uint16_t>((u[at] << 8) | u[at + 1]));
     };
     if (d && len >= 10 && upem > 0) {
         const double asc = s16(4) / double(upem), desc = -s16(6) / double(upem), gap = s16(8) / double(upem);
@@ -326,8 +327,9 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     for (size_t i = 0; i < para.spans.size(); ++i) {
         const guint from = static_cast<guint>(text.size());
         text += para.spans[i].text;
-        const SpanFont f = addSpanAttributes(ctx, attrs, para.spans[i].props, text, from, static_cast<guint>(text.size()));
-        setLineHeight(f, from, static_cast<guint>(text.size()));
+        const guint to = static_cast<guint>(text.size());
+        const SpanFont f = addSpanAttributes(ctx, attrs, para.spans[i].props, text, from, to);
+        setLineHeight(f, from, to);
         if (i == 0)
             first = f;
     }
