@@ -122,7 +122,8 @@ void applyColourMode(cairo_surface_t *img, const librevenge::RVNGPropertyList &s
         return;
     if (!img || cairo_surface_get_type(img) != CAIRO_SURFACE_TYPE_IMAGE)
         return;
-    const bool recolour = mode == "greyscale" && props::has(style, "draw:red") && props::has(style, "draw:green")
+    const bool mono = mode == "mono";
+    const bool recolour = !mono && props::has(style, "draw:red") && props::has(style, "draw:green")
                        && props::has(style, "draw:blue");
     auto share = [&](const char *key) { return std::clamp(props::number(style, key, 0), 0.0, 1.0); };
     const double tint[3] = {recolour ? share("draw:red") : 0, recolour ? share("draw:green") : 0,
@@ -143,7 +144,7 @@ void applyColourMode(cairo_surface_t *img, const librevenge::RVNGPropertyList &s
             const double r = ((px >> 16) & 0xff) / double(a), g = ((px >> 8) & 0xff) / double(a),
                          b = (px & 0xff) / double(a);
             double lum = std::clamp(0.299 * r + 0.587 * g + 0.114 * b, 0.0, 1.0);
-            if (mode == "mono")
+            if (mono)
                 lum = lum < 0.5 ? 0 : 1;
             uint32_t out[3];
             for (int c = 0; c < 3; ++c) {
