@@ -1,6 +1,7 @@
 #include "pubserver/SvgText.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/TextLayout.h"
 
 #include <pango/pangocairo.h>
 
@@ -265,14 +266,7 @@ void drawSvgTexts(cairo_t *cr, const std::vector<SvgText> &texts)
             continue;
         cairo_save(cr);
         cairo_transform(cr, &t.transform);
-        PangoContext *ctx = pango_cairo_create_context(cr);
-        pango_cairo_context_set_resolution(ctx, 72);
-        cairo_font_options_t *fo = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(ctx, fo);
-        cairo_font_options_destroy(fo);
-        pango_context_set_round_glyph_positions(ctx, FALSE);
+        PangoContext *ctx = createTextContext(cr);
         PangoLayout *layout = pango_layout_new(ctx);
         PangoFontDescription *fd = pango_font_description_new();
         pango_font_description_set_family(fd, familyList(t.family.empty() ? "Arial" : t.family).c_str());

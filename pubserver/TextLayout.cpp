@@ -52,6 +52,23 @@ void trimTrailingBreaks(std::vector<Paragraph> &paras)
 
 } // namespace
 
+PangoContext *createTextContext(cairo_t *cr)
+{
+    PangoContext *ctx = pango_cairo_create_context(cr);
+    // One user unit is one point, and glyph positions stay unhinted so
+    // that lines break the same at every resolution.
+    pango_cairo_context_set_resolution(ctx, 72);
+    cairo_font_options_t *fo = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(ctx, fo);
+    cairo_font_options_destroy(fo);
+    // At one unit per point, rounded glyph advances would be whole
+    // points: up to half a point off per letter, which moves line breaks.
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+    return ctx;
+}
+
 std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, size_t start, size_t end, int pageNumber)
 {
     std::vector<Paragraph> paras;
@@ -101,21 +118,7 @@ namespace {
 
 struct Layouts {
     PangoContext *ctx = nullptr;
-    explicit Layouts(cairo_t *cr)
-    {
-        ctx = pango_cairo_create_context(cr);
-        // One user unit is one point, and glyph positions stay unhinted so
-        // that lines break the same at every resolution.
-        pango_cairo_context_set_resolution(ctx, 72);
-        cairo_font_options_t *fo = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(ctx, fo);
-        cairo_font_options_destroy(fo);
-        // At one unit per point, rounded glyph advances would be whole
-        // points: up to half a point off per letter, which moves line breaks.
-        pango_context_set_round_glyph_positions(ctx, FALSE);
-    }
+    explicit Layouts(cairo_t *cr) : ctx(createTextContext(cr)) {}
     ~Layouts() { g_object_unref(ctx); }
 };
 

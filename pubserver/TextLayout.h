@@ -6,6 +6,7 @@
 #include "pubserver/Recording.h"
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct Paragraph {
     librevenge::RVNGPropertyList props;
     std::vector<Span> spans;
 };
+
+/// A Pango context for text drawn on `cr`: one unit per point, glyphs
+/// neither hinted nor rounded to whole units, so that text breaks and
+/// measures the same at every resolution. The caller unrefs it.
+PangoContext *createTextContext(cairo_t *cr);
 
 /// Collects the paragraphs of calls[start, end): paragraphs, list elements,
 /// spans, text, tabs, spaces, line breaks and page-number fields.
