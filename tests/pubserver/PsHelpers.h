@@ -3,6 +3,8 @@
 // Helpers shared by the server tests: temporary folders, running
 // Ghostscript on PostScript, reading its PNG output.
 
+#include "pubserver/Recording.h"
+
 #include <cairo.h>
 
 #include <string>
@@ -27,6 +29,10 @@ private:
 /// Runs a program with an argument vector; returns its exit status (-1 when
 /// it could not start) and its standard output in `out` when given.
 int run(const std::vector<std::string> &argv, std::string *out = nullptr);
+
+/// Writes the pages of `rec` in `order` as PostScript to the file `ps`;
+/// returns "" on success, else what went wrong.
+std::string writePages(const pubserver::Recording &rec, const std::vector<int> &order, const std::string &ps);
 
 /// Renders page `page` (1-based) of a PostScript file to an RGB image at
 /// `dpi` with Ghostscript's png16m device; nullptr on failure.

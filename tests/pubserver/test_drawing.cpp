@@ -100,10 +100,7 @@ protected:
     std::string write(const Recording &rec, std::vector<int> order = {0})
     {
         const std::string ps = dir.file("out.ps");
-        int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(writePostScript(rec, order, fd), "");
-        close(fd);
+        EXPECT_EQ(pstest::writePages(rec, order, ps), "");
         return ps;
     }
     // Renders page 1 at 72 dpi: one pixel per point.

@@ -3,13 +3,9 @@
 
 #include "PsHelpers.h"
 #include "pubserver/Metafile.h"
-#include "pubserver/PageRenderer.h"
 #include "pubserver/SvgText.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -137,10 +133,7 @@ TEST(Metafile, EnhancedMetafileIsDrawnWithItsTextAsText)
 
     pstest::TempDir dir;
     const std::string ps = dir.file("out.ps");
-    int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(writePostScript(rec, {0}, fd), "");
-    close(fd);
+    ASSERT_EQ(pstest::writePages(rec, {0}, ps), "");
     cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
     ASSERT_NE(img, nullptr);
     const pstest::Rgb box = pstest::pixel(img, 100, 108); // middle of the red half

@@ -2,13 +2,9 @@
 // does not read are left out; other line paths are drawn.
 
 #include "PsHelpers.h"
-#include "pubserver/PageRenderer.h"
 #include "pubserver/Shapes.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -79,10 +75,7 @@ TEST(WordArtGuideOnPage, GuideIsLeftOutAndALineIsDrawn)
 
     pstest::TempDir dir;
     const std::string ps = dir.file("out.ps");
-    int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(writePostScript(rec, {0}, fd), "");
-    close(fd);
+    ASSERT_EQ(pstest::writePages(rec, {0}, ps), "");
     cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
     ASSERT_NE(img, nullptr);
     EXPECT_GT(pstest::pixel(img, 108, 36).r, 200);  // where the guide's top line would be
