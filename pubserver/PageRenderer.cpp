@@ -42,28 +42,59 @@ void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int p
 
 namespace {
 
+// The comment that stands in the setup section for the caller's PostScript;
+// cairo takes only comments there, so the sink puts the code in its place.
+constexpr char kSetupMarker[] = "%TessalineSetup";
+
 struct Sink {
     int fd;
+    std::string setup; ///< replaces the marker; empty once written
     bool failed = false;
     int error = 0;
+    std::string held; ///< output that may be the start of the marker
+
+    bool put(const char *data, std::size_t length)
+    {
+        while (length > 0) {
+            ssize_t n = ::write(fd, data, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed = true;
+                error = errno;
+                return false;
+            }
+            data += n;
+            length -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    bool put(const std::string &text) { return put(text.data(), text.size()); }
 };
 
 cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int length)
 {
     auto *sink = static_cast<Sink *>(closure);
-    while (length > 0) {
-        ssize_t n = ::write(sink->fd, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            sink->failed = true;
-            sink->error = errno;
-            return CAIRO_STATUS_WRITE_ERROR;
+    const char *bytes = reinterpret_cast<const char *>(data);
+    bool ok = true;
+    if (sink->setup.empty()) {
+        ok = sink->put(bytes, length);
+    } else {
+        // The marker may be split across writes: keep back what could begin it.
+        sink->held.append(bytes, length);
+        const std::size_t at = sink->held.find(kSetupMarker);
+        if (at != std::string::npos) {
+            ok = sink->put(sink->held.data(), at) && sink->put(sink->setup)
+                 && sink->put(sink->held.substr(at + sizeof kSetupMarker - 1));
+            sink->setup.clear();
+            sink->held.clear();
+        } else if (sink->held.size() >= sizeof kSetupMarker) {
+            const std::size_t keep = sizeof kSetupMarker - 2;
+            ok = sink->put(sink->held.data(), sink->held.size() - keep);
+            sink->held.erase(0, sink->held.size() - keep);
         }
-        data += n;
-        length -= static_cast<unsigned>(n);
     }
-    return CAIRO_STATUS_SUCCESS;
+    return ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 } // namespace
@@ -107,7 +138,8 @@ std::string titleComment(const std::string &title)
     return out;
 }
 
-std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title)
+std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title,
+                            const std::string &setup)
 {
     if (order.empty())
         return "There are no pages to print.";
@@ -116,13 +148,17 @@ std::string writePostScript(const Recording &rec, const std::vector<int> &order,
             return "Page " + std::to_string(i + 1) + " does not exist in the document.";
 
     EmbeddedFonts fonts(rec);
-    Sink sink {fd};
+    Sink sink {fd, setup, false, 0, {}};
     double w = 0, h = 0;
     Recording::pageSize(rec.pages[order.front()], w, h);
     cairo_surface_t *surface = cairo_ps_surface_create_for_stream(writeToFd, &sink, w, h);
     cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_3);
     if (const std::string comment = titleComment(title); !comment.empty())
         cairo_ps_surface_dsc_comment(surface, comment.c_str());
+    if (!setup.empty()) {
+        cairo_ps_surface_dsc_begin_setup(surface);
+        cairo_ps_surface_dsc_comment(surface, kSetupMarker);
+    }
     for (int i : order) {
         const RecordedPage &page = rec.pages[i];
         Recording::pageSize(page, w, h);
@@ -135,6 +171,8 @@ std::string writePostScript(const Recording &rec, const std::vector<int> &order,
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    if (!sink.failed && !sink.held.empty())
+        sink.put(sink.held);
     if (sink.failed)
         return std::string("The print file cannot be written: ") + std::strerror(sink.error) + ".";
     if (status != CAIRO_STATUS_SUCCESS)

@@ -1,6 +1,7 @@
 #include "pubserver/Server.h"
 
 #include "pubserver/DocumentLoader.h"
+#include "pubserver/DocumentProperties.h"
 #include "pubserver/PageRenderer.h"
 #include "pubserver/PrintFile.h"
 #include "pubserver/Printers.h"
@@ -66,6 +67,32 @@ struct Server::Call {
         return true;
     }
 };
+
+namespace {
+
+DocumentProperties readPropertiesLimited(const std::string &path, const Limits &limits)
+{
+    // A child of its own: a property set that upsets its reader costs the
+    // PDF its properties, not its pages. Reading them takes milliseconds, so
+    // a stall here must not hold up the print for the full limit.
+    Limits quick = limits;
+    quick.seconds = std::min(quick.seconds, 10u);
+    ChildOutcome out = runLimited(quick, [&](int resultFd) {
+        const std::string text = encodeProperties(readDocumentProperties(path));
+        return write(resultFd, text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1;
+    });
+    DocumentProperties props;
+    if (!out.exited || out.exitCode != 0 || !decodeProperties(out.output, props))
+        return {};
+    return props;
+}
+
+std::string docInfo(const DocumentProperties &props, const Recording &rec)
+{
+    return docInfoPostScript(withTextLanguage(props, rec), std::string("Tessaline ") + TESSALINE_VERSION);
+}
+
+} // namespace
 
 Response Server::handle(const wire::Request &request, bool &quit)
 {
@@ -236,6 +263,7 @@ Response Server::printRange(Call &c, Document &doc)
     std::vector<int> order = pageOrder(first, last, copies, collate);
     const std::string path = doc.path;
     const Limits limits = m_limits;
+    const DocumentProperties properties = readPropertiesLimited(path, limits);
     std::string error = writeLocked(file, [&](int fd) -> std::string {
         ChildOutcome out = runLimited(limits, [&](int resultFd) {
             Recording rec;
@@ -244,7 +272,8 @@ Response Server::printRange(Call &c, Document &doc)
             if (st != LoadStatus::Ok)
                 message = std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".";
             else
-                message = writePostScript(rec, order, fd, path.substr(path.find_last_of('/') + 1));
+                message = writePostScript(rec, order, fd, path.substr(path.find_last_of('/') + 1),
+                                          docInfo(properties, rec));
             if (!message.empty() && write(resultFd, message.data(), message.size()) < 0)
                 return 2;
             return message.empty() ? 0 : 1;

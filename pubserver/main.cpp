@@ -3,6 +3,7 @@
 // document, for diagnosis.
 
 #include "pubserver/DocumentLoader.h"
+#include "pubserver/DocumentProperties.h"
 #include "pubserver/Server.h"
 
 #include <csignal>
@@ -20,6 +21,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: %s\n", argv[2], pubserver::statusReason(status));
             return 1;
         }
+        const pubserver::DocumentProperties props =
+            pubserver::withTextLanguage(pubserver::readDocumentProperties(argv[2]), rec);
+        const std::pair<const char *, const std::string *> fields[] = {
+            {"title", &props.title},     {"author", &props.author},     {"subject", &props.subject},
+            {"keywords", &props.keywords}, {"created", &props.created}, {"modified", &props.modified},
+            {"language", &props.language},
+        };
+        for (const auto &[name, value] : fields)
+            if (!value->empty())
+                std::cout << "property " << name << ": " << *value << "\n";
         std::cout << pubserver::dumpRecording(rec);
         return 0;
     }

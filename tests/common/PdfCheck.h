@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,19 @@ inline QString PdfInfo(const QString &pdf, const QString &key, const QStringList
             return line.mid(key.size() + 1).trimmed();
     }
     return {};
+}
+
+// The document's language, the catalogue's /Lang as qpdf shows it; empty
+// when it has none.
+inline QString PdfLanguage(const QString &pdf)
+{
+    const QString trailer = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-object=trailer"), pdf}).out;
+    const QRegularExpressionMatch root = QRegularExpression(QStringLiteral("/Root (\\d+) 0 R")).match(trailer);
+    if (!root.hasMatch())
+        return {};
+    const QString catalog =
+        RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-object=") + root.captured(1), pdf}).out;
+    return QRegularExpression(QStringLiteral("/Lang \\(([^)]*)\\)")).match(catalog).captured(1);
 }
 
 // The page count pdfinfo reads; -1 when the file is no PDF.
