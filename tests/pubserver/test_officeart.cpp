@@ -1,8 +1,11 @@
 // The drawing-stream reader on hand-built records, one per kind that
-// matters, and on damaged streams.
+// matters, and on damaged streams; and joining what it reads to the calls
+// the reading library made.
 
 #include "OfficeArtBuilder.h"
+#include "pubserver/Props.h"
 #include "pubserver/officeart/Drawing.h"
+#include "pubserver/officeart/Matching.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 using namespace pubserver;
 using namespace pubserver::officeart;
 using namespace drawtest;
+using Op = DrawCall::Op;
 
 namespace {
 
@@ -300,6 +304,162 @@ TEST(DamagedStream, EveryCutOfAGoodStreamReadsWithoutHarm)
         const drawtest::Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_LE(shapes(read(cut)), whole) << n;
     }
+}
+
+// ---- joining the drawing to the library's calls ----
+
+librevenge::RVNGPropertyList strokeStyle(const char *fill = "none")
+{
+    librevenge::RVNGPropertyList p;
+    p.insert("draw:fill", fill);
+    p.insert("draw:stroke", "solid");
+    p.insert("svg:stroke-color", "#d8d8d8");
+    return p;
+}
+
+// A path of two parallel lines, as the library gives WordArt: box in points.
+DrawCall guide(double x, double y, double w, double h)
+{
+    librevenge::RVNGPropertyListVector d;
+    const std::pair<const char *, std::pair<double, double>> steps[] = {
+        {"M", {x, y}}, {"L", {x + w, y}}, {"M", {x, y + h}}, {"L", {x + w, y + h}}};
+    for (auto [action, pt] : steps) {
+        librevenge::RVNGPropertyList s;
+        s.insert("librevenge:path-action", action);
+        s.insert("svg:x", pt.first, librevenge::RVNG_POINT);
+        s.insert("svg:y", pt.second, librevenge::RVNG_POINT);
+        d.append(s);
+    }
+    librevenge::RVNGPropertyList p;
+    p.insert("svg:d", d);
+    return {Op::Path, p, {}};
+}
+
+DrawCall ellipse(double x, double y, double w, double h)
+{
+    librevenge::RVNGPropertyList p;
+    p.insert("svg:cx", x + w / 2, librevenge::RVNG_POINT);
+    p.insert("svg:cy", y + h / 2, librevenge::RVNG_POINT);
+    p.insert("svg:rx", w / 2, librevenge::RVNG_POINT);
+    p.insert("svg:ry", h / 2, librevenge::RVNG_POINT);
+    return {Op::Ellipse, p, {}};
+}
+
+DrawCall rectangleCall(double x, double y, double w, double h)
+{
+    librevenge::RVNGPropertyList p;
+    p.insert("svg:x", x, librevenge::RVNG_POINT);
+    p.insert("svg:y", y, librevenge::RVNG_POINT);
+    p.insert("svg:width", w, librevenge::RVNG_POINT);
+    p.insert("svg:height", h, librevenge::RVNG_POINT);
+    return {Op::Rectangle, p, {}};
+}
+
+RecordedPage letterPage(std::vector<DrawCall> calls)
+{
+    RecordedPage pg;
+    pg.props.insert("svg:width", 8.5);
+    pg.props.insert("svg:height", 11.0);
+    pg.calls = std::move(calls);
+    return pg;
+}
+
+// A WordArt shape; (x, y) in points from the page's top left on a letter page.
+drawtest::Bytes wordArt(uint32_t id, const std::string &text, double x, double y, double w, double h,
+                        std::vector<Prop> more = {})
+{
+    std::vector<Prop> props = {{0x00C0, 0, utf16(text), true}, {0x00FF, 0x40004000}};
+    props.insert(props.end(), more.begin(), more.end());
+    return container(0xF004, {fsp(136, id, 0xA00), fopt(props),
+                              clientAnchor(emu(x - 306), emu(y - 396), emu(x + w - 306), emu(y + h - 396))});
+}
+
+drawtest::Bytes shapeAt(uint16_t kind, uint32_t id, double x, double y, double w, double h, std::vector<Prop> props)
+{
+    return container(0xF004, {fsp(kind, id, 0xA00), fopt(props),
+                              clientAnchor(emu(x - 306), emu(y - 396), emu(x + w - 306), emu(y + h - 396))});
+}
+
+TEST(Matching, WordArtTakesThePlaceOfItsGuide)
+{
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, strokeStyle(), {}}, guide(100, 100, 200, 30)}));
+    complete(rec, read(drawing(1, {wordArt(1025, "Coolant\r\n", 100, 100, 200, 30)})));
+    const std::vector<DrawCall> &calls = rec.pages[0].calls;
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].op, Op::WordArt);
+    EXPECT_EQ(calls[1].text, "Coolant");
+    EXPECT_DOUBLE_EQ(props::length(calls[1].props, "svg:x"), 100);
+    EXPECT_DOUBLE_EQ(props::length(calls[1].props, "svg:height"), 30);
+}
+
+TEST(Matching, WordArtWithoutAGuideIsAddedAfterTheShapeBeforeIt)
+{
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, strokeStyle("solid"), {}}, rectangleCall(50, 50, 100, 100),
+                                    {Op::SetStyle, strokeStyle("solid"), {}}, rectangleCall(400, 400, 50, 50)}));
+    complete(rec, read(drawing(1, {shapeAt(1, 1025, 50, 50, 100, 100, {{0x0181, 0xFF}}),
+                                   wordArt(1026, "Title", 200, 200, 100, 20),
+                                   shapeAt(1, 1027, 400, 400, 50, 50, {{0x0181, 0xFF}})})));
+    const std::vector<DrawCall> &calls = rec.pages[0].calls;
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[2].op, Op::WordArt);
+    EXPECT_EQ(calls[2].text, "Title");
+    EXPECT_EQ(calls[4].op, Op::Rectangle);
+}
+
+TEST(Matching, FilledShapeWithoutAStoredColourGetsTheDefaultWhite)
+{
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, strokeStyle(), {}}, ellipse(100, 100, 80, 60),
+                                    {Op::SetStyle, strokeStyle(), {}}, ellipse(300, 100, 80, 60)}));
+    complete(rec, read(drawing(1, {shapeAt(3, 1025, 100, 100, 80, 60, {{0x01BF, 0x00100010}}),
+                                   shapeAt(3, 1026, 300, 100, 80, 60, {{0x01BF, 0x00100000}})})));
+    const std::vector<DrawCall> &calls = rec.pages[0].calls;
+    EXPECT_EQ(props::string(calls[0].props, "draw:fill"), "solid");
+    EXPECT_EQ(props::string(calls[0].props, "draw:fill-color"), "#ffffff");
+    EXPECT_EQ(props::string(calls[2].props, "draw:fill"), "none"); // fFilled off: stays unfilled
+}
+
+TEST(Matching, SchemeColoursResolveToWhatTheLibraryReportsForTheirIndex)
+{
+    librevenge::RVNGPropertyList blue = strokeStyle("solid");
+    blue.insert("draw:fill-color", "#5b9bd5");
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, blue, {}}, rectangleCall(50, 50, 300, 500),
+                                    {Op::SetStyle, strokeStyle(), {}}, guide(100, 100, 200, 30)}));
+    complete(rec, read(drawing(1, {shapeAt(1, 1025, 50, 50, 300, 500, {{0x0181, 0x08000001}}),
+                                   wordArt(1026, "Blue", 100, 100, 200, 30, {{0x0181, 0x08000001}})})));
+    const DrawCall &art = rec.pages[0].calls[3];
+    ASSERT_EQ(art.op, Op::WordArt);
+    EXPECT_EQ(props::string(art.props, "draw:fill-color"), "#5b9bd5");
+}
+
+TEST(Matching, PagesPairWithTheirDrawingsByGeometryAndGetTheirWrapData)
+{
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, strokeStyle("solid"), {}}, rectangleCall(10, 10, 100, 100)}));
+    rec.pages.push_back(letterPage({{Op::SetStyle, strokeStyle("solid"), {}}, rectangleCall(200, 300, 50, 40)}));
+    // The drawings come in the other order, as Publisher may store them.
+    complete(rec, read(cat({drawing(2, {shapeAt(1, 2049, 200, 300, 50, 40, {{0x0181, 0xFF}, {0x0384, uint32_t(emu(3))}})}),
+                            drawing(1, {shapeAt(1, 1025, 10, 10, 100, 100, {{0x0181, 0xFF}, {0x0085, 3}})})})));
+    ASSERT_EQ(rec.pages[0].wraps.size(), 1u);
+    EXPECT_DOUBLE_EQ(rec.pages[0].wraps[0].width, 100);
+    EXPECT_EQ(rec.pages[0].wraps[0].mode, 3);
+    ASSERT_EQ(rec.pages[1].wraps.size(), 1u);
+    EXPECT_DOUBLE_EQ(rec.pages[1].wraps[0].x, 200);
+    EXPECT_DOUBLE_EQ(rec.pages[1].wraps[0].left, 3);
+}
+
+TEST(Matching, NothingPairsWithAForeignDrawing)
+{
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, strokeStyle(), {}}, guide(100, 100, 200, 30)}));
+    const Recording before = rec;
+    complete(rec, read(drawing(1, {wordArt(1025, "Elsewhere", 400, 600, 100, 30)})));
+    ASSERT_EQ(rec.pages[0].calls.size(), before.pages[0].calls.size());
+    EXPECT_EQ(rec.pages[0].calls[1].op, Op::Path);
+    EXPECT_TRUE(rec.pages[0].wraps.empty());
 }
 
 } // namespace
