@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <unordered_map>
 
 namespace pubserver::officeart {
 
@@ -95,7 +96,21 @@ struct PageView {
     RecordedPage *page = nullptr;
     double width = 0, height = 0;
     std::vector<std::pair<size_t, Rect>> boxes; // call index, box
+    std::unordered_map<uint64_t, std::vector<size_t>> byCentre; // grid cell -> entries of `boxes`
 };
+
+// The grid cell of a box's centre; cells are twice the tolerance wide, so a
+// box that pairs with another has its centre in the same or a next cell.
+uint64_t cell(double x, double y)
+{
+    const auto q = [](double v) { return static_cast<uint32_t>(static_cast<int32_t>(std::floor(v / (2 * kTolerance)))); };
+    return (uint64_t(q(x)) << 32) | q(y);
+}
+
+uint64_t centreCell(const Rect &r, int dx = 0, int dy = 0)
+{
+    return cell((r.x0 + r.x1) / 2 + dx * 2 * kTolerance, (r.y0 + r.y1) / 2 + dy * 2 * kTolerance);
+}
 
 PageView view(cairo_t *scratch, RecordedPage &page)
 {
@@ -104,8 +119,10 @@ PageView view(cairo_t *scratch, RecordedPage &page)
     Recording::pageSize(page, v.width, v.height);
     for (size_t i = 0; i < page.calls.size(); ++i) {
         Rect r;
-        if (callBox(scratch, page.calls[i], r))
+        if (callBox(scratch, page.calls[i], r) && std::isfinite(r.x0 + r.y0 + r.x1 + r.y1)) {
+            v.byCentre[centreCell(r)].push_back(v.boxes.size());
             v.boxes.emplace_back(i, r);
+        }
     }
     return v;
 }
@@ -245,6 +262,33 @@ void addWraps(const DrawingPage &d, const PageView &v)
     }
 }
 
+// How many shapes of `d` have a call of `v` to pair with (a quick count,
+// through the grid: each page is weighed against every drawing).
+size_t overlap(const DrawingPage &d, const PageView &v)
+{
+    size_t n = 0;
+    for (const Shape &s : d.shapes) {
+        if (!pairable(s))
+            continue;
+        const Rect want = pageRect(s, v);
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
+                auto it = v.byCentre.find(centreCell(want, dx, dy));
+                if (it == v.byCentre.end())
+                    continue;
+                for (size_t b : it->second)
+                    if (compatible(s, v.page->calls[v.boxes[b].first])
+                        && std::isfinite(distance(want, v.boxes[b].second, turned(s)))) {
+                        found = true;
+                        break;
+                    }
+            }
+        n += found;
+    }
+    return n;
+}
+
 struct Pairing {
     PageView view;
     const DrawingPage *drawing = nullptr;
@@ -266,11 +310,12 @@ std::vector<Pairing> pairPages(Recording &rec, const Drawing &drawing)
     std::vector<std::tuple<size_t, size_t, size_t>> scores; // shapes paired, view, drawing
     for (size_t vi = 0; vi < views.size(); ++vi)
         for (size_t di = 0; di < drawing.pages.size(); ++di) {
-            const size_t n = pairShapes(drawing.pages[di], views[vi]).size();
+            const size_t n = overlap(drawing.pages[di], views[vi]);
             if (n > 0)
                 scores.emplace_back(n, vi, di);
         }
-    std::sort(scores.begin(), scores.end(), [](const auto &a, const auto &b) { return std::get<0>(a) > std::get<0>(b); });
+    // Ties go to the earlier page and drawing.
+    std::stable_sort(scores.begin(), scores.end(), [](const auto &a, const auto &b) { return std::get<0>(a) > std::get<0>(b); });
     std::vector<bool> viewTaken(views.size()), drawingTaken(drawing.pages.size());
     std::vector<Pairing> out;
     for (const auto &[n, vi, di] : scores) {
