@@ -1,6 +1,8 @@
 #include "pubserver/DocumentLoader.h"
 
 #include "pubserver/HidingInputStream.h"
+#include "pubserver/officeart/Drawing.h"
+#include "pubserver/officeart/Matching.h"
 
 #include <libmspub/libmspub.h>
 
@@ -69,6 +71,9 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
         if (!parseInto(hiding, out))
             return LoadStatus::Damaged;
     }
+    // What libmspub leaves out of the drawing streams (WordArt, default
+    // fills, wrap data) is read from them directly.
+    officeart::complete(out, officeart::loadDrawing(input));
     if (out.pages.empty())
         out.pages.push_back({});
     return LoadStatus::Ok;

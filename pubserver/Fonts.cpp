@@ -27,6 +27,7 @@ const std::map<std::string, std::string, CaseLess> &substitutes()
 
 
         {"Fira Sans", "Lato"},
+        {"Arial Black", "Lato Black"},
         {"Gill Sans MT", "Gillius ADF"},
         {"Gill Sans", "Gillius ADF"},
         {"Gill Sans MT Condensed", "Gillius ADF Cond"},

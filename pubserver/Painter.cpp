@@ -6,6 +6,7 @@
 #include "pubserver/Shapes.h"
 #include "pubserver/Table.h"
 #include "pubserver/TextLayout.h"
+#include "pubserver/officeart/WordArt.h"
 
 namespace pubserver {
 
@@ -86,6 +87,7 @@ void Painter::play(const std::vector<DrawCall> &calls)
         case Op::Path:
         case Op::Connector: shape(c); break;
         case Op::GraphicObject: graphic(c); break;
+        case Op::WordArt: officeart::drawWordArt(m_cr, c); break;
         case Op::StartText: {
             size_t end = matching(calls, i, Op::StartText, Op::EndText);
             auto story = stories.find(i);

@@ -19,13 +19,13 @@ void Recording::pageSize(const RecordedPage &page, double &width, double &height
 
 void Recorder::startPage(const librevenge::RVNGPropertyList &p)
 {
-    m_rec.pages.push_back({p, {}, props::string(p, "librevenge:master-page-name")});
+    m_rec.pages.push_back({p, {}, props::string(p, "librevenge:master-page-name"), {}});
     m_current = &m_rec.pages.back();
 }
 
 void Recorder::startMasterPage(const librevenge::RVNGPropertyList &p)
 {
-    m_rec.masters.push_back({p, {}, props::string(p, "librevenge:master-page-name")});
+    m_rec.masters.push_back({p, {}, props::string(p, "librevenge:master-page-name"), {}});
     m_current = &m_rec.masters.back();
 }
 
@@ -54,6 +54,7 @@ const char *opName(DrawCall::Op op)
         "openList", "closeList", "openListElement", "closeListElement",
         "text", "tab", "space", "lineBreak", "field",
         "startTable", "openRow", "closeRow", "openCell", "closeCell", "coveredCell", "endTable",
+        "wordArt",
     };
     return names[static_cast<int>(op)];
 }
@@ -89,11 +90,15 @@ void dumpPage(std::ostringstream &out, const char *kind, size_t index, const Rec
     out << '\n';
     for (const DrawCall &c : page.calls) {
         out << "  " << opName(c.op);
-        if (c.op == DrawCall::Op::Text)
+        if (c.op == DrawCall::Op::Text || c.op == DrawCall::Op::WordArt)
             out << " \"" << c.text << '"';
         dumpProps(out, c.props);
         out << '\n';
     }
+    for (const TextWrap &w : page.wraps)
+        out << "  wrap " << w.x << ' ' << w.y << ' ' << w.width << 'x' << w.height << "pt mode " << w.mode
+            << " distances " << w.left << ' ' << w.top << ' ' << w.right << ' ' << w.bottom
+            << (w.polygon.empty() ? "" : " polygon") << (w.behindText ? " behind" : "") << '\n';
 }
 
 } // namespace

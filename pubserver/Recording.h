@@ -6,6 +6,7 @@
 #include <librevenge/librevenge.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pubserver {
@@ -19,10 +20,22 @@ struct DrawCall {
         OpenList, CloseList, OpenListElement, CloseListElement,
         Text, Tab, Space, LineBreak, Field,
         StartTable, OpenRow, CloseRow, OpenCell, CloseCell, CoveredCell, EndTable,
+        WordArt, ///< geometry text from the drawing stream; the lines in `text`
     };
     Op op;
     librevenge::RVNGPropertyList props;
-    std::string text; ///< UTF-8, for Text only
+    std::string text; ///< UTF-8, for Text and WordArt only
+};
+
+/// An object that text of other objects may have to go around, as the
+/// drawing stream describes it, in points from the page's top left. The
+/// text layout does not flow text around objects yet.
+struct TextWrap {
+    double x = 0, y = 0, width = 0, height = 0; ///< the object's box
+    int mode = 0;           ///< 0 square, 1 tight (by points), 2 none, 3 top and bottom, 4 through
+    double left = 0, top = 0, right = 0, bottom = 0; ///< distances text keeps from the box
+    std::vector<std::pair<double, double>> polygon;  ///< the wrap polygon, when the object has one
+    bool behindText = false; ///< the object lies behind the text
 };
 
 /// One page (or master page) of the document.
@@ -30,6 +43,7 @@ struct RecordedPage {
     librevenge::RVNGPropertyList props; ///< startPage's properties (svg:width, svg:height, ...)
     std::vector<DrawCall> calls;
     std::string masterName; ///< the master page this page draws first, if any
+    std::vector<TextWrap> wraps; ///< objects of this page that text may go around
 };
 
 /// A whole parsed document.

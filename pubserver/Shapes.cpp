@@ -196,13 +196,29 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     const librevenge::RVNGBinaryData data = props::binary(style, "draw:fill-image");
     double x1, y1, x2, y2;
     cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+    // A texture is tiled from the shape's top left, a pixel to a point; a
+    // picture is stretched over the shape. libmspub marks pictures
+    // "stretch" and gives textures a reference point but no repeat.
+    const std::string repeat = props::string(style, "style:repeat");
+    const bool tiled = repeat == "repeat" || (repeat.empty() && props::has(style, "draw:fill-image-ref-point"));
     cairo_save(cr);
     cairo_clip_preserve(cr);
     // Metafiles as vectors where libwmf or libemf2svg can play them, else as pixels.
-    if (!drawMetafile(cr, data, x1, y1, x2 - x1, y2 - y1)) {
+    if (tiled || !drawMetafile(cr, data, x1, y1, x2 - x1, y2 - y1)) {
         if (cairo_surface_t *img = decodeImage(data, props::string(style, "librevenge:mime-type"))) {
             applyColourMode(img, style);
-            paintImage(cr, img, x1, y1, x2 - x1, y2 - y1);
+            if (tiled) {
+                cairo_pattern_t *tile = cairo_pattern_create_for_surface(img);
+                cairo_pattern_set_extend(tile, CAIRO_EXTEND_REPEAT);
+                cairo_matrix_t m;
+                cairo_matrix_init_translate(&m, -x1, -y1);
+                cairo_pattern_set_matrix(tile, &m);
+                cairo_set_source(cr, tile);
+                cairo_paint(cr);
+                cairo_pattern_destroy(tile);
+            } else {
+                paintImage(cr, img, x1, y1, x2 - x1, y2 - y1);
+            }
             cairo_surface_destroy(img);
         }
     }

@@ -1,10 +1,11 @@
 // tessal-pubserver: answers automation calls on standard input and output
 // (docs/automation.md). "--dump FILE" lists what the reader makes of a
-// document, for diagnosis.
+// document, "--drawing FILE" what its drawing streams hold, for diagnosis.
 
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/DocumentProperties.h"
 #include "pubserver/Server.h"
+#include "pubserver/officeart/Drawing.h"
 
 #include <csignal>
 #include <cstdio>
@@ -34,9 +35,15 @@ int main(int argc, char **argv)
         std::cout << pubserver::dumpRecording(rec);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--drawing") == 0) {
+        librevenge::RVNGFileStream input(argv[2]);
+        std::cout << pubserver::officeart::describe(pubserver::officeart::loadDrawing(input));
+        return 0;
+    }
     if (argc > 1) {
         std::fprintf(stderr, "usage: %s (speaks the automation protocol on stdin/stdout)\n"
-                             "       %s --dump FILE.pub\n", argv[0], argv[0]);
+                             "       %s --dump FILE.pub\n"
+                             "       %s --drawing FILE.pub\n", argv[0], argv[0], argv[0]);
         return 2;
     }
     // A client that went away shows as a failed write, not a signal.

@@ -214,21 +214,28 @@ cairo_status_t appendPng(void *closure, const unsigned char *data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-TEST_F(Drawing, PictureFillStretchesImageOverShape)
+// PNG bytes of a picture one pixel high: `red` red pixels, then `green` green ones.
+std::string redThenGreenPng(int red, int green)
 {
-    // A 2 x 1 picture, red then green, as PNG bytes.
-    cairo_surface_t *pic = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 1);
+    cairo_surface_t *pic = cairo_image_surface_create(CAIRO_FORMAT_RGB24, red + green, 1);
     cairo_t *cr = cairo_create(pic);
     cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_rectangle(cr, 0, 0, red, 1);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0, 1, 0);
-    cairo_rectangle(cr, 1, 0, 1, 1);
+    cairo_rectangle(cr, red, 0, green, 1);
     cairo_fill(cr);
     cairo_destroy(cr);
     std::string png;
     cairo_surface_write_to_png_stream(pic, appendPng, &png);
     cairo_surface_destroy(pic);
+    return png;
+}
+
+TEST_F(Drawing, PictureFillStretchesImageOverShape)
+{
+    // A 2 x 1 picture, red then green.
+    const std::string png = redThenGreenPng(1, 1);
 
     librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
                                              {"librevenge:mime-type", "image/png"}});
@@ -240,6 +247,29 @@ TEST_F(Drawing, PictureFillStretchesImageOverShape)
     EXPECT_TRUE(near(pstest::pixel(img, 60, 72), kRed));
     EXPECT_TRUE(near(pstest::pixel(img, 156, 72), kGreen));
     EXPECT_TRUE(near(pstest::pixel(img, 20, 72), kWhite));  // outside the shape
+    cairo_surface_destroy(img);
+}
+
+TEST_F(Drawing, TextureFillIsTiledAPixelToAPoint)
+{
+    // An 8 x 1 texture, four red pixels then four green.
+    const std::string png = redThenGreenPng(4, 4);
+
+    // As libmspub gives a texture: a reference point, no "stretch".
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                                             {"draw:fill-image-ref-point", "top-left"},
+                                             {"librevenge:mime-type", "image/png"}});
+    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(png.data()), png.size()));
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.5, 0.5, 2, 1), {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    // 72 dpi: the shape starts at pixel 36; the tile repeats every 8 points.
+    for (int x : {38, 54, 36 + 139})
+        EXPECT_TRUE(near(pstest::pixel(img, x, 72), kRed)) << x;
+    for (int x : {42, 58, 36 + 133})
+        EXPECT_TRUE(near(pstest::pixel(img, x, 72), kGreen)) << x;
+    EXPECT_TRUE(near(pstest::pixel(img, 20, 72), kWhite)); // outside the shape
     cairo_surface_destroy(img);
 }
 

@@ -1,0 +1,384 @@
+#include "pubserver/officeart/Matching.h"
+
+#include "pubserver/Props.h"
+#include "pubserver/Shapes.h"
+#include "pubserver/officeart/Colours.h"
+#include "pubserver/officeart/ShapeStyle.h"
+#include "pubserver/officeart/WordArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <tuple>
+#include <unordered_map>
+
+namespace pubserver::officeart {
+
+using Op = DrawCall::Op;
+
+namespace {
+
+constexpr double kEmuPerPoint = 12700;
+// How far apart, in points, the edges of a shape's box and of the reading
+// library's drawing of it may lie: the library moves lines by half their
+// width and rounds to hundredths of an inch.
+constexpr double kTolerance = 2.5;
+
+struct Rect {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+void extend(Rect &r, bool &any, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    if (!any) {
+        r = {x, y, x, y};
+        any = true;
+        return;
+    }
+    r.x0 = std::min(r.x0, x);
+    r.y0 = std::min(r.y0, y);
+    r.x1 = std::max(r.x1, x);
+    r.y1 = std::max(r.y1, y);
+}
+
+bool pointsBox(const librevenge::RVNGPropertyListVector *pts, Rect &r)
+{
+    bool any = false;
+    for (unsigned long i = 0; pts && i < pts->count(); ++i)
+        extend(r, any, props::length((*pts)[i], "svg:x"), props::length((*pts)[i], "svg:y"));
+    return any;
+}
+
+// The box in points a drawing call covers, for the calls that draw shapes.
+// Paths are measured by cairo (`scratch`), as their arcs reach past their points.
+bool callBox(cairo_t *scratch, const DrawCall &c, Rect &r)
+{
+    const auto &p = c.props;
+    switch (c.op) {
+    case Op::Rectangle:
+    case Op::GraphicObject:
+    case Op::StartText: {
+        if (!props::has(p, "svg:x") || !props::has(p, "svg:width"))
+            return false;
+        const double x = props::length(p, "svg:x"), y = props::length(p, "svg:y");
+        r = {x, y, x + props::length(p, "svg:width"), y + props::length(p, "svg:height")};
+        return true;
+    }
+    case Op::Ellipse: {
+        const double cx = props::length(p, "svg:cx"), cy = props::length(p, "svg:cy");
+        const double rx = props::length(p, "svg:rx"), ry = props::length(p, "svg:ry");
+        r = {cx - rx, cy - ry, cx + rx, cy + ry};
+        return true;
+    }
+    case Op::Polygon:
+    case Op::Polyline: return pointsBox(p.child("svg:points"), r);
+    case Op::Path:
+    case Op::Connector: {
+        const librevenge::RVNGPropertyListVector *d = p.child("svg:d");
+        if (!d)
+            return false;
+        cairo_new_path(scratch);
+        addPathData(scratch, *d);
+        if (!cairo_has_current_point(scratch))
+            return false;
+        cairo_path_extents(scratch, &r.x0, &r.y0, &r.x1, &r.y1);
+        cairo_new_path(scratch);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// A page of the recording with the boxes of its drawing calls.
+struct PageView {
+    RecordedPage *page = nullptr;
+    double width = 0, height = 0;
+    std::vector<std::pair<size_t, Rect>> boxes; // call index, box
+    std::unordered_map<uint64_t, std::vector<size_t>> byCentre; // grid cell -> entries of `boxes`
+};
+
+// The grid cell of a box's centre; cells are twice the tolerance wide, so a
+// box that pairs with another has its centre in the same or a next cell.
+uint64_t cell(double x, double y)
+{
+    const auto q = [](double v) { return static_cast<uint32_t>(static_cast<int32_t>(std::floor(v / (2 * kTolerance)))); };
+    return (uint64_t(q(x)) << 32) | q(y);
+}
+
+uint64_t centreCell(const Rect &r, int dx = 0, int dy = 0)
+{
+    return cell((r.x0 + r.x1) / 2 + dx * 2 * kTolerance, (r.y0 + r.y1) / 2 + dy * 2 * kTolerance);
+}
+
+PageView view(cairo_t *scratch, RecordedPage &page)
+{
+    PageView v;
+    v.page = &page;
+    Recording::pageSize(page, v.width, v.height);
+    for (size_t i = 0; i < page.calls.size(); ++i) {
+        Rect r;
+        if (callBox(scratch, page.calls[i], r) && std::isfinite(r.x0 + r.y0 + r.x1 + r.y1)) {
+            v.byCentre[centreCell(r)].push_back(v.boxes.size());
+            v.boxes.emplace_back(i, r);
+        }
+    }
+    return v;
+}
+
+Rect pageRect(const Shape &s, const PageView &v)
+{
+    return {v.width / 2 + s.bounds.left / kEmuPerPoint, v.height / 2 + s.bounds.top / kEmuPerPoint,
+            v.width / 2 + s.bounds.right / kEmuPerPoint, v.height / 2 + s.bounds.bottom / kEmuPerPoint};
+}
+
+bool pairable(const Shape &s)
+{
+    return s.hasBounds && !s.group() && !s.hidden;
+}
+
+// How far apart two boxes are, or infinity when they are not the same box.
+double distance(const Rect &a, const Rect &b, bool turned)
+{
+    const double cx = std::fabs((a.x0 + a.x1) - (b.x0 + b.x1)) / 2, cy = std::fabs((a.y0 + a.y1) - (b.y0 + b.y1)) / 2;
+    if (turned) // the library's points are turned: only the centres compare
+        return cx <= kTolerance && cy <= kTolerance ? cx + cy : std::numeric_limits<double>::infinity();
+    const double d[4] = {std::fabs(a.x0 - b.x0), std::fabs(a.y0 - b.y0), std::fabs(a.x1 - b.x1), std::fabs(a.y1 - b.y1)};
+    for (double e : d)
+        if (e > kTolerance)
+            return std::numeric_limits<double>::infinity();
+    return d[0] + d[1] + d[2] + d[3];
+}
+
+bool turned(const Shape &s)
+{
+    return std::fmod(s.rotation, 90.0) != 0;
+}
+
+// Whether a call may be the library's drawing of a shape.
+bool compatible(const Shape &s, const DrawCall &c)
+{
+    if (s.text)
+        return c.op == Op::Path || c.op == Op::Polygon || c.op == Op::Polyline;
+    if (c.op == Op::StartText)
+        return s.kind == 202; // msosptTextBox
+    return true;
+}
+
+// Pairs each pairable shape of `d` with an unused call of `v`: shape index -> call index.
+std::vector<std::pair<size_t, size_t>> pairShapes(const DrawingPage &d, const PageView &v)
+{
+    std::vector<std::pair<size_t, size_t>> pairs;
+    std::vector<bool> used(v.page->calls.size(), false);
+    for (size_t si = 0; si < d.shapes.size(); ++si) {
+        const Shape &s = d.shapes[si];
+        if (!pairable(s))
+            continue;
+        const Rect want = pageRect(s, v);
+        double best = std::numeric_limits<double>::infinity();
+        size_t bestCall = 0;
+        for (const auto &[ci, box] : v.boxes) {
+            if (used[ci] || !compatible(s, v.page->calls[ci]))
+                continue;
+            const double dist = distance(want, box, turned(s));
+            if (dist < best) {
+                best = dist;
+                bestCall = ci;
+            }
+        }
+        if (std::isfinite(best)) {
+            used[bestCall] = true;
+            pairs.emplace_back(si, bestCall);
+        }
+    }
+    return pairs;
+}
+
+// The style the library set for the shape it draws with the call at
+// `index`, or nullptr when that call draws no shape of its own style.
+DrawCall *styleFor(RecordedPage &page, size_t index)
+{
+    const Op op = page.calls[index].op;
+    if (op != Op::Rectangle && op != Op::Ellipse && op != Op::Polygon && op != Op::Path)
+        return nullptr;
+    for (size_t i = index; i-- > 0;) {
+        const Op before = page.calls[i].op;
+        if (before == Op::SetStyle)
+            return &page.calls[i];
+        if (before != Op::StartLayer && before != Op::OpenGroup)
+            return nullptr; // another shape's call: its style is not this one's
+    }
+    return nullptr;
+}
+
+void learnScheme(const Shape &s, const DrawCall *style, Scheme &scheme)
+{
+    if (!style)
+        return;
+    props::Colour c;
+    if (s.filled && s.fill.kind == Fill::Kind::Solid && s.fill.colour.schemeIndex()
+        && props::string(style->props, "draw:fill") == "solid"
+        && props::parseColour(props::string(style->props, "draw:fill-color"), c))
+        scheme.learn(s.fill.colour.red(), c);
+    if (s.line.visible && s.line.colour.schemeIndex() && props::string(style->props, "draw:stroke") != "none"
+        && props::parseColour(props::string(style->props, "svg:stroke-color"), c))
+        scheme.learn(s.line.colour.red(), c);
+}
+
+// The library fills a shape only when its fill colour is stored; a filled
+// shape without one has the default fill, white.
+void addDefaultFill(const Shape &s, DrawCall *style)
+{
+    if (!style || s.text || !s.filled || s.fill.kind != Fill::Kind::Solid || s.fill.colourGiven)
+        return;
+    if (props::string(style->props, "draw:fill", "none") != "none")
+        return;
+    style->props.insert("draw:fill", "solid");
+    style->props.insert("draw:fill-color", hexColour(props::Colour {1, 1, 1}).c_str());
+    style->props.insert("draw:opacity", s.fill.opacity, librevenge::RVNG_PERCENT);
+}
+
+void addWraps(const DrawingPage &d, const PageView &v)
+{
+    for (const Shape &s : d.shapes) {
+        if (!pairable(s))
+            continue;
+        const Rect r = pageRect(s, v);
+        TextWrap w;
+        w.x = r.x0;
+        w.y = r.y0;
+        w.width = r.x1 - r.x0;
+        w.height = r.y1 - r.y0;
+        w.mode = s.wrap.mode;
+        w.left = s.wrap.left;
+        w.top = s.wrap.top;
+        w.right = s.wrap.right;
+        w.bottom = s.wrap.bottom;
+        w.behindText = s.wrap.behindText;
+        for (auto [px, py] : s.wrap.polygon)
+            w.polygon.emplace_back(r.x0 + px * w.width, r.y0 + py * w.height);
+        v.page->wraps.push_back(std::move(w));
+    }
+}
+
+// How many shapes of `d` have a call of `v` to pair with (a quick count,
+// through the grid: each page is weighed against every drawing).
+size_t overlap(const DrawingPage &d, const PageView &v)
+{
+    size_t n = 0;
+    for (const Shape &s : d.shapes) {
+        if (!pairable(s))
+            continue;
+        const Rect want = pageRect(s, v);
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
+                auto it = v.byCentre.find(centreCell(want, dx, dy));
+                if (it == v.byCentre.end())
+                    continue;
+                for (size_t b : it->second)
+                    if (compatible(s, v.page->calls[v.boxes[b].first])
+                        && std::isfinite(distance(want, v.boxes[b].second, turned(s)))) {
+                        found = true;
+                        break;
+                    }
+            }
+        n += found;
+    }
+    return n;
+}
+
+struct Pairing {
+    PageView view;
+    const DrawingPage *drawing = nullptr;
+    std::vector<std::pair<size_t, size_t>> shapes;
+};
+
+// Gives each recorded page the drawing whose shapes pair best with its calls.
+std::vector<Pairing> pairPages(Recording &rec, const Drawing &drawing)
+{
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t *scratch = cairo_create(surface);
+    std::vector<PageView> views;
+    for (RecordedPage &p : rec.masters)
+        views.push_back(view(scratch, p));
+    for (RecordedPage &p : rec.pages)
+        views.push_back(view(scratch, p));
+    cairo_destroy(scratch);
+    cairo_surface_destroy(surface);
+    std::vector<std::tuple<size_t, size_t, size_t>> scores; // shapes paired, view, drawing
+    for (size_t vi = 0; vi < views.size(); ++vi)
+        for (size_t di = 0; di < drawing.pages.size(); ++di) {
+            const size_t n = overlap(drawing.pages[di], views[vi]);
+            if (n > 0)
+                scores.emplace_back(n, vi, di);
+        }
+    // Ties go to the earlier page and drawing.
+    std::stable_sort(scores.begin(), scores.end(), [](const auto &a, const auto &b) { return std::get<0>(a) > std::get<0>(b); });
+    std::vector<bool> viewTaken(views.size()), drawingTaken(drawing.pages.size());
+    std::vector<Pairing> out;
+    for (const auto &[n, vi, di] : scores) {
+        if (viewTaken[vi] || drawingTaken[di])
+            continue;
+        viewTaken[vi] = drawingTaken[di] = true;
+        out.push_back({views[vi], &drawing.pages[di], pairShapes(drawing.pages[di], views[vi])});
+    }
+    return out;
+}
+
+void placeWordArt(Pairing &p, const Scheme &scheme)
+{
+    RecordedPage &page = *p.view.page;
+    const DrawingPage &d = *p.drawing;
+    std::vector<size_t> callOf(d.shapes.size(), SIZE_MAX);
+    for (auto [si, ci] : p.shapes)
+        callOf[si] = ci;
+    // Added calls go after the call of the shape drawn before them; they
+    // are inserted last, from the back, so the indexes stay valid.
+    std::vector<std::pair<size_t, DrawCall>> inserts;
+    size_t after = page.calls.size();
+    bool seenAny = false;
+    for (size_t si = 0; si < d.shapes.size(); ++si) {
+        const Shape &s = d.shapes[si];
+        const size_t ci = callOf[si];
+        if (s.text && !s.text->text.empty() && s.hasBounds && !s.hidden) {
+            DrawCall call = wordArtCall(s, scheme, p.view.width, p.view.height);
+            if (ci != SIZE_MAX && page.calls[ci].op == Op::Path) {
+                page.calls[ci] = std::move(call);
+            } else if (ci != SIZE_MAX) {
+                inserts.emplace_back(ci + 1, std::move(call));
+            } else {
+                inserts.emplace_back(seenAny ? after + 1 : page.calls.size(), std::move(call));
+            }
+        }
+        if (ci != SIZE_MAX) {
+            after = ci;
+            seenAny = true;
+        }
+    }
+    std::stable_sort(inserts.begin(), inserts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (auto &[at, call] : inserts)
+        page.calls.insert(page.calls.begin() + static_cast<std::ptrdiff_t>(std::min(at, page.calls.size())), std::move(call));
+}
+
+} // namespace
+
+void complete(Recording &rec, const Drawing &drawing)
+{
+    if (drawing.pages.empty())
+        return;
+    std::vector<Pairing> pairings = pairPages(rec, drawing);
+    Scheme scheme;
+    for (Pairing &p : pairings)
+        for (auto [si, ci] : p.shapes)
+            learnScheme(p.drawing->shapes[si], styleFor(*p.view.page, ci), scheme);
+    for (Pairing &p : pairings) {
+        for (auto [si, ci] : p.shapes)
+            addDefaultFill(p.drawing->shapes[si], styleFor(*p.view.page, ci));
+        addWraps(*p.drawing, p.view);
+        placeWordArt(p, scheme);
+    }
+}
+
+} // namespace pubserver::officeart
