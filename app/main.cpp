@@ -1,8 +1,8 @@
-#include "app/App.h"
+#include "app/Application.h"
 #include "app/CommandLineArgs.h"
 #include "platform/Automation.h"
 #include "platform/SystemPaths.h"
-#include "support/widgets/XHyperLinkEvent.h"
+#include "support/widgets/LinkClickedEvent.h"
 
 #include <QApplication>
 #include <QFile>
@@ -74,8 +74,8 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/tessaline-256.png")));
 
     // Every window compares link notifications against this one number.
-    XHyperLinkClickedEvent::registeredType();
+    LinkClickedEvent::registeredType();
 
-    CZoverurOzuzApp app;
+    Application app;
     return app.Run();
 }

@@ -3,7 +3,7 @@
 // bench/speed can time Ghostscript alone with the same switches.
 //
 // usage: tessal-bench-gsargs INPUT.ps OUTPUT.pdf
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 #include "options/OptionsStore.h"
 
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
         return 2;
     }
     LoadOptions();
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     // The real run names the interpreter's resource folder it located.
     QString dll;
     if (!LocateGhostscript(dll, binding.LibPath)) {

@@ -51,8 +51,5 @@ QString MakeOutputPath(const QString &source, const QString &folder, const QStri
 // PDF. False when any server call, the wait or Ghostscript failed; an old
 // output then stays as it was.
 bool ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner);
-// True when the print file at `path` is complete (checked at once, then once
-// a second, up to the wait's time-out; see engine/PrintWait.h).
-bool WaitForPrintFile(const QString &path);
 // Quits and releases the server started by CheckPrerequisites.
-void QuitServer(ConversionOwner &owner);
+void ShutDownServer(ConversionOwner &owner);

@@ -5,7 +5,7 @@
 #include "engine/Trace.h"
 
 #include "app/CommandLineArgs.h"
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 #include "support/ShellHelpers.h"
 
@@ -135,7 +135,7 @@ bool ConvertDocument(const QString &source, const QString &output, ConversionOwn
 {
     owner.m_failure.clear();
     if (!owner.m_application || owner.m_stopRequested.load()) return false;
-    const QString tempFolder = GetTempFolder();
+    const QString tempFolder = TempFolder();
     if (tempFolder.isEmpty()) return false;
     const QString printFile = tempFolder + QStringLiteral("temp0001.ps");
 
@@ -159,7 +159,7 @@ bool ConvertDocument(const QString &source, const QString &output, ConversionOwn
 
     // Ghostscript starts up while the server prints, and reads the print
     // file once it is complete.
-    CAPI binding;
+    GhostscriptInstance binding;
     binding.SetStopFlag(&owner.m_stopRequested);
     PdfWriteRun pdfWrite(binding);
     auto fail = [&](const QString &why) {
@@ -172,7 +172,7 @@ bool ConvertDocument(const QString &source, const QString &output, ConversionOwn
     converted = converted && PrintThroughServer(source, printFile, owner);
     if (converted) {
         engine::TraceStage("wait");
-        converted = engine::WaitForPrintFile(printFile, engine::PrintWaitTimeout(), &owner.m_stopRequested) ||
+        converted = engine::WaitForPrintFile(printFile, engine::CurrentPrintWait(), &owner.m_stopRequested) ||
                     fail(QStringLiteral("The printed document did not arrive in time."));
     }
     if (converted) {

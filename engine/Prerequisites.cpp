@@ -4,7 +4,7 @@
 #include "engine/EngineLog.h"
 #include "engine/PublisherCalls.h"
 #include "engine/Trace.h"
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "platform/Printers.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
@@ -85,7 +85,7 @@ bool CheckPrerequisites(ConversionOwner &owner)
     return true;
 }
 
-void QuitServer(ConversionOwner &owner)
+void ShutDownServer(ConversionOwner &owner)
 {
     // The document and pages go first, while the server still answers.
     owner.m_pages.reset();

@@ -1,6 +1,6 @@
 #include "ghostscript/GhostscriptLocate.h"
 
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/GsLog.h"
 #include "platform/Registry.h"
 #include "support/ShellHelpers.h"
@@ -107,7 +107,7 @@ int VersionNumber(const QString &name)
 
 bool FromSettingsFile(QString &dllPath, QString &libPath)
 {
-    const QString ini = WithTrailingBackslash(GetSystemFolder()) + QStringLiteral("quillset.ini");
+    const QString ini = WithTrailingSeparator(SystemFolder()) + QStringLiteral("quillset.ini");
     const QString section = QStringLiteral("QUILLSETDriver");
     const QString dll = ReadProfileString(ini, section, QStringLiteral("DLL"));
     if (dll.isEmpty() || !QFileInfo(dll).isFile())

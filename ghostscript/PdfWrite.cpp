@@ -1,6 +1,6 @@
 #include "ghostscript/PdfWrite.h"
 
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/GsLog.h"
 #include "options/ConversionOptions.h"
 #include "options/OptionLists.h"
@@ -19,17 +19,17 @@ constexpr std::array<const char *, 3> autoRotations = {"/None", "/All", "/PageBy
 
 // The library's resource path, or the system folder's lib and fonts folders
 // when the location gave none.
-QString IncludeSwitch(const CAPI &binding)
+QString IncludeSwitch(const GhostscriptInstance &binding)
 {
     if (!binding.LibPath.isEmpty())
         return QStringLiteral("-I%1").arg(binding.LibPath);
-    const QString system = WithTrailingBackslash(GetSystemFolder());
+    const QString system = WithTrailingSeparator(SystemFolder());
     const QString sep = QDir::separator();
     return QStringLiteral("-I%1lib%2%3%1fonts%2").arg(system, sep, QString(QDir::listSeparator()));
 }
 
 // Steps 9 to 33: the general options, then the output file.
-void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
+void AddGeneralSwitches(GhostscriptInstance &b, const QString &pdfPath)
 {
     const ConversionOptions &o = Options();
     // Positions outside their lists come from hand-edited settings; the
@@ -46,12 +46,12 @@ void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
     }
     if (const auto *rotate = lists::at(autoRotations, o.nAutoRotatePage))
         b.AddArgument(QStringLiteral("-dAutoRotatePages=%1").arg(QLatin1String(*rotate)));
-    b.AddArgument(QStringLiteral("-dCompressPages=%1").arg(CAPI::BoolText(o.bCompressText)));
-    b.AddArgument(QStringLiteral("-dEmbedAllFonts=%1").arg(CAPI::BoolText(o.bEmbedAllFont)));
-    b.AddArgument(QStringLiteral("-dSubsetFonts=%1").arg(CAPI::BoolText(o.bEmbedPercentFont)));
+    b.AddArgument(QStringLiteral("-dCompressPages=%1").arg(GhostscriptInstance::BoolText(o.bCompressText)));
+    b.AddArgument(QStringLiteral("-dEmbedAllFonts=%1").arg(GhostscriptInstance::BoolText(o.bEmbedAllFont)));
+    b.AddArgument(QStringLiteral("-dSubsetFonts=%1").arg(GhostscriptInstance::BoolText(o.bEmbedPercentFont)));
     const int32_t percent = o.nPercentFont < 0 || o.nPercentFont > 100 ? 100 : o.nPercentFont;
     b.AddArgument(QStringLiteral("-dMaxSubsetPct=%1").arg(percent));
-    b.AddArgument(QStringLiteral("-dConvertCMYKImagesToRGB=%1").arg(CAPI::BoolText(o.bColorsCMYKToRGB)));
+    b.AddArgument(QStringLiteral("-dConvertCMYKImagesToRGB=%1").arg(GhostscriptInstance::BoolText(o.bColorsCMYKToRGB)));
     b.AddArgument(QStringLiteral("-dUCRandBGInfo=/Preserve"));
     b.AddArgument(QStringLiteral("-dUseFlateCompression=true"));
     b.AddArgument(QStringLiteral("-dParseDSCCommentsForDocInfo=true"));
@@ -64,7 +64,7 @@ void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
     b.AddArgument(QStringLiteral("-dASCII85EncodePages=false"));
     b.AddArgument(QStringLiteral("-dTransferFunctionInfo=%1")
                       .arg(o.bColorsPreserveTransfer ? QLatin1String("/Preserve") : QLatin1String("/Remove")));
-    b.AddArgument(QStringLiteral("-dPreserveHalftoneInfo=%1").arg(CAPI::BoolText(o.bColorsPreserveHalftone)));
+    b.AddArgument(QStringLiteral("-dPreserveHalftoneInfo=%1").arg(GhostscriptInstance::BoolText(o.bColorsPreserveHalftone)));
     b.AddArgument(QStringLiteral("-dOptimize=true"));
     b.AddArgument(QStringLiteral("-dDetectBlends=true"));
     b.AddArgument(QStringLiteral("-q"));
@@ -76,7 +76,7 @@ void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
 
 } // namespace
 
-bool BuildPdfWriteArguments(const QString &psPath, CAPI &b, const QString &pdfPath)
+bool BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &b, const QString &pdfPath)
 {
     b.ClearArguments();
     if (psPath.isEmpty() || pdfPath.isEmpty())
@@ -112,7 +112,7 @@ namespace {
 
 // Builds the arguments and checks that they may run. The lists are left
 // empty when they may not.
-bool PrepareRun(const QString &psPath, CAPI &binding, const QString &pdfPath)
+bool PrepareRun(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
 {
     const bool built = BuildPdfWriteArguments(psPath, binding, pdfPath);
     if (!built || !binding.IsReady()) {
@@ -131,10 +131,10 @@ bool PrepareRun(const QString &psPath, CAPI &binding, const QString &pdfPath)
 
 // Ends the interpreter, which writes the end of the PDF, then judges the
 // run by both codes and what it left at `pdfPath`.
-bool RunWrotePdf(int code, CAPI &binding, const QString &pdfPath)
+bool RunWrotePdf(int code, GhostscriptInstance &binding, const QString &pdfPath)
 {
     const int exitCode = binding.Exit();
-    const bool ran = (code == 0 || code == CAPI::QuitCode) && exitCode == 0;
+    const bool ran = (code == 0 || code == GhostscriptInstance::QuitCode) && exitCode == 0;
     const QFileInfo output(pdfPath);
     if (ran && output.isFile() && output.size() > 0)
         return true;
@@ -147,7 +147,7 @@ bool RunWrotePdf(int code, CAPI &binding, const QString &pdfPath)
 
 } // namespace
 
-bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath)
+bool RunPdfWrite(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
 {
     if (!PrepareRun(psPath, binding, pdfPath))
         return false;

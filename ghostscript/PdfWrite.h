@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <thread>
 
-class CAPI;
+class GhostscriptInstance;
 
 // Runs pdfwrite once over `psPath` into `pdfPath` with the arguments built
 // from the current options, and ends the interpreter, which completes the
 // PDF; the binding is spent afterwards. True when a non-empty PDF was
 // written; a failed run's partial file is removed.
-bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath);
+bool RunPdfWrite(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath);
 
 // A pdfwrite run that starts before its input exists. Starting the
 // interpreter (its initialisation files, the device, the settings) takes
@@ -20,7 +20,7 @@ bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath);
 class PdfWriteRun {
 public:
     // `binding` must have its stop flag set and outlive this run.
-    explicit PdfWriteRun(CAPI &binding) : m_binding(binding) {}
+    explicit PdfWriteRun(GhostscriptInstance &binding) : m_binding(binding) {}
     // Abandons a run that was started and not finished, and waits for it.
     ~PdfWriteRun();
     PdfWriteRun(const PdfWriteRun &) = delete;
@@ -39,7 +39,7 @@ public:
     void Abandon();
 
 private:
-    CAPI &m_binding;
+    GhostscriptInstance &m_binding;
     QString m_psPath;
     QString m_pdfPath;
     std::thread m_thread;
@@ -49,13 +49,13 @@ private:
 // Fills the binding's switch list with the whole argument vector of such a
 // run, without running it. False when nothing may be run: an empty path, or
 // options that ask for encryption that cannot be produced (the user was told).
-bool BuildPdfWriteArguments(const QString &psPath, CAPI &binding, const QString &pdfPath);
+bool BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath);
 
 // The option blocks of the argument vector.
-void AddColorImageSwitches(CAPI &binding);
-void AddGrayImageSwitches(CAPI &binding);
-void AddMonoImageSwitches(CAPI &binding);
+void AddColorImageSwitches(GhostscriptInstance &binding);
+void AddGrayImageSwitches(GhostscriptInstance &binding);
+void AddMonoImageSwitches(GhostscriptInstance &binding);
 // False when the options ask for encryption that cannot be produced (the user
 // was told); the run must then not happen.
-bool AddSecuritySwitches(CAPI &binding);
+bool AddSecuritySwitches(GhostscriptInstance &binding);
 int32_t PermissionValue();

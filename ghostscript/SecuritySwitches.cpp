@@ -1,4 +1,4 @@
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 #include "options/ConversionOptions.h"
 #include "platform/Prompts.h"
@@ -40,7 +40,7 @@ int32_t PermissionValue()
     return static_cast<int32_t>(p);
 }
 
-bool AddSecuritySwitches(CAPI &binding)
+bool AddSecuritySwitches(GhostscriptInstance &binding)
 {
     const ConversionOptions &o = Options();
     if (!o.bUseSecurity)

@@ -51,7 +51,7 @@ LogFile::~LogFile()
 // A full path is used as it is; a bare name lives beside the program.
 bool LogFile::Open(const QString &name)
 {
-    QString path = QDir::isAbsolutePath(name) ? name : WithTrailingBackslash(GetProgramFolder()) + name;
+    QString path = QDir::isAbsolutePath(name) ? name : WithTrailingSeparator(ProgramFolder()) + name;
     std::FILE *stream = openForAppend(path);
     if (!stream) {
         // A program folder that is not writable stays so: only the file's

@@ -24,13 +24,13 @@ protected:
         commandLineArgs() = CommandLineArgs{};
         Options().ResetToDefaults();
         Options().nFolder = 0;
-        m_previousWait = engine::SetPrintWaitTimeout(std::chrono::seconds(20));
+        m_previousWait = engine::SetPrintWait({std::chrono::seconds(20), std::chrono::milliseconds(10)});
         platform::setServerLimits({std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(2)});
     }
     void TearDown() override
     {
-        QuitServer(owner);
-        engine::SetPrintWaitTimeout(m_previousWait);
+        ShutDownServer(owner);
+        engine::SetPrintWait(m_previousWait);
         platform::setServerLimits({});
         commandLineMode = false;
         commandLineArgs() = CommandLineArgs{};
@@ -70,9 +70,9 @@ protected:
         return out;
     }
 
-    static QString PrintFile() { return GetTempFolder() + QStringLiteral("temp0001.ps"); }
+    static QString PrintFile() { return TempFolder() + QStringLiteral("temp0001.ps"); }
 
     ConversionOwner owner;
     PromptRecorder prompts;
-    std::chrono::milliseconds m_previousWait{};
+    engine::PrintWait m_previousWait;
 };

@@ -115,7 +115,7 @@ TEST_F(Pipeline, FirstPageBeyondTheCountFailsAtOnce)
 {
     Script({"pages=5"});
     commandLineArgs().firstPage = 7;
-    engine::SetPrintWaitTimeout(600s);
+    engine::SetPrintWait({600s, 10ms});
     ASSERT_TRUE(StartServer());
     EXPECT_FALSE(ConvertDocument(source, output, owner));
     const auto calls = Invocations();
@@ -206,7 +206,7 @@ class WaitTimesOut : public Pipeline, public ::testing::WithParamInterface<WaitC
 TEST_P(WaitTimesOut, FailsAndKeepsTheOldOutput)
 {
     Script(GetParam().script);
-    engine::SetPrintWaitTimeout(1s);
+    engine::SetPrintWait({300ms, 10ms});
     MakeFile("brochure.pdf", "%PDF old");
     ASSERT_TRUE(StartServer());
     EXPECT_FALSE(ConvertDocument(source, output, owner));
@@ -228,7 +228,7 @@ TEST_F(Pipeline, AStalePrintFileIsNeverConverted)
     stale.write("%!PS\n/Helvetica findfont 20 scalefont setfont 72 720 moveto (stale) show showpage\n");
     stale.close();
     Script({"ps=none"});
-    engine::SetPrintWaitTimeout(1s);
+    engine::SetPrintWait({300ms, 10ms});
     ASSERT_TRUE(StartServer());
     EXPECT_FALSE(ConvertDocument(source, output, owner));
     EXPECT_FALSE(QFile::exists(output));
@@ -259,7 +259,7 @@ TEST_F(Pipeline, ReplacingSwapsInTheNewPdfWhole)
 TEST_F(Pipeline, StopRequestEndsTheWait)
 {
     Script({"slow=8000"});
-    engine::SetPrintWaitTimeout(600s);
+    engine::SetPrintWait({600s, 10ms});
     MakeFile("brochure.pdf", "%PDF old");
     ASSERT_TRUE(StartServer());
     std::thread canceller([this] {

@@ -136,7 +136,7 @@ TEST_F(Prerequisites, AllPresentStartsTheServerAndQuitEndsIt)
     EXPECT_TRUE(prompts.shown.empty());
     ASSERT_TRUE(owner.m_application);
     ASSERT_EQ(ServerPids().size(), 1u);
-    QuitServer(owner);
+    ShutDownServer(owner);
     EXPECT_FALSE(owner.m_application);
     EXPECT_EQ(Calls(), std::vector<std::string>{"QuitServer()"});
     EXPECT_TRUE(NoServerLeft());

@@ -1,7 +1,7 @@
 // The image and security blocks of the argument vector and the permission word.
 #include "GsTestSupport.h"
 
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 
 #include <functional>
@@ -96,7 +96,7 @@ TEST_P(ImageBlock, ColourBlockFollowsItsOptions)
     o.bColorImageResample = c.fields.resample;
     o.nColorImageResample = c.fields.method;
     o.nColorImageResution = c.fields.resolution;
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     AddColorImageSwitches(binding);
     EXPECT_EQ(binding.Arguments(), c.switches);
     EXPECT_EQ(binding.PostScript(), c.fragment.empty() ? Args{} : Args{c.fragment});
@@ -114,7 +114,7 @@ TEST_P(ImageBlock, GrayscaleBlockFollowsItsOwnOptions)
     // The colour fields must not leak into the grayscale block.
     o.bColorImageCompress = 0;
     o.nColorImageCompressType = 3;
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     AddGrayImageSwitches(binding);
     Args expected;
     for (const std::string &s : c.switches)
@@ -156,7 +156,7 @@ TEST_P(MonoBlock, FollowsItsOptions)
     o.bMonoImageResample = c.resample;
     o.nMonoImageResample = c.method;
     o.nMonoImageResution = c.resolution;
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     AddMonoImageSwitches(binding);
     EXPECT_EQ(binding.Arguments(), c.switches);
     EXPECT_TRUE(binding.PostScript().empty());
@@ -169,7 +169,7 @@ TEST_F(GsTest, BothJpegFragmentsFollowDashCColourFirstThenTheInput)
 {
     Options().nColorImageCompressType = 2;
     Options().nGreyImageCompressType = 5;
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     binding.LibPath = QStringLiteral("/opt/gs");
     ASSERT_TRUE(BuildPdfWriteArguments(QStringLiteral("/in.ps"), binding, QStringLiteral("/out.pdf")));
     const Args &a = binding.Arguments();
@@ -185,7 +185,7 @@ protected:
     // The switches between the two, or nullopt when the build was refused.
     std::optional<Args> SecuritySwitches()
     {
-        CAPI binding{CAPI::ArgumentsOnly{}};
+        GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
         binding.LibPath = QStringLiteral("/opt/gs");
         if (!BuildPdfWriteArguments(QStringLiteral("/in.ps"), binding, QStringLiteral("/out.pdf"))) {
             EXPECT_TRUE(binding.Arguments().empty());

@@ -2,7 +2,7 @@
 // the system's own library.
 #include "GsTestSupport.h"
 
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/GhostscriptLocate.h"
 
 #include <QFile>
@@ -160,7 +160,7 @@ TEST_F(Locate, NothingFoundTellsTheUserAndTheBindingIsNotReady)
     EXPECT_FALSE(LocateGhostscript(dll, lib));
     EXPECT_TRUE(prompts.requests().empty());
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         EXPECT_FALSE(binding.IsReady());
     }
     ASSERT_EQ(prompts.requests().size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(Locate, LibraryThatWillNotLoadIsNotReadyWithoutAMessage)
     // Exists, so it is located, but it is no library.
     WriteSettings("[QUILLSETDriver]\nDLL=" + fakeLibrary.toUtf8() + "\n");
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         EXPECT_FALSE(binding.IsReady());
     }
     EXPECT_TRUE(prompts.requests().empty());

@@ -4,7 +4,7 @@
 #include "tests/common/PdfCheck.h"
 #include "PostScriptFixture.h"
 
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/GhostscriptLocate.h"
 #include "ghostscript/PdfWrite.h"
 
@@ -35,7 +35,7 @@ protected:
     // Converts `ps` with a fresh binding, as the pipeline does per document.
     bool Convert(const QString &pdf, const QString &ps = imagePage)
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         EXPECT_TRUE(binding.IsReady());
         return RunPdfWrite(ps, binding, pdf);
     }
@@ -254,16 +254,16 @@ TEST_F(PdfWrite, RefusedEncryptionWritesNothing)
 
 TEST_F(PdfWrite, OneInterpreterAtATime)
 {
-    auto first = std::make_unique<CAPI>();
+    auto first = std::make_unique<GhostscriptInstance>();
     ASSERT_TRUE(first->IsReady());
     {
-        CAPI second;
+        GhostscriptInstance second;
         EXPECT_FALSE(second.IsReady());
         EXPECT_FALSE(RunPdfWrite(imagePage, second, path(QStringLiteral("second.pdf"))));
     }
     // The refused binding must not have freed the slot of the first.
     {
-        CAPI third;
+        GhostscriptInstance third;
         EXPECT_FALSE(third.IsReady());
     }
     ASSERT_TRUE(RunPdfWrite(imagePage, *first, path(QStringLiteral("first.pdf"))));
@@ -279,7 +279,7 @@ TEST_F(PdfWrite, StopFlagInterruptsTheRun)
     std::atomic<bool> stop{false};
     const QString pdf = path(QStringLiteral("stoppable.pdf"));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
         ASSERT_TRUE(RunPdfWrite(imagePage, binding, pdf));
     }
@@ -291,7 +291,7 @@ TEST_F(PdfWrite, StopFlagInterruptsTheRun)
     stop = true;
     const QString stopped = path(QStringLiteral("stopped.pdf"));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
         ASSERT_TRUE(binding.IsReady());
         EXPECT_FALSE(RunPdfWrite(imagePage, binding, stopped));
@@ -323,7 +323,7 @@ TEST_F(PdfWrite, StopFlagSetDuringTheRunEndsIt)
     const QString pdf = path(QStringLiteral("stopped.pdf"));
     bool written = true;
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
         written = RunPdfWrite(fifo, binding, pdf);
     }
@@ -395,7 +395,7 @@ TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
     ASSERT_TRUE(fixture::Write(systemDir + QStringLiteral("/quillset.ini"),
                                "[QUILLSETDriver]\nDLL=" + system.toUtf8() + "\nLIB=/usr/share/ghostscript\n"));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         ASSERT_TRUE(binding.IsReady());
         EXPECT_EQ(binding.LibPath, QStringLiteral("/usr/share/ghostscript"));
         EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("ini.pdf"))));
@@ -407,7 +407,7 @@ TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
     registry.write(platform::RegRoot::LocalMachine, key, QStringLiteral("GS_LIB"),
                    platform::RegValue::fromText(QStringLiteral("/usr/share/ghostscript")));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         ASSERT_TRUE(binding.IsReady());
         EXPECT_EQ(binding.DllPath, system);
         EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("reg.pdf"))));
@@ -425,7 +425,7 @@ TEST_F(PdfWrite, EarlyStartedRunReadsTheFileHandedOverLater)
     const QString ps = path(QStringLiteral("later.ps"));
     const QString pdf = path(QStringLiteral("early.pdf"));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
         PdfWriteRun run(binding);
         ASSERT_TRUE(run.Start(ps, pdf));
@@ -449,7 +449,7 @@ TEST_F(PdfWrite, EarlyStartedRunEndsWithoutInput)
         std::atomic<bool> stop{false};
         const QString pdf = path(QStringLiteral("abandoned.pdf"));
         {
-            CAPI binding;
+            GhostscriptInstance binding;
             binding.SetStopFlag(&stop);
             PdfWriteRun run(binding);
             ASSERT_TRUE(run.Start(path(QStringLiteral("missing.ps")), pdf));
@@ -475,7 +475,7 @@ TEST_F(PdfWrite, EarlyStartNeedsAStopFlagAndRunnableOptions)
     {
         // Without a stop flag the input would be read from a path that does
         // not exist yet.
-        CAPI binding;
+        GhostscriptInstance binding;
         PdfWriteRun run(binding);
         EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("noflag.pdf"))));
         EXPECT_FALSE(run.Finish());
@@ -487,7 +487,7 @@ TEST_F(PdfWrite, EarlyStartNeedsAStopFlagAndRunnableOptions)
     Options().nLevel = 1;
     Options().nCompatiblity = 0;
     std::atomic<bool> stop{false};
-    CAPI binding;
+    GhostscriptInstance binding;
     binding.SetStopFlag(&stop);
     PdfWriteRun run(binding);
     EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("refused-early.pdf"))));

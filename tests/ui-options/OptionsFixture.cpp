@@ -34,9 +34,9 @@ void OptionsFixture::TearDown()
         EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
 }
 
-std::unique_ptr<COptionDlg> OptionsFixture::openDialog()
+std::unique_ptr<OptionsDialog> OptionsFixture::openDialog()
 {
-    auto dialog = std::make_unique<COptionDlg>();
+    auto dialog = std::make_unique<OptionsDialog>();
     dialog->show();
     return dialog;
 }

@@ -2,7 +2,7 @@
 
 #include "options/ConversionOptions.h"
 #include "platform/Prompts.h"
-#include "ui/options/OptionDlg.h"
+#include "ui/options/OptionsDialog.h"
 
 #include <QWidget>
 
@@ -31,11 +31,11 @@ protected:
     void TearDown() override;
 
     // A dialog shown (so initialised) and not modal, as the user first sees it.
-    std::unique_ptr<COptionDlg> openDialog();
+    std::unique_ptr<OptionsDialog> openDialog();
 
     // The control named `name` of `dialog`; fails the test when missing.
     template <typename W>
-    W *control(const COptionDlg &dialog, const QString &name)
+    W *control(const OptionsDialog &dialog, const QString &name)
     {
         W *widget = dialog.findChild<W *>(name);
         EXPECT_NE(widget, nullptr) << name.toStdString();

@@ -1,7 +1,7 @@
 // The Convert command: decides whether there is work and runs the batch
 // behind the progress window.
-#include "ui/main/TBListGuiBaseDlg.h"
-#include "ui/main/UPDialog.h"
+#include "ui/main/MainWindowBase.h"
+#include "ui/main/ProgressWindow.h"
 
 #include "platform/Prompts.h"
 
@@ -19,21 +19,21 @@ void Inform(const QString &text)
 
 bool CallRunBatch(WorkerLink &link)
 {
-    auto *owner = static_cast<CTBListGuiBaseDlg *>(link.pOwner);
+    auto *owner = static_cast<MainWindowBase *>(link.owner);
     return owner && owner->RunBatch(link);
 }
 
-void CTBListGuiBaseDlg::OnConvert()
+void MainWindowBase::OnConvert()
 {
     const bool anyReady = std::any_of(m_fileList.begin(), m_fileList.end(),
-                                      [](const auto &entry) { return entry->nStatus == STATUS_READY; });
+                                      [](const auto &entry) { return entry->status == EntryStatus::Ready; });
     if (!anyReady) {
         Inform(tr("No convert operation needed."));
         return;
     }
-    CUPDialog progress(this, static_cast<CTBListGuiBaseDlg *>(this));
+    ProgressWindow progress(this, static_cast<MainWindowBase *>(this));
     progress.onStopRequested = [this] { OnStopRequested(); };
-    if (progress.Execute() == 1) {
+    if (progress.Execute() == ProgressResult::WorkSucceeded) {
         RefreshList();
         Inform(tr("Convert operation completed."));
     }

@@ -4,14 +4,14 @@
 
 #include "ui/main/CommandLineRun.h"
 
-#include "ui/main/ZoverurOzuzDlg.h"
+#include "ui/main/MainWindow.h"
 
 #include "app/CommandLine.h"
 #include "app/CommandLineArgs.h"
 #include "platform/Prompts.h"
 #include "support/LogFile.h"
 #include "support/ShellHelpers.h"
-#include "ui/main/CommandUsage.h"
+#include "ui/main/UsageDialog.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -61,7 +61,7 @@ bool NobodyCanClick()
 QString DailyLogPath()
 {
     const QDate today = QDate::currentDate();
-    return GetTempFolder() + QStringLiteral("%1/log/log_%2%3%4.txt")
+    return TempFolder() + QStringLiteral("%1/log/log_%2%3%4.txt")
                                  .arg(QStringLiteral("vellumkit"))
                                  .arg(today.year(), 4, 10, QLatin1Char('0'))
                                  .arg(today.month(), 2, 10, QLatin1Char('0'))
@@ -71,13 +71,13 @@ QString DailyLogPath()
 bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &source, const QString &dest)
 {
     if (!CheckPrerequisites(owner)) {
-        QuitServer(owner);
+        ShutDownServer(owner);
         return false;
     }
     QString output = dest;
     // A refused output name still quits the server: none may outlive us.
     if (source.isEmpty() || !PrepareOutputPath(output, source, owner)) {
-        QuitServer(owner);
+        ShutDownServer(owner);
         return false;
     }
     const bool converted = ConvertDocument(source, output, owner);
@@ -89,11 +89,11 @@ bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &
         if (!owner.m_failure.isEmpty())
             std::fprintf(stderr, "%s\n", owner.m_failure.toLocal8Bit().constData());
     }
-    QuitServer(owner);
+    ShutDownServer(owner);
     return converted;
 }
 
-void RunCommandLine(ConversionOwner &owner, LogFile &log, QWidget *window)
+void RunCommandLineAndExit(ConversionOwner &owner, LogFile &log, QWidget *window)
 {
     static platform::ConsolePrompts console;
     static std::unique_ptr<EchoingPrompts> echoing;
@@ -110,7 +110,7 @@ void RunCommandLine(ConversionOwner &owner, LogFile &log, QWidget *window)
     const bool parsed = ParseArguments(argv);
     const CommandLineArgs &args = commandLineArgs();
     if (!parsed || args.showUsage) {
-        ShowCommandUsage(boxOwner, UsageText());
+        ShowUsage(boxOwner, UsageText());
         endProcess(kBadCommandLine);
     }
 
@@ -121,7 +121,7 @@ void RunCommandLine(ConversionOwner &owner, LogFile &log, QWidget *window)
         endProcess(kConverted);
 
     if (!FileIsReadable(args.sourcePath)) {
-        ShowCommandUsage(boxOwner, QStringLiteral("The source file doesn't exist.\r\n"));
+        ShowUsage(boxOwner, QStringLiteral("The source file doesn't exist.\r\n"));
         endProcess(kSourceMissing);
     }
 
@@ -143,18 +143,18 @@ public:
 
 } // namespace
 
-void RunCommandLineWithoutWindow()
+void RunCommandLineWithoutWindowAndExit()
 {
     static WindowlessOwner owner;
-    RunCommandLine(owner, owner.m_log, nullptr);
+    RunCommandLineAndExit(owner, owner.m_log, nullptr);
 }
 
-bool CZoverurOzuzDlg::ConvertFromCommandLine(const QString &source, const QString &dest)
+bool MainWindow::ConvertFromCommandLine(const QString &source, const QString &dest)
 {
     return ConvertForCommandLine(*this, m_log, source, dest);
 }
 
-void CZoverurOzuzDlg::RunCommandLineMode()
+void MainWindow::RunCommandLineAndExit()
 {
-    RunCommandLine(*this, m_log, this);
+    ::RunCommandLineAndExit(*this, m_log, this);
 }
