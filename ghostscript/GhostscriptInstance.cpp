@@ -2,65 +2,38 @@
 
 #include "ghostscript/GsLog.h"
 #include "ghostscript/NarrowText.h"
-#include "platform/Prompts.h"
 
 #include <QFile>
 
 #include <chrono>
 
-#include <dlfcn.h>
-
 std::atomic<bool> InterpreterInUse{false};
-
-GhostscriptLibrary::~GhostscriptLibrary()
-{
-    if (m_module)
-        dlclose(m_module);
-}
-
-bool GhostscriptLibrary::LoadModule()
-{
-    if (m_module)
-        return true;
-    if (!LocateGhostscript(DllPath, LibPath)) {
-        platform::prompts().show({QStringLiteral("LoadModule failed."), QStringLiteral("tessal"),
-                                  platform::PromptIcon::Exclamation, platform::PromptButtons::Ok});
-        return false;
-    }
-    // A library that will not load is reported by the binding not being ready.
-    // It stays mapped after the last binding, so a batch loads it once.
-    m_module = dlopen(QFile::encodeName(DllPath).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!m_module)
-        qCWarning(lcGs) << "cannot load" << DllPath << dlerror();
-    return m_module != nullptr;
-}
-
-void *GhostscriptLibrary::Symbol(const char *name) const
-{
-    return m_module ? dlsym(m_module, name) : nullptr;
-}
 
 GhostscriptInstance::GhostscriptInstance()
 {
     // Claimed before anything is loaded so two threads cannot both pass.
     bool expected = false;
-    if (!InterpreterInUse.compare_exchange_strong(expected, true))
+    if (!InterpreterInUse.compare_exchange_strong(expected, true)) {
+        m_status = Failure::logOnly(QStringLiteral("Another conversion holds the interpreter."));
         return;
+    }
     m_ownsInUseFlag = true;
-    if (!Bind() && !m_instance) {
+    m_status = Bind();
+    if (!m_status && !m_instance) {
         InterpreterInUse = false;
         m_ownsInUseFlag = false;
     }
 }
 
 GhostscriptInstance::GhostscriptInstance(ArgumentsOnly)
+    : m_status(Failure::logOnly(QStringLiteral("An instance for arguments only never runs.")))
 {
 }
 
-bool GhostscriptInstance::Bind()
+Result<void> GhostscriptInstance::Bind()
 {
-    if (!LoadModule())
-        return false;
+    if (Result<void> loaded = m_library.load(); !loaded)
+        return loaded;
     // Resolved in this order; the first missing one leaves the binding not ready.
     struct Entry {
         const char *name;
@@ -82,21 +55,23 @@ bool GhostscriptInstance::Bind()
         {"gsapi_exit", reinterpret_cast<void **>(&m_exit)},
     };
     for (const Entry &e : entries) {
-        *e.slot = Symbol(e.name);
+        *e.slot = m_library.symbol(e.name);
         if (!*e.slot) {
             qCWarning(lcGs) << "entry point missing:" << e.name;
-            return false;
+            return Failure::logOnly(QStringLiteral("The interpreter library lacks %1.").arg(QLatin1String(e.name)));
         }
     }
     // The binding is the caller handle, so the callbacks find their stream
     // and stop flag.
     if (m_newInstance(&m_instance, this) < 0 || !m_instance) {
         m_instance = nullptr;
-        return false;
+        return Failure::logOnly(QStringLiteral("The interpreter refused a new instance."));
     }
     m_stdioResult = m_setStdio(m_instance, &StdinCallback, &StdoutCallback, &StdoutCallback);
     m_ready = m_stdioResult == 0;
-    return m_ready;
+    if (!m_ready)
+        return Failure::logOnly(QStringLiteral("The interpreter refused its console streams."));
+    return {};
 }
 
 GhostscriptInstance::~GhostscriptInstance()

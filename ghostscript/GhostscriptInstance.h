@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ghostscript/GhostscriptLibrary.h"
+#include "platform/Result.h"
+
 #include <QString>
 
 #include <atomic>
@@ -14,51 +17,30 @@
 // instance per process, so a binding made meanwhile stays not ready.
 extern std::atomic<bool> InterpreterInUse;
 
-// Fills the interpreter library's path and its resource search path (may be
-// empty). Tries quillset.ini in the system folder, then the Ghostscript
-// registry families, then the library the system installed. True when found.
-bool LocateGhostscript(QString &dllPath, QString &libPath);
-
-// A library loaded at run time and the two paths found for it.
-class GhostscriptLibrary {
-public:
-    GhostscriptLibrary() = default;
-    // Frees the library when one is loaded.
-    virtual ~GhostscriptLibrary();
-    GhostscriptLibrary(const GhostscriptLibrary &) = delete;
-    GhostscriptLibrary &operator=(const GhostscriptLibrary &) = delete;
-
-    // Locates the library and loads it; tells the user when nothing was found.
-    // Does nothing when a library is already loaded. True when one is loaded.
-    bool LoadModule();
-    // The entry point of that name in the loaded library, or nullptr.
-    void *Symbol(const char *name) const;
-
-    // Full path (or loader name) of the interpreter library.
-    QString DllPath;
-    // The interpreter's resource search path; may be empty.
-    QString LibPath;
-
-protected:
-    void *m_module = nullptr;
-};
-
 // One interpreter instance with its argument lists, for one document.
-class GhostscriptInstance : public GhostscriptLibrary {
+class GhostscriptInstance {
 public:
     // Tag for a binding that only collects arguments.
     struct ArgumentsOnly {};
 
     // Locates and loads the library and creates the instance; IsReady() tells
-    // whether that worked.
+    // whether that worked, Status() why not.
     GhostscriptInstance();
     // Loads nothing and is never ready; for building argument vectors alone.
     explicit GhostscriptInstance(ArgumentsOnly);
-    // Ends and deletes the instance, then frees the library.
-    ~GhostscriptInstance() override;
+    // Ends and deletes the instance.
+    ~GhostscriptInstance();
+    GhostscriptInstance(const GhostscriptInstance &) = delete;
+    GhostscriptInstance &operator=(const GhostscriptInstance &) = delete;
 
     // True when the instance exists and its console streams were registered.
     bool IsReady() const { return m_ready; }
+    // Success when ready, else why the instance could not be had.
+    const Result<void> &Status() const { return m_status; }
+
+    // The library the instance runs in; its location gives the resource path.
+    GhostscriptLibrary &Library() { return m_library; }
+    const GhostscriptLibrary &Library() const { return m_library; }
 
     // Appends `text` in the locale's narrow encoding to the switch list
     // (characters it cannot represent become '?'); empty texts are skipped.
@@ -115,11 +97,13 @@ public:
     static constexpr int NotReadyCode = -100;
 
 private:
-    bool Bind();
+    Result<void> Bind();
     static int StdinCallback(void *caller, char *buffer, int length);
     static int StdoutCallback(void *caller, const char *text, int length);
     static int PollCallback(void *caller);
 
+    GhostscriptLibrary m_library;
+    Result<void> m_status;
     void *m_instance = nullptr;
     int m_stdioResult = 0;
     bool m_ready = false;

@@ -21,8 +21,9 @@ constexpr std::array<const char *, 3> autoRotations = {"/None", "/All", "/PageBy
 // when the location gave none.
 QString IncludeSwitch(const GhostscriptInstance &binding)
 {
-    if (!binding.LibPath.isEmpty())
-        return QStringLiteral("-I%1").arg(binding.LibPath);
+    const QString &resources = binding.Library().location.resourcePath;
+    if (!resources.isEmpty())
+        return QStringLiteral("-I%1").arg(resources);
     const QString system = WithTrailingSeparator(SystemFolder());
     const QString sep = QDir::separator();
     return QStringLiteral("-I%1lib%2%3%1fonts%2").arg(system, sep, QString(QDir::listSeparator()));
@@ -76,11 +77,11 @@ void AddGeneralSwitches(GhostscriptInstance &b, const QString &pdfPath)
 
 } // namespace
 
-bool BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &b, const QString &pdfPath)
+Result<void> BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &b, const QString &pdfPath)
 {
     b.ClearArguments();
     if (psPath.isEmpty() || pdfPath.isEmpty())
-        return false;
+        return Failure::logOnly(QStringLiteral("No PostScript or PDF path was given."));
     // Entry 0 stands where the program name goes; the interpreter skips it.
     b.AddArgument(QStringLiteral("-q"));
     b.AddArgument(QStringLiteral("-dNOPAUSE"));
@@ -88,9 +89,9 @@ bool BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &b, const
     b.AddArgument(QStringLiteral("-dBATCH"));
     b.AddArgument(QStringLiteral("-sDEVICE=pdfwrite"));
     b.AddArgument(QStringLiteral("-dPDFSETTINGS=/printer"));
-    if (!AddSecuritySwitches(b)) {
+    if (Result<void> security = AddSecuritySwitches(b); !security) {
         b.ClearArguments();
-        return false;
+        return security;
     }
     b.AddArgument(IncludeSwitch(b));
     AddGeneralSwitches(b, pdfPath);
@@ -105,55 +106,58 @@ bool BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &b, const
     // A run that can be stopped reads its input through the binding's
     // standard input, which refuses to go on once the stop flag is set.
     b.AddArgument(b.HasStopFlag() ? QStringLiteral("-_") : psPath);
-    return true;
+    return {};
 }
 
 namespace {
 
 // Builds the arguments and checks that they may run. The lists are left
 // empty when they may not.
-bool PrepareRun(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
+Result<void> PrepareRun(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
 {
-    const bool built = BuildPdfWriteArguments(psPath, binding, pdfPath);
+    Result<void> built = BuildPdfWriteArguments(psPath, binding, pdfPath);
     if (!built || !binding.IsReady()) {
         binding.ClearArguments();
-        return false;
+        return built ? binding.Status() : built;
     }
     // A path or password with characters the narrow encoding lacks would
     // name another file or lock the document with another password.
     if (binding.LostCharacters()) {
         qCWarning(lcGs) << "an argument cannot be represented in the locale's encoding; not converted";
         binding.ClearArguments();
-        return false;
+        return Failure::logOnly(QStringLiteral("An argument cannot be represented in the locale's encoding."));
     }
-    return true;
+    return {};
 }
 
 // Ends the interpreter, which writes the end of the PDF, then judges the
 // run by both codes and what it left at `pdfPath`.
-bool RunWrotePdf(int code, GhostscriptInstance &binding, const QString &pdfPath)
+Result<void> RunWrotePdf(int code, GhostscriptInstance &binding, const QString &pdfPath)
 {
     const int exitCode = binding.Exit();
     const bool ran = (code == 0 || code == GhostscriptInstance::QuitCode) && exitCode == 0;
     const QFileInfo output(pdfPath);
     if (ran && output.isFile() && output.size() > 0)
-        return true;
+        return {};
     // A failed or stopped run leaves a fragment of the document, a refused
     // one an empty file; neither may pass for a PDF.
     if (output.exists() && !output.isDir())
         QFile::remove(pdfPath);
-    return false;
+    qCInfo(lcGs) << "pdfwrite failed: codes" << code << exitCode;
+    return Failure::logOnly(QStringLiteral("The interpreter ended with %1 and %2 and wrote no PDF.")
+                                .arg(code)
+                                .arg(exitCode));
 }
 
 } // namespace
 
-bool RunPdfWrite(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
+Result<void> RunPdfWrite(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
 {
-    if (!PrepareRun(psPath, binding, pdfPath))
-        return false;
+    if (Result<void> prepared = PrepareRun(psPath, binding, pdfPath); !prepared)
+        return prepared;
     if (binding.HasStopFlag() && !binding.StreamInputFrom(psPath)) {
         binding.ClearArguments();
-        return false;
+        return Failure::logOnly(QStringLiteral("Cannot read %1.").arg(psPath));
     }
     const int code = binding.Run();
     binding.ClearArguments();
@@ -165,23 +169,25 @@ PdfWriteRun::~PdfWriteRun()
     Abandon();
 }
 
-bool PdfWriteRun::Start(const QString &psPath, const QString &pdfPath)
+Result<void> PdfWriteRun::Start(const QString &psPath, const QString &pdfPath)
 {
     // The input reaches a waiting run through the binding's standard input,
     // which only a binding with a stop flag reads.
-    if (m_thread.joinable() || !m_binding.HasStopFlag() || !PrepareRun(psPath, m_binding, pdfPath))
-        return false;
+    if (m_thread.joinable() || !m_binding.HasStopFlag())
+        return Failure::logOnly(QStringLiteral("An early start needs a stop flag and no run in progress."));
+    if (Result<void> prepared = PrepareRun(psPath, m_binding, pdfPath); !prepared)
+        return prepared;
     m_psPath = psPath;
     m_pdfPath = pdfPath;
     m_binding.AwaitInput();
     m_thread = std::thread([this] { m_code = m_binding.Run(); });
-    return true;
+    return {};
 }
 
-bool PdfWriteRun::Finish()
+Result<void> PdfWriteRun::Finish()
 {
     if (!m_thread.joinable())
-        return false;
+        return Failure::logOnly(QStringLiteral("No run was started."));
     m_binding.ProvideInput(m_psPath);
     m_thread.join();
     m_binding.ClearArguments();

@@ -1,6 +1,5 @@
 #include "support/ShellHelpers.h"
 
-#include "platform/Prompts.h"
 #include "platform/Registry.h"
 #include "platform/SystemPaths.h"
 #include "support/BrowserCommand.h"
@@ -120,24 +119,20 @@ StartResult StartProgram(const QStringList &arguments)
                                                                          : StartResult::CannotStart;
 }
 
-void OpenWebAddress(const QString &url)
+Result<void> OpenWebAddress(const QString &url)
 {
     if (platform::openWithDesktop(url, true))
-        return;
+        return {};
     auto command = platform::registry().read(platform::RegRoot::ClassesRoot,
                                              QStringLiteral("http\\shell\\open\\command"), QString());
     QString browser;
     if (command && command->type == platform::RegType::Text)
         browser = BrowserProgramFromCommand(command->text);
     if (browser.isEmpty()) {
-        platform::PromptRequest request;
-        request.text = QStringLiteral("The url can't be opened, Please type \"%1\" in the browser "
-                                      "address bar and press Enter key to continue.").arg(url);
-        request.caption = QStringLiteral("Tessaline");
-        request.icon = platform::PromptIcon::Question;
-        request.buttons = platform::PromptButtons::Ok;
-        platform::prompts().show(request);
-        return;
+        return Failure{QStringLiteral("The url can't be opened, Please type \"%1\" in the browser "
+                                      "address bar and press Enter key to continue.").arg(url),
+                       QStringLiteral("Nothing opens %1.").arg(url), QString(), platform::PromptIcon::Question};
     }
     StartProgram({browser, url});
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -42,5 +44,7 @@ enum class StartResult {
 // leaves it running on its own.
 StartResult StartProgram(const QStringList &arguments);
 
-// Opens a web address with the desktop's opener; tells the user when nothing can.
-void OpenWebAddress(const QString &url);
+// Opens a web address with the desktop's opener, else with the browser
+// registered in the classes root. The failure tells the user to type the
+// address themselves.
+Result<void> OpenWebAddress(const QString &url);

@@ -38,10 +38,9 @@ protected:
 
     bool StartServer()
     {
-        platform::DispatchError error;
-        owner.m_application = platform::CreateObject(QStringLiteral("Publisher.Application"), &error,
-                                                     &owner.m_stopRequested);
-        EXPECT_TRUE(owner.m_application) << error.description.toStdString();
+        auto application = platform::CreateObject(QStringLiteral("Publisher.Application"), &owner.m_stopRequested);
+        EXPECT_TRUE(application) << application.error().description.toStdString();
+        owner.m_application = application.valueOr(nullptr);
         return owner.m_application != nullptr;
     }
 

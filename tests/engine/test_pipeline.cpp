@@ -142,7 +142,8 @@ TEST_P(FailingStep, FailsTheDocumentAndLeavesTheServerClean)
     platform::setServerLimits({20s, 1500ms, 2s});
     MakeFile("brochure.pdf", "%PDF old");
     ASSERT_TRUE(StartServer());
-    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    const Result<void> converted = ConvertDocument(source, output, owner);
+    ASSERT_FALSE(converted);
 
     const auto calls = Invocations();
     // %S stands for the source, %P for the print file.
@@ -157,8 +158,9 @@ TEST_P(FailingStep, FailsTheDocumentAndLeavesTheServerClean)
     EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
     EXPECT_TRUE(Leftovers().isEmpty());
     EXPECT_TRUE(prompts.shown.empty());
-    // The reason is kept for the command line to tell.
-    EXPECT_FALSE(owner.m_failure.isEmpty()) << GetParam().name;
+    // The reason is kept for the command line to tell; no box is asked for.
+    EXPECT_FALSE(converted.error().logText.isEmpty()) << GetParam().name;
+    EXPECT_TRUE(converted.error().userText.isEmpty()) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,7 +277,7 @@ TEST_F(Pipeline, TraceMarksEachStageInOrder)
 {
     qputenv("TESSALINE_TRACE", path("trace.txt").toLocal8Bit());
     ASSERT_TRUE(StartServer());
-    const bool converted = ConvertDocument(source, output, owner);
+    const bool converted = ConvertDocument(source, output, owner).ok();
     qunsetenv("TESSALINE_TRACE");
     ASSERT_TRUE(converted);
     QStringList stages;

@@ -20,7 +20,7 @@ protected:
     Args Build(const QString &pdf = pdfOut)
     {
         GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
-        binding.LibPath = QStringLiteral("/opt/gs/lib");
+        binding.Library().location.resourcePath = QStringLiteral("/opt/gs/lib");
         EXPECT_TRUE(BuildPdfWriteArguments(psIn, binding, pdf));
         return binding.Arguments();
     }
@@ -209,7 +209,7 @@ TEST_F(LocaleArguments, CharactersOutsideTheNarrowEncodingBecomeQuestionMarks)
 {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
-    binding.LibPath = QStringLiteral("/opt/gs");
+    binding.Library().location.resourcePath = QStringLiteral("/opt/gs");
     ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, QString::fromUtf8("/work/r\u00e9sum\u00e9 \u20ac.pdf")));
     const Args &args = binding.Arguments();
     EXPECT_NE(std::find(args.begin(), args.end(), "-sOutputFile=/work/r?sum? ?.pdf"), args.end());

@@ -37,7 +37,7 @@ protected:
     {
         GhostscriptInstance binding;
         EXPECT_TRUE(binding.IsReady());
-        return RunPdfWrite(ps, binding, pdf);
+        return RunPdfWrite(ps, binding, pdf).ok();
     }
     // Converts with the current options and returns colour, grayscale and
     // monochrome image, in that order.
@@ -246,9 +246,12 @@ TEST_F(PdfWrite, RefusedEncryptionWritesNothing)
         Options().nLevel = c.level;
         Options().nCompatiblity = c.compatibility;
         const QString pdf = path(QStringLiteral("refused.pdf"));
-        EXPECT_FALSE(Convert(pdf)) << c.owner << c.compatibility;
+        GhostscriptInstance binding;
+        const Result<void> written = RunPdfWrite(imagePage, binding, pdf);
+        ASSERT_FALSE(written) << c.owner << c.compatibility;
+        EXPECT_FALSE(written.error().userText.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(pdf));
-        EXPECT_EQ(prompts.requests().size(), 1u);
+        EXPECT_TRUE(prompts.requests().empty());
     }
 }
 
@@ -325,7 +328,7 @@ TEST_F(PdfWrite, StopFlagSetDuringTheRunEndsIt)
     {
         GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
-        written = RunPdfWrite(fifo, binding, pdf);
+        written = RunPdfWrite(fifo, binding, pdf).ok();
     }
     // Should the run never have opened the pipe, open and close it here so
     // the writer is not left waiting.
@@ -389,15 +392,16 @@ TEST_F(PdfWrite, MissingInputIsAFailure)
 
 TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
 {
-    QString system, unused;
-    ASSERT_TRUE(gslocate::FromSystemLoader({QStringLiteral("libgs.so.10")}, system, unused));
+    const auto loader = gslocate::FromSystemLoader({QStringLiteral("libgs.so.10")});
+    ASSERT_TRUE(loader);
+    const QString system = loader->libraryPath;
     // Through quillset.ini, with a resource path for "-I".
     ASSERT_TRUE(fixture::Write(systemDir + QStringLiteral("/quillset.ini"),
                                "[QUILLSETDriver]\nDLL=" + system.toUtf8() + "\nLIB=/usr/share/ghostscript\n"));
     {
         GhostscriptInstance binding;
         ASSERT_TRUE(binding.IsReady());
-        EXPECT_EQ(binding.LibPath, QStringLiteral("/usr/share/ghostscript"));
+        EXPECT_EQ(binding.Library().location.resourcePath, QStringLiteral("/usr/share/ghostscript"));
         EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("ini.pdf"))));
     }
     ASSERT_TRUE(QFile::remove(systemDir + QStringLiteral("/quillset.ini")));
@@ -409,7 +413,7 @@ TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
     {
         GhostscriptInstance binding;
         ASSERT_TRUE(binding.IsReady());
-        EXPECT_EQ(binding.DllPath, system);
+        EXPECT_EQ(binding.Library().location.libraryPath, system);
         EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("reg.pdf"))));
     }
     EXPECT_EQ(PdfInfo(path(QStringLiteral("reg.pdf")), QStringLiteral("Pages")), QStringLiteral("1"));
@@ -480,7 +484,7 @@ TEST_F(PdfWrite, EarlyStartNeedsAStopFlagAndRunnableOptions)
         EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("noflag.pdf"))));
         EXPECT_FALSE(run.Finish());
     }
-    // Options that cannot be produced refuse the start and tell the user.
+    // Options that cannot be produced refuse the start with words for the user.
     prompts.clear();
     Options().bUseSecurity = 1;
     Options().strOwnerPassword = QStringLiteral("owner");
@@ -490,7 +494,11 @@ TEST_F(PdfWrite, EarlyStartNeedsAStopFlagAndRunnableOptions)
     GhostscriptInstance binding;
     binding.SetStopFlag(&stop);
     PdfWriteRun run(binding);
-    EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("refused-early.pdf"))));
-    EXPECT_EQ(prompts.requests().size(), 1u);
+    const Result<void> started = run.Start(imagePage, path(QStringLiteral("refused-early.pdf")));
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().userText,
+              QStringLiteral("128-bit encryption needs PDF 1.4. Choose \"Adobe Acrobat 5.0 (PDF 1.4)\" or "
+                             "\"Low (40Bit)\" in the options."));
+    EXPECT_TRUE(prompts.requests().empty());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("refused-early.pdf"))));
 }

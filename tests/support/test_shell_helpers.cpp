@@ -236,22 +236,22 @@ const QString kUrl = QStringLiteral("https://example.org/a?b=1&c=$(x)");
 
 TEST_F(WebAddress, OpenerThatSucceedsIsAllThatRuns)
 {
-    OpenWebAddress(kUrl);
+    EXPECT_TRUE(OpenWebAddress(kUrl));
     EXPECT_EQ(waitForLines(out()), QStringList{kUrl});
     EXPECT_TRUE(recorder.requests().empty());
 }
 
-TEST_F(WebAddress, NothingToOpenItTellsTheUser)
+TEST_F(WebAddress, NothingToOpenItFailsWithWordsForTheUser)
 {
     ScopedEnv failing("TESSAL_ARGDUMP_EXIT", QByteArray("3")); // xdg-open: no handler
-    OpenWebAddress(kUrl);
-    const auto requests = recorder.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, QStringLiteral("The url can't be opened, Please type \"") + kUrl
-                                    + QStringLiteral("\" in the browser address bar and press Enter key to continue."));
-    EXPECT_EQ(requests[0].caption, QStringLiteral("Tessaline"));
-    EXPECT_EQ(requests[0].icon, platform::PromptIcon::Question);
-    EXPECT_EQ(requests[0].buttons, platform::PromptButtons::Ok);
+    const Result<void> opened = OpenWebAddress(kUrl);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().userText, QStringLiteral("The url can't be opened, Please type \"") + kUrl
+                                           + QStringLiteral("\" in the browser address bar and press Enter key to continue."));
+    EXPECT_TRUE(opened.error().caption.isEmpty()); // the product's name
+    EXPECT_EQ(opened.error().icon, platform::PromptIcon::Question);
+    // The helper itself shows nothing: that is its caller's part.
+    EXPECT_TRUE(recorder.requests().empty());
 }
 
 TEST_F(WebAddress, RegisteredBrowserIsStartedWithTheAddress)
@@ -263,7 +263,7 @@ TEST_F(WebAddress, RegisteredBrowserIsStartedWithTheAddress)
     ASSERT_TRUE(QFile::link(argdump(), folder + QStringLiteral("/run")));
     ASSERT_TRUE(platform::registry().write(platform::RegRoot::ClassesRoot, QStringLiteral("http\\shell\\open\\command"),
         QString(), platform::RegValue::fromText(QLatin1Char('"') + folder + QStringLiteral("/run\" -nohome \"%1\""))));
-    OpenWebAddress(kUrl);
+    EXPECT_TRUE(OpenWebAddress(kUrl));
     EXPECT_EQ(waitForLines(out()), QStringList{kUrl});
     EXPECT_TRUE(recorder.requests().empty());
 }

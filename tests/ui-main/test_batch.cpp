@@ -48,6 +48,7 @@ struct Behaviour {
     bool prepare = true;  // false: the user declined to replace
     bool convert = true;
     bool waitForStop = false; // a slow document: runs until a stop is requested
+    const char *tell = nullptr; // a failure with this text for the user
 };
 
 // Records what the window saw of the worker's messages.
@@ -85,13 +86,14 @@ protected:
             calls.push_back(QStringLiteral("check"));
             return prerequisites;
         };
-        e.prepareOutputPath = [this](QString &output, const QString &source, ConversionOwner &) {
+        e.prepareOutputPath = [this](QString &output, const QString &source) {
             EXPECT_TRUE(output.isEmpty());
             output = source.left(source.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".pdf");
             calls.push_back(QStringLiteral("prepare ") + QFileInfo(source).fileName());
             return behaviour[QFileInfo(source).fileName()].prepare;
         };
-        e.convertDocument = [this](const QString &source, const QString &output, ConversionOwner &owner) {
+        e.convertDocument = [this](const QString &source, const QString &output,
+                                   ConversionOwner &owner) -> Result<void> {
             calls.push_back(QStringLiteral("convert ") + QFileInfo(source).fileName());
             const Behaviour b = behaviour[QFileInfo(source).fileName()];
             QFile pdf(output);
@@ -103,9 +105,14 @@ protected:
                 // Interrupted the way the engine interrupts Ghostscript.
                 while (!owner.m_stopRequested)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                return false;
+                return Failure::logOnly(QStringLiteral("Stopped."));
             }
-            return b.convert;
+            if (b.tell)
+                return Failure{QString::fromUtf8(b.tell), QStringLiteral("refused"), QString(),
+                               platform::PromptIcon::Exclamation};
+            if (!b.convert)
+                return Failure::logOnly(QStringLiteral("failed"));
+            return {};
         };
         e.shutDownServer = [this](ConversionOwner &) { calls.push_back(QStringLiteral("quit")); };
         e.openFolder = [this](const QString &folder) { calls.push_back(QStringLiteral("open ") + folder); };
@@ -216,6 +223,25 @@ TEST_F(BatchTest, LongNameIsCutInTheProgressText)
     EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
     ASSERT_EQ(progress.texts.size(), 1);
     EXPECT_EQ(progress.texts[0], (QStringLiteral("Current Converting ..") + name).left(127));
+}
+
+TEST_F(BatchTest, AFailureForTheUserIsShownAndItsDocumentFails)
+{
+    Add(QStringLiteral("refused.pub"), EntryStatus::Ready, Behaviour{true, false, false, "No owner password."});
+    Add(QStringLiteral("works.pub"));
+    dialog->RefreshList();
+    dialog->OnCommand(cmd::Convert);
+    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Failed, EntryStatus::Completed}));
+    const auto shown = prompts.requests();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("No owner password."));
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(shown[0].icon, platform::PromptIcon::Exclamation);
+    EXPECT_EQ(shown[0].buttons, platform::PromptButtons::Ok);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Convert operation completed."));
+    const QStringList lines = LogLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("refused.pdf, failed")));
 }
 
 TEST_F(BatchTest, FinishedBatchRefreshesAndSaysSo)
@@ -331,7 +357,7 @@ TEST_F(BatchTest, EngineQuestionsAreAskedOnTheInterfaceThreadOwnedByTheWindow)
     scoped.reset();
     Add(QStringLiteral("exists.pub"));
     std::atomic<int> answer{0};
-    dialog->engine.prepareOutputPath = [&](QString &output, const QString &source, ConversionOwner &) {
+    dialog->engine.prepareOutputPath = [&](QString &output, const QString &source) {
         output = source + QStringLiteral(".pdf");
         platform::PromptRequest request;
         request.text = QStringLiteral("Replace?");

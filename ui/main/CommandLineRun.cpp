@@ -8,9 +8,11 @@
 
 #include "app/CommandLine.h"
 #include "app/CommandLineArgs.h"
+#include "base/ProductNames.h"
 #include "platform/Prompts.h"
 #include "support/LogFile.h"
 #include "support/ShellHelpers.h"
+#include "ui/main/ConversionDialogue.h"
 #include "ui/main/UsageDialog.h"
 
 #include <QCoreApplication>
@@ -62,7 +64,7 @@ QString DailyLogPath()
 {
     const QDate today = QDate::currentDate();
     return TempFolder() + QStringLiteral("%1/log/log_%2%3%4.txt")
-                                 .arg(QStringLiteral("vellumkit"))
+                                 .arg(QLatin1String(names::kInstanceName))
                                  .arg(today.year(), 4, 10, QLatin1Char('0'))
                                  .arg(today.month(), 2, 10, QLatin1Char('0'))
                                  .arg(today.day(), 2, 10, QLatin1Char('0'));
@@ -76,21 +78,23 @@ bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &
     }
     QString output = dest;
     // A refused output name still quits the server: none may outlive us.
-    if (source.isEmpty() || !PrepareOutputPath(output, source, owner)) {
+    if (source.isEmpty() || !PrepareOutputPath(output, source)) {
         ShutDownServer(owner);
         return false;
     }
-    const bool converted = ConvertDocument(source, output, owner);
+    const Result<void> converted = ConvertDocument(source, output, owner);
+    if (!converted)
+        TellUser(converted.error());
     const QString line = converted ? QStringLiteral("%1 was converted into %2 successfully").arg(source, output)
                                    : QStringLiteral("%1 was converted into %2, failed").arg(source, output);
     log.Write(line);
     if (!converted) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-        if (!owner.m_failure.isEmpty())
-            std::fprintf(stderr, "%s\n", owner.m_failure.toLocal8Bit().constData());
+        if (!converted.error().logText.isEmpty())
+            std::fprintf(stderr, "%s\n", converted.error().logText.toLocal8Bit().constData());
     }
     ShutDownServer(owner);
-    return converted;
+    return converted.ok();
 }
 
 void RunCommandLineAndExit(ConversionOwner &owner, LogFile &log, QWidget *window)

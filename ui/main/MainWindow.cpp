@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "platform/SystemPaths.h"
 #include "platform/qt/QtPrompts.h"
+#include "ui/main/ConversionDialogue.h"
 #include "ui/options/OptionsDialog.h"
 
 MainWindow::MainWindow(QWidget *parent) : MainWindowBase(parent), engine(DefaultEngine())
@@ -23,9 +24,7 @@ MainWindow::BatchEngine MainWindow::DefaultEngine()
 {
     BatchEngine e;
     e.checkPrerequisites = [](ConversionOwner &owner) { return CheckPrerequisites(owner); };
-    e.prepareOutputPath = [](QString &output, const QString &source, ConversionOwner &owner) {
-        return PrepareOutputPath(output, source, owner);
-    };
+    e.prepareOutputPath = [](QString &output, const QString &source) { return PrepareOutputPath(output, source); };
     e.convertDocument = [](const QString &source, const QString &output, ConversionOwner &owner) {
         return ConvertDocument(source, output, owner);
     };

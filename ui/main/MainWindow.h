@@ -19,8 +19,8 @@ public:
     // The engine operations the batch calls, replaceable for tests of the batch.
     struct BatchEngine {
         std::function<bool(ConversionOwner &)> checkPrerequisites;
-        std::function<bool(QString &output, const QString &source, ConversionOwner &)> prepareOutputPath;
-        std::function<bool(const QString &source, const QString &output, ConversionOwner &)> convertDocument;
+        std::function<bool(QString &output, const QString &source)> prepareOutputPath;
+        std::function<Result<void>(const QString &source, const QString &output, ConversionOwner &)> convertDocument;
         std::function<void(ConversionOwner &)> shutDownServer;
         // Opens a folder in the desktop's file manager.
         std::function<void(const QString &folder)> openFolder;

@@ -4,6 +4,7 @@
 
 #include "options/ConversionOptions.h"
 #include "support/LogFile.h"
+#include "ui/main/ConversionDialogue.h"
 #include "ui/main/ProgressWindow.h"
 
 #include <QFile>
@@ -41,12 +42,12 @@ bool MainWindow::RunBatch(WorkerLink &link)
 
         const QString source = entry->path;
         QString output;
-        if (!engine.prepareOutputPath(output, source, *this))
+        if (!engine.prepareOutputPath(output, source))
             continue;
         if (stopped())
             break;
         const bool existed = QFileInfo::exists(output);
-        const bool converted = engine.convertDocument(source, output, *this);
+        const Result<void> converted = engine.convertDocument(source, output, *this);
         if (!converted && stopped()) {
             // Cancelled while this document was converted: it stays to be
             // converted again, and nothing half-written is left behind. A PDF
@@ -56,6 +57,8 @@ bool MainWindow::RunBatch(WorkerLink &link)
                 QFile::remove(output);
             break;
         }
+        if (!converted)
+            TellUser(converted.error());
         if (converted) {
             entry->status = EntryStatus::Completed;
             m_log.Write(QStringLiteral("%1 was converted into %2 successfully").arg(source, output));

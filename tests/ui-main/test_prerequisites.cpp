@@ -1,10 +1,12 @@
-// CheckPrerequisites and IsPrinterInstalled. The printer cases use the real
-// CUPS queue "Inkwell" that scripts/install-driver creates; a missing
-// printer is shown by pointing CUPS at a server that does not exist.
+// CheckPrerequisites (what the user is told) and IsPrinterInstalled. The
+// printer cases use the real CUPS queue "Inkwell" that scripts/install-driver
+// creates; a missing printer is shown by pointing CUPS at a server that does
+// not exist.
 
 #include "engine/Prerequisites.h"
 #include "ghostscript/GhostscriptLocate.h"
 #include "tests/engine/EngineFixture.h"
+#include "ui/main/ConversionDialogue.h"
 
 #include <QCoreApplication>
 
@@ -15,9 +17,10 @@ using platform::PromptAnswer;
 namespace {
 
 std::vector<QString> openedAddresses;
-void RecordAddress(const QString &url)
+Result<void> RecordAddress(const QString &url)
 {
     openedAddresses.push_back(url);
+    return {};
 }
 
 const QString kNoDriverText = QStringLiteral(
@@ -33,12 +36,12 @@ protected:
     {
         EngineFixture::SetUp();
         openedAddresses.clear();
-        engine::SetWebAddressOpener(&RecordAddress);
+        SetWebAddressOpener(&RecordAddress);
         m_libraryNames = gslocate::SystemLibraryNames();
     }
     void TearDown() override
     {
-        engine::SetWebAddressOpener(nullptr);
+        SetWebAddressOpener(nullptr);
         gslocate::SetSystemLibraryNames(m_libraryNames);
         unsetenv("CUPS_SERVER");
         EngineFixture::TearDown();
@@ -76,6 +79,7 @@ TEST_P(MissingInterpreter, AsksAndOpensTheDownloadPageOnlyOnYes)
     }
     prompts.answers.push_back(c.answer);
 
+    EXPECT_EQ(MissingPrerequisite(), Prerequisite::Ghostscript);
     EXPECT_FALSE(CheckPrerequisites(owner));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, kNoDriverText.arg(maker));
@@ -103,6 +107,7 @@ TEST_P(MissingPrinter, IsReportedAndNothingStarts)
 {
     commandLineMode = GetParam();
     HidePrinters();
+    EXPECT_EQ(MissingPrerequisite(), Prerequisite::VirtualPrinter);
     EXPECT_FALSE(CheckPrerequisites(owner));
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, kNoPrinterText);
@@ -125,13 +130,39 @@ TEST_P(MissingServer, FailsWithoutAMessage)
     EXPECT_FALSE(CheckPrerequisites(owner));
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(owner.m_application);
+    // The engine says why, for the log only.
+    const Result<void> started = ::StartServer(owner);
+    ASSERT_FALSE(started);
+    EXPECT_TRUE(started.error().userText.isEmpty());
+    EXPECT_TRUE(started.error().logText.contains(QStringLiteral("nowhere/tessal-pubserver")))
+        << started.error().logText.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MissingServer, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "command_line" : "window"; });
 
+Result<void> CannotOpen(const QString &url)
+{
+    openedAddresses.push_back(url);
+    return Failure{QStringLiteral("Type %1 yourself.").arg(url), QString(), QString(), platform::PromptIcon::Question};
+}
+
+TEST_F(Prerequisites, ADownloadPageThatCannotBeOpenedIsToldToo)
+{
+    HideGhostscript();
+    SetWebAddressOpener(&CannotOpen);
+    prompts.answers.push_back(PromptAnswer::Yes);
+    EXPECT_FALSE(CheckPrerequisites(owner));
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[1].text, QStringLiteral("Type https://www.corvanta.com/quillset/download yourself."));
+    EXPECT_EQ(prompts.shown[1].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(prompts.shown[1].icon, platform::PromptIcon::Question);
+    EXPECT_EQ(prompts.shown[1].buttons, platform::PromptButtons::Ok);
+}
+
 TEST_F(Prerequisites, AllPresentStartsTheServerAndQuitEndsIt)
 {
+    EXPECT_EQ(MissingPrerequisite(), std::nullopt);
     ASSERT_TRUE(CheckPrerequisites(owner));
     EXPECT_TRUE(prompts.shown.empty());
     ASSERT_TRUE(owner.m_application);

@@ -1,5 +1,6 @@
 #include "app/CommandLineArgs.h"
 #include "engine/Conversion.h"
+#include "ui/main/ConversionDialogue.h"
 #include "options/ConversionOptions.h"
 #include "tests/engine/PromptRecorder.h"
 
@@ -87,10 +88,9 @@ TEST_P(Prepare, AsksRefusesOrClearsTheWay)
     commandLineArgs().overwrite = c.overwrite;
     PromptRecorder prompts;
     prompts.answers.push_back(c.answer);
-    ConversionOwner owner;
 
     const QString given = output;
-    EXPECT_EQ(PrepareOutputPath(output, dir.filePath("a.pub"), owner), c.expected);
+    EXPECT_EQ(PrepareOutputPath(output, dir.filePath("a.pub")), c.expected);
     EXPECT_EQ(output, given); // a given name is used unchanged
 
     const std::string prompt = c.prompt;
@@ -150,9 +150,8 @@ TEST_P(DerivedName, ComesFromTheOptionsWhenNoneIsGiven)
     Options().nFolder = c.nFolder;
     Options().strFolder = QString::fromUtf8(c.strFolder);
     PromptRecorder prompts;
-    ConversionOwner owner;
     QString output;
-    EXPECT_TRUE(PrepareOutputPath(output, dir.filePath("brochure.pub"), owner));
+    EXPECT_TRUE(PrepareOutputPath(output, dir.filePath("brochure.pub")));
     const QString folder = *c.expectedFolder ? QString::fromUtf8(c.expectedFolder) : dir.path() + "/";
     EXPECT_EQ(output, folder + "brochure.pdf");
     EXPECT_TRUE(prompts.shown.empty());
