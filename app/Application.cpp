@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/CommandLineArgs.h"
+#include "base/ProductNames.h"
 #include "options/OptionsStore.h"
 #include "platform/InstanceGuard.h"
 #include "ui/main/CommandLineRun.h"
@@ -23,7 +24,7 @@ int Application::Run()
 
 bool Application::InitInstance()
 {
-    instanceGuard = std::make_unique<platform::InstanceGuard>(QStringLiteral("vellumkit"));
+    instanceGuard = std::make_unique<platform::InstanceGuard>(QString::fromLatin1(names::kInstanceName));
     if (!instanceGuard->acquired()) {
         // A script must not take "nothing converted" for success; a second
         // window start stays silent.

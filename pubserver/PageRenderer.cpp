@@ -107,7 +107,7 @@ std::string titleComment(const std::string &title)
     return out;
 }
 
-std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title)
+Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title)
 {
     if (order.empty())
         return "There are no pages to print.";

@@ -4,6 +4,7 @@
 // or onto any cairo context (tests draw onto image surfaces).
 
 #include "pubserver/Recording.h"
+#include "pubserver/Result.h"
 
 #include <cairo.h>
 
@@ -19,8 +20,7 @@ std::vector<int> pageOrder(int first, int last, int copies, bool collate);
 /// Writes the pages in `order` as one PostScript document to `fd`, each page
 /// at its own size. `title` (UTF-8; none when empty) names the print job in
 /// the file's header, as a printer driver names it after the document.
-/// Returns an empty text on success, else a description.
-std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd,
+Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd,
                             const std::string &title = {});
 
 /// The header comment naming the job `title` (UTF-8): one line of printable

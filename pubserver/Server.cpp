@@ -3,7 +3,7 @@
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/PageRenderer.h"
 #include "pubserver/PrintFile.h"
-#include "pubserver/Printers.h"
+#include "platform/linux/cups/CupsDestinations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 namespace pubserver {
+
+namespace dispid = publisher::dispid;
 
 using wire::Kind;
 using wire::Response;
@@ -149,7 +151,7 @@ Response Server::openDoc(Call &c)
     auto doc = std::make_shared<Document>();
     doc->path = path;
     doc->pageCount = count;
-    doc->printer = wire::fromUtf8(defaultPrinter());
+    doc->printer = wire::fromUtf8(platform::cups::defaultDestination());
     m_active = doc;
     return c.ok(Value::fromObject(add(Object::Type::Document, doc)));
 }
@@ -168,10 +170,10 @@ Response Server::document(Call &c, Document &doc)
         if (!c.args({Type::BStr}, bad))
             return bad;
         const std::string wanted = wire::toUtf8(c.req.args[0].str);
-        const std::string found = findPrinter(wanted);
-        if (found.empty())
+        const std::optional<std::string> found = platform::cups::findDestination(wanted);
+        if (!found)
             return c.error("\"" + wanted + "\" is not an installed printer. Install it, or choose an installed printer.");
-        doc.printer = wire::fromUtf8(found);
+        doc.printer = wire::fromUtf8(*found);
         return c.ok();
     }
     if (c.is(dispid::DocPages, Kind::Get)) {
@@ -236,18 +238,18 @@ Response Server::printRange(Call &c, Document &doc)
     std::vector<int> order = pageOrder(first, last, copies, collate);
     const std::string path = doc.path;
     const Limits limits = m_limits;
-    std::string error = writeLocked(file, [&](int fd) -> std::string {
+    Result<> printed = writeLocked(file, [&](int fd) -> Result<> {
         ChildOutcome out = runLimited(limits, [&](int resultFd) {
             Recording rec;
             LoadStatus st = loadDocumentFile(path, rec);
-            std::string message;
-            if (st != LoadStatus::Ok)
-                message = std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".";
-            else
-                message = writePostScript(rec, order, fd, path.substr(path.find_last_of('/') + 1));
-            if (!message.empty() && write(resultFd, message.data(), message.size()) < 0)
-                return 2;
-            return message.empty() ? 0 : 1;
+            const Result<> written =
+                st == LoadStatus::Ok
+                    ? writePostScript(rec, order, fd, path.substr(path.find_last_of('/') + 1))
+                    : Result<>(std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".");
+            if (written)
+                return 0;
+            const std::string &message = written.error();
+            return write(resultFd, message.data(), message.size()) < 0 ? 2 : 1;
         });
         if (out.exited && out.exitCode == 0)
             return {};
@@ -257,8 +259,8 @@ Response Server::printRange(Call &c, Document &doc)
             return "Printing \"" + path + "\" took too long and was stopped. The document may be damaged.";
         return "Printing \"" + path + "\" failed: the document may be damaged or too large for the memory limit.";
     });
-    if (!error.empty())
-        return c.error(error);
+    if (!printed)
+        return c.error(printed.error());
     return c.ok();
 }
 

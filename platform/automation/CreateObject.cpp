@@ -11,6 +11,8 @@
 #include "platform/automation/RemoteObject.h"
 #include "platform/automation/ServerConnection.h"
 
+#include "base/ProductNames.h"
+
 #include <QFileInfo>
 
 #include <mutex>
@@ -68,7 +70,7 @@ QString serverProgram(const QString &progId, DispatchError *error)
                                       QString());
     if (registered && registered->type == RegType::Text && !registered->text.isEmpty())
         program = registered->text;
-    else if (progId.compare(QStringLiteral("Publisher.Application"), Qt::CaseInsensitive) == 0)
+    else if (progId.compare(QLatin1String(names::kPublisherProgId), Qt::CaseInsensitive) == 0)
         program = unregisteredServer();
     if (program.isEmpty()) {
         if (error) *error = classError(QStringLiteral("%1 is not registered.").arg(progId));

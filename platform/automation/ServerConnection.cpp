@@ -1,5 +1,7 @@
 #include "platform/automation/ServerConnection.h"
 
+#include "base/ProductNames.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -73,7 +75,7 @@ DispatchError transportError(const QString &description)
 {
     DispatchError e;
     e.hresult = wire::E_CallFailed;
-    e.source = QStringLiteral("tessal");
+    e.source = QString::fromLatin1(names::kProgram);
     e.description = description;
     return e;
 }

@@ -1,11 +1,12 @@
 #include "support/widgets/AboutDialog.h"
 
+#include "base/ProductNames.h"
 #include "support/ShellHelpers.h"
 #include "support/widgets/DialogUnits.h"
-#include "support/widgets/ProductInfo.h"
-#include "support/widgets/SideBanner.h"
 #include "support/widgets/HyperLink.h"
 #include "support/widgets/LinkClickedEvent.h"
+#include "support/widgets/ProductInfo.h"
+#include "support/widgets/SideBanner.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -87,7 +88,7 @@ void AboutDialog::InitDialog()
     m_banner->SetEdgeColor(Qt::black);
     m_banner->SetBannerIcon(bannerIcon());
 
-    const QString product = QString::fromUtf16(kProductName);
+    const QString product = QString::fromLatin1(names::kProduct);
     m_banner->SetTitle(product + u' ' + QString::fromUtf16(kProductVersion));
     m_banner->SetCaption(QStringLiteral("Convert publisher document into professional-quality and popular PDF files."));
 

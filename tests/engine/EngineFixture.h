@@ -11,7 +11,7 @@
 #include "options/ConversionOptions.h"
 #include "support/ShellHelpers.h"
 #include "tests/automation/ServerFixture.h"
-#include "tests/engine/PromptRecorder.h"
+#include "tests/common/RecordingPrompts.h"
 
 #include <QProcess>
 
@@ -72,6 +72,7 @@ protected:
     static QString PrintFile() { return TempFolder() + QStringLiteral("temp0001.ps"); }
 
     ConversionOwner owner;
-    PromptRecorder prompts;
+    platform::testing::RecordingPrompts prompts;
+    platform::testing::ScopedPrompts scopedPrompts{prompts};
     engine::PrintWait m_previousWait;
 };

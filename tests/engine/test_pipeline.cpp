@@ -60,7 +60,7 @@ TEST_F(Pipeline, ConvertsThroughTheServerInTheAgreedOrder)
     EXPECT_EQ(PdfPageCount(output), 3);
     EXPECT_FALSE(QFile::exists(PrintFile()));
     EXPECT_TRUE(Leftovers().isEmpty());
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
 TEST_F(Pipeline, ADocumentWithoutAPrinterGetsNoneBack)
@@ -157,7 +157,7 @@ TEST_P(FailingStep, FailsTheDocumentAndLeavesTheServerClean)
     EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<long>(tail.size()), calls.end()), tail);
     EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
     EXPECT_TRUE(Leftovers().isEmpty());
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
     // The reason is kept for the command line to tell; no box is asked for.
     EXPECT_FALSE(converted.error().logText.isEmpty()) << GetParam().name;
     EXPECT_TRUE(converted.error().userText.isEmpty()) << GetParam().name;

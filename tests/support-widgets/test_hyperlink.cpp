@@ -1,4 +1,4 @@
-#include "platform/testing/MemoryRegistry.h"
+#include "tests/common/MemoryRegistry.h"
 #include "LinkTestHelpers.h"
 
 #include "support/widgets/LinkOpener.h"

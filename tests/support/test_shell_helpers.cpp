@@ -3,8 +3,8 @@
 #include "support/ShellHelpers.h"
 
 #include "platform/Registry.h"
-#include "platform/testing/RecordingPrompts.h"
-#include "platform/testing/ScopedEnv.h"
+#include "tests/common/RecordingPrompts.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>

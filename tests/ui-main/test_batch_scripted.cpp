@@ -7,7 +7,7 @@
 
 #include "app/CommandLineArgs.h"
 #include "options/ConversionOptions.h"
-#include "platform/testing/RecordingPrompts.h"
+#include "tests/common/RecordingPrompts.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -5,7 +5,7 @@
 #include "ui/main/StringTable.h"
 #include "ui/main/MainWindowBase.h"
 
-#include "platform/testing/RecordingPrompts.h"
+#include "tests/common/RecordingPrompts.h"
 #include "support/ShellHelpers.h"
 #include "support/widgets/DialogUnits.h"
 

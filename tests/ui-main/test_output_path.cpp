@@ -1,8 +1,8 @@
 #include "app/CommandLineArgs.h"
 #include "engine/Conversion.h"
-#include "ui/main/ConversionDialogue.h"
 #include "options/ConversionOptions.h"
-#include "tests/engine/PromptRecorder.h"
+#include "tests/common/RecordingPrompts.h"
+#include "ui/main/ConversionDialogue.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,8 +86,9 @@ TEST_P(Prepare, AsksRefusesOrClearsTheWay)
     }
     commandLineMode = c.mode == Mode::CommandLine;
     commandLineArgs().overwrite = c.overwrite;
-    PromptRecorder prompts;
-    prompts.answers.push_back(c.answer);
+    platform::testing::RecordingPrompts prompts;
+    platform::testing::ScopedPrompts scopedPrompts{prompts};
+    prompts.script({c.answer});
 
     const QString given = output;
     EXPECT_EQ(PrepareOutputPath(output, dir.filePath("a.pub")), c.expected);
@@ -95,10 +96,10 @@ TEST_P(Prepare, AsksRefusesOrClearsTheWay)
 
     const std::string prompt = c.prompt;
     if (prompt.empty()) {
-        EXPECT_TRUE(prompts.shown.empty());
+        EXPECT_TRUE(prompts.requests().empty());
     } else {
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        const auto &p = prompts.shown[0];
+        ASSERT_EQ(prompts.requests().size(), 1u);
+        const auto p = prompts.requests()[0];
         if (prompt == "replace") {
             EXPECT_EQ(p.text, QStringLiteral("Do you want to replace the file: ") + output);
             EXPECT_EQ(p.caption, QStringLiteral("Tessaline"));
@@ -149,12 +150,13 @@ TEST_P(DerivedName, ComesFromTheOptionsWhenNoneIsGiven)
     const DerivedCase &c = GetParam();
     Options().nFolder = c.nFolder;
     Options().strFolder = QString::fromUtf8(c.strFolder);
-    PromptRecorder prompts;
+    platform::testing::RecordingPrompts prompts;
+    platform::testing::ScopedPrompts scopedPrompts{prompts};
     QString output;
     EXPECT_TRUE(PrepareOutputPath(output, dir.filePath("brochure.pub")));
     const QString folder = *c.expectedFolder ? QString::fromUtf8(c.expectedFolder) : dir.path() + "/";
     EXPECT_EQ(output, folder + "brochure.pdf");
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DerivedName,

@@ -77,15 +77,15 @@ TEST_P(MissingInterpreter, AsksAndOpensTheDownloadPageOnlyOnYes)
                                                 {QStringLiteral("DriverDownloadUrl"),
                                                  platform::RegValue::fromText(download)}}));
     }
-    prompts.answers.push_back(c.answer);
+    prompts.script({c.answer});
 
     EXPECT_EQ(MissingPrerequisite(), Prerequisite::Ghostscript);
     EXPECT_FALSE(CheckPrerequisites(owner));
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, kNoDriverText.arg(maker));
-    EXPECT_EQ(prompts.shown[0].caption, QStringLiteral("No Quillset Driver found"));
-    EXPECT_EQ(prompts.shown[0].icon, platform::PromptIcon::Information);
-    EXPECT_EQ(prompts.shown[0].buttons, platform::PromptButtons::YesNo);
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    EXPECT_EQ(prompts.requests()[0].text, kNoDriverText.arg(maker));
+    EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("No Quillset Driver found"));
+    EXPECT_EQ(prompts.requests()[0].icon, platform::PromptIcon::Information);
+    EXPECT_EQ(prompts.requests()[0].buttons, platform::PromptButtons::YesNo);
     if (c.answer == PromptAnswer::Yes)
         EXPECT_EQ(openedAddresses, std::vector<QString>{download});
     else
@@ -109,11 +109,11 @@ TEST_P(MissingPrinter, IsReportedAndNothingStarts)
     HidePrinters();
     EXPECT_EQ(MissingPrerequisite(), Prerequisite::VirtualPrinter);
     EXPECT_FALSE(CheckPrerequisites(owner));
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, kNoPrinterText);
-    EXPECT_EQ(prompts.shown[0].caption, QStringLiteral("Tessaline"));
-    EXPECT_EQ(prompts.shown[0].icon, platform::PromptIcon::Information);
-    EXPECT_EQ(prompts.shown[0].buttons, platform::PromptButtons::Ok);
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    EXPECT_EQ(prompts.requests()[0].text, kNoPrinterText);
+    EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(prompts.requests()[0].icon, platform::PromptIcon::Information);
+    EXPECT_EQ(prompts.requests()[0].buttons, platform::PromptButtons::Ok);
     EXPECT_FALSE(owner.m_application);
     EXPECT_TRUE(ServerPids().empty());
 }
@@ -128,7 +128,7 @@ TEST_P(MissingServer, FailsWithoutAMessage)
     commandLineMode = GetParam();
     ASSERT_TRUE(RegisterServer(path("nowhere/tessal-pubserver")));
     EXPECT_FALSE(CheckPrerequisites(owner));
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
     EXPECT_FALSE(owner.m_application);
     // The engine says why, for the log only.
     const Result<void> started = ::StartServer(owner);
@@ -151,20 +151,20 @@ TEST_F(Prerequisites, ADownloadPageThatCannotBeOpenedIsToldToo)
 {
     HideGhostscript();
     SetWebAddressOpener(&CannotOpen);
-    prompts.answers.push_back(PromptAnswer::Yes);
+    prompts.script({PromptAnswer::Yes});
     EXPECT_FALSE(CheckPrerequisites(owner));
-    ASSERT_EQ(prompts.shown.size(), 2u);
-    EXPECT_EQ(prompts.shown[1].text, QStringLiteral("Type https://www.corvanta.com/quillset/download yourself."));
-    EXPECT_EQ(prompts.shown[1].caption, QStringLiteral("Tessaline"));
-    EXPECT_EQ(prompts.shown[1].icon, platform::PromptIcon::Question);
-    EXPECT_EQ(prompts.shown[1].buttons, platform::PromptButtons::Ok);
+    ASSERT_EQ(prompts.requests().size(), 2u);
+    EXPECT_EQ(prompts.requests()[1].text, QStringLiteral("Type https://www.corvanta.com/quillset/download yourself."));
+    EXPECT_EQ(prompts.requests()[1].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(prompts.requests()[1].icon, platform::PromptIcon::Question);
+    EXPECT_EQ(prompts.requests()[1].buttons, platform::PromptButtons::Ok);
 }
 
 TEST_F(Prerequisites, AllPresentStartsTheServerAndQuitEndsIt)
 {
     EXPECT_EQ(MissingPrerequisite(), std::nullopt);
     ASSERT_TRUE(CheckPrerequisites(owner));
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
     ASSERT_TRUE(owner.m_application);
     ASSERT_EQ(ServerPids().size(), 1u);
     ShutDownServer(owner);

@@ -2,6 +2,7 @@
 
 #include "options/ConversionOptions.h"
 #include "platform/Prompts.h"
+#include "tests/common/RecordingPrompts.h"
 #include "ui/options/OptionsDialog.h"
 
 #include <QWidget>
@@ -12,16 +13,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-// Records every message and question; questions take the queued answers
-// (No when none is queued), messages answer OK.
-class PromptRecorder : public platform::Prompts {
-public:
-    platform::PromptAnswer show(const platform::PromptRequest &request) override;
-
-    std::vector<platform::PromptRequest> shown;
-    std::deque<platform::PromptAnswer> answers;
-};
 
 // Starts every test from the defaults in the process-wide options with the
 // recorder installed, and puts both back afterwards.
@@ -42,7 +33,7 @@ protected:
         return widget;
     }
 
-    PromptRecorder prompts;
+    platform::testing::RecordingPrompts prompts;
     ConversionOptions defaults;
 
 private:

@@ -138,7 +138,7 @@ TEST_F(Dialog, CancelAfterChangesLeavesTheOptionsAsTheyWere)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(Options(), defaults);
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
 TEST_F(Dialog, SetDefaultAnsweredNoChangesNothing)
@@ -148,11 +148,11 @@ TEST_F(Dialog, SetDefaultAnsweredNoChangesNothing)
     const ConversionOptions before = Options();
     auto dialog = openDialog();
     control<QComboBox>(*dialog, QStringLiteral("nSolution"))->setCurrentIndex(0);
-    prompts.answers = {platform::PromptAnswer::No};
+    prompts.script({platform::PromptAnswer::No});
     control<QPushButton>(*dialog, QStringLiteral("setDefault"))->click();
 
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    const platform::PromptRequest &question = prompts.shown.front();
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    const platform::PromptRequest question = prompts.requests().front();
     EXPECT_EQ(question.text, QStringLiteral("Are you sure you want to set the options to the dafault values?"));
     EXPECT_EQ(question.caption, QStringLiteral("Tessaline"));
     EXPECT_EQ(question.icon, platform::PromptIcon::None);
@@ -178,7 +178,7 @@ TEST_F(Dialog, SetDefaultAnsweredYesShowsTheDefaultsAndSurvivesCancel)
     ASSERT_TRUE(userPassword->isEnabled());
     ASSERT_FALSE(printLow->isEnabled());
 
-    prompts.answers = {platform::PromptAnswer::Yes};
+    prompts.script({platform::PromptAnswer::Yes});
     control<QPushButton>(*dialog, QStringLiteral("setDefault"))->click();
     EXPECT_EQ(Options(), defaults);
     // Shown at once, with the enabled states following the defaults.
@@ -238,8 +238,8 @@ TEST_P(Refusals, KeepTheDialogOpenAndTheOptionsUnchanged)
 
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(Options(), defaults);
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    const platform::PromptRequest &message = prompts.shown.front();
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    const platform::PromptRequest message = prompts.requests().front();
     EXPECT_EQ(message.text, QString::fromLatin1(r.message));
     EXPECT_EQ(message.caption, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     EXPECT_EQ(message.icon, platform::PromptIcon::Exclamation);
@@ -276,7 +276,7 @@ TEST_F(Dialog, PercentagesInTheRangeAreAccepted)
         EXPECT_FALSE(dialog->isVisible()) << text;
         EXPECT_EQ(Options().nPercentFont, stored) << text;
     }
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
 TEST_F(Dialog, StoredPercentOutsideTheRangeIsShownThenRefusedOnOk)
@@ -284,11 +284,11 @@ TEST_F(Dialog, StoredPercentOutsideTheRangeIsShownThenRefusedOnOk)
     Options().nPercentFont = 150;
     auto dialog = openDialog();
     EXPECT_EQ(shownValue(control<QLineEdit>(*dialog, QStringLiteral("nPercentFont"))), QStringLiteral("150"));
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
     control<QPushButton>(*dialog, QStringLiteral("ok"))->click();
     EXPECT_TRUE(dialog->isVisible());
-    ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown.front().text, QStringLiteral("Enter an integer between 0 and 100."));
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    EXPECT_EQ(prompts.requests().front().text, QStringLiteral("Enter an integer between 0 and 100."));
     EXPECT_EQ(Options().nPercentFont, 150);
     dialog->reject();
 }

@@ -361,12 +361,12 @@ TEST_P(Browse, EntersTheChosenFolderAndWarnsWhenUnwritable)
     EXPECT_EQ(control<QLineEdit>(*dialog, QStringLiteral("strFolder"))->text(),
               c.cancel ? QStringLiteral("/before") : chosen);
     if (c.expectMessage) {
-        ASSERT_EQ(prompts.shown.size(), 1u);
-        EXPECT_EQ(prompts.shown.front().text, QStringLiteral("The output directory is unwritable."));
-        EXPECT_EQ(prompts.shown.front().caption, QStringLiteral("tessal.exe"));
-        EXPECT_EQ(prompts.shown.front().icon, platform::PromptIcon::Information);
+        ASSERT_EQ(prompts.requests().size(), 1u);
+        EXPECT_EQ(prompts.requests().front().text, QStringLiteral("The output directory is unwritable."));
+        EXPECT_EQ(prompts.requests().front().caption, QStringLiteral("tessal.exe"));
+        EXPECT_EQ(prompts.requests().front().icon, platform::PromptIcon::Information);
     } else {
-        EXPECT_TRUE(prompts.shown.empty());
+        EXPECT_TRUE(prompts.requests().empty());
     }
     // The option changes only with OK.
     EXPECT_EQ(Options().strFolder, QStringLiteral("/before"));

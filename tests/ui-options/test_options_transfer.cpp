@@ -140,7 +140,7 @@ TEST_P(EveryOption, ReachesTheRecordOnOk)
     }
     control<QPushButton>(*dialog, QStringLiteral("ok"))->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
     EXPECT_EQ(Options(), expected);
 }
 

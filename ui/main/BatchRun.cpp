@@ -3,6 +3,7 @@
 #include "ui/main/MainWindowBase.h"
 #include "ui/main/ProgressWindow.h"
 
+#include "base/ProductNames.h"
 #include "platform/Prompts.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ void Inform(const QString &text)
 {
     platform::PromptRequest request;
     request.text = text;
-    request.caption = QStringLiteral("Tessaline");
+    request.caption = QString::fromLatin1(names::kProduct);
     platform::prompts().show(request);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/main/MainWindowBase.h"
 
+#include "base/ProductNames.h"
 #include "platform/Prompts.h"
 #include "support/ShellHelpers.h"
 #include "support/widgets/AboutDialog.h"
@@ -153,7 +154,7 @@ bool MainWindowBase::initialise()
     m_documentList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_documentList->setShowGrid(true);
     SetupListColumns();
-    setWindowTitle(QStringLiteral("Tessaline"));
+    setWindowTitle(QString::fromLatin1(names::kProduct));
     setAcceptDrops(true);
     return true;
 }
@@ -269,7 +270,7 @@ bool MainWindowBase::AskExit()
 {
     platform::PromptRequest request;
     request.text = tr("Do you want to exit?");
-    request.caption = QStringLiteral("Tessaline");
+    request.caption = QString::fromLatin1(names::kProduct);
     request.buttons = platform::PromptButtons::YesNo;
     return platform::prompts().show(request) != platform::PromptAnswer::No;
 }

@@ -1,14 +1,15 @@
 #include "ui/options/OptionsDialog.h"
 
+#include "base/ProductNames.h"
 #include "options/ConversionOptions.h"
 #include "platform/Prompts.h"
 #include "support/widgets/DialogUnits.h"
 #include "ui/options/ColorsPage.h"
 #include "ui/options/CompressionPage.h"
 #include "ui/options/FontsPage.h"
+#include "ui/options/OutputPage.h"
 #include "ui/options/PdfFormatPage.h"
 #include "ui/options/SecurityPage.h"
-#include "ui/options/OutputPage.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -200,7 +201,8 @@ void OptionsDialog::accept()
 void OptionsDialog::OnSetDefault()
 {
     const platform::PromptAnswer answer = platform::prompts().show(
-        {QStringLiteral("Are you sure you want to set the options to the dafault values?"), QStringLiteral("Tessaline"),
+        {QStringLiteral("Are you sure you want to set the options to the dafault values?"),
+         QString::fromLatin1(names::kProduct),
          platform::PromptIcon::None, platform::PromptButtons::YesNo});
     if (answer != platform::PromptAnswer::Yes)
         return;

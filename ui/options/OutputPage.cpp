@@ -1,5 +1,6 @@
 #include "ui/options/OutputPage.h"
 
+#include "base/ProductNames.h"
 #include "options/ConversionOptions.h"
 #include "platform/Prompts.h"
 #include "ui/options/DataExchange.h"
@@ -78,7 +79,7 @@ void OutputPage::OnBrowse()
     if (!chosen || chosen->isEmpty())
         return;
     if (!m_chooser.isWritable || !m_chooser.isWritable(*chosen)) {
-        platform::prompts().show({QStringLiteral("The output directory is unwritable."), QStringLiteral("tessal.exe"),
+        platform::prompts().show({QStringLiteral("The output directory is unwritable."), QString::fromLatin1(names::kProgramFile),
                                   platform::PromptIcon::Information, platform::PromptButtons::Ok});
     }
     // The folder is entered even when unwritable; the user may still fix it.

@@ -8,23 +8,24 @@
 
 namespace platform::testing {
 
-// Prompts for tests: keeps every request and answers from a script. Without
-// a scripted answer a message gets OK and a question gets `defaultQuestionAnswer`.
+// Prompts for tests: keeps every request. A message answers OK; a question
+// takes the next scripted answer, or `defaultQuestionAnswer` when none is left.
 class RecordingPrompts : public Prompts {
 public:
     PromptAnswer show(const PromptRequest &request) override
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);
-        if (!m_script.empty()) {
-            PromptAnswer answer = m_script.front();
-            m_script.pop_front();
-            return answer;
-        }
-        return request.buttons == PromptButtons::YesNo ? defaultQuestionAnswer : PromptAnswer::Ok;
+        if (request.buttons != PromptButtons::YesNo)
+            return PromptAnswer::Ok;
+        if (m_script.empty())
+            return defaultQuestionAnswer;
+        const PromptAnswer answer = m_script.front();
+        m_script.pop_front();
+        return answer;
     }
 
-    // The next answers, in order.
+    // The answers of the next questions, in order.
     void script(std::initializer_list<PromptAnswer> answers)
     {
         std::lock_guard lock(m_mutex);
