@@ -1,6 +1,6 @@
 #include "engine/PrintWait.h"
 
-#include "platform/automation/FileLocks.h"
+#include "platform/FileLocks.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

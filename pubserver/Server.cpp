@@ -1,5 +1,6 @@
 #include "pubserver/Server.h"
 
+#include "pubserver/Diagnostics.h"
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/PageRenderer.h"
 #include "pubserver/PrintFile.h"
@@ -145,6 +146,7 @@ Response Server::openDoc(Call &c)
             {LoadStatus::Crashed, "The file may be truncated or corrupted; try another copy of it."},
         };
         auto a = advice.find(st);
+        note("cannot open " + path + ": " + statusReason(st));
         return c.error("Cannot open \"" + path + "\": " + statusReason(st) + ". "
                        + (a != advice.end() ? a->second : advice.at(LoadStatus::Damaged)));
     }
@@ -153,6 +155,7 @@ Response Server::openDoc(Call &c)
     doc->pageCount = count;
     doc->printer = wire::fromUtf8(platform::cups::defaultDestination());
     m_active = doc;
+    note("opened " + path + ", " + std::to_string(count) + " pages");
     return c.ok(Value::fromObject(add(Object::Type::Document, doc)));
 }
 
@@ -259,8 +262,11 @@ Response Server::printRange(Call &c, Document &doc)
             return "Printing \"" + path + "\" took too long and was stopped. The document may be damaged.";
         return "Printing \"" + path + "\" failed: the document may be damaged or too large for the memory limit.";
     });
-    if (!printed)
+    if (!printed) {
+        note("printing " + range + " of " + path + " failed: " + printed.error());
         return c.error(printed.error());
+    }
+    note("printed " + range + " of " + path + " into " + file);
     return c.ok();
 }
 
@@ -275,19 +281,25 @@ int serve(int in, int out)
 {
     if (!wire::writeFrame(out, wire::encodeHello()))
         return 1;
+    note("ready, protocol " + std::to_string(wire::kProtocolVersion));
     Server server;
     std::string payload;
     while (wire::readFrame(in, payload)) {
         std::optional<wire::Request> req = wire::decodeRequest(payload);
-        if (!req)
+        if (!req) {
+            note("a malformed request; leaving");
             return 2; // the client sees the pipe close: a failed call of its own
+        }
         bool quit = false;
         Response resp = server.handle(*req, quit);
         if (!wire::writeFrame(out, wire::encodeResponse(resp)))
             return 1;
-        if (quit)
+        if (quit) {
+            note("quit");
             return 0;
+        }
     }
+    note("end of input");
     return 0;
 }
 

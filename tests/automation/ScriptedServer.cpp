@@ -17,7 +17,8 @@
 // CALL is OpenDoc, ActiveDoc, GetPrinter, PutPrinter, DocPages, PageCount,
 // PrintRange, CloseDoc or QuitServer.
 // TESSAL_TEST_SERVER_LOG names a file that receives one line per call, and
-// "pid N" first.
+// "pid N" first. Once it has greeted, it says "scripted server N ready" on
+// its error output.
 
 #include "platform/automation/PublisherIds.h"
 #include "platform/automation/Wire.h"
@@ -223,6 +224,9 @@ int main()
     if (start == "exit") return 2;
     if (start == "nohello") linger();
     if (!writeFrame(1, start == "badhello" ? std::string("HELLO") : encodeHello())) return 1;
+    // The client logs what a server says on its error output.
+    std::fprintf(stderr, "scripted server %d ready\n", static_cast<int>(::getpid()));
+    std::fflush(stderr);
 
     std::string payload;
     while (readFrame(0, payload)) {

@@ -4,11 +4,14 @@
 #include "tests/automation/ServerFixture.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
 
 using namespace platform;
@@ -139,6 +142,93 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Breakdown{"crash", {"crash=ActiveDoc"}, "The Publisher server ended unexpectedly."},
                       Breakdown{"exit", {"exit=ActiveDoc"}, "The Publisher server ended unexpectedly."},
                       Breakdown{"hang", {"hang=ActiveDoc"}, "The Publisher server did not answer in time."}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// What the automation client logs, with its category turned on.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        std::lock_guard lock(mutex());
+        lines().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("tessaline.automation=true"));
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    // True when a line holds every one of `parts`.
+    static bool Has(std::initializer_list<QString> parts)
+    {
+        std::lock_guard lock(mutex());
+        for (const QString &line : lines()) {
+            if (std::all_of(parts.begin(), parts.end(), [&](const QString &p) { return line.contains(p); }))
+                return true;
+        }
+        return false;
+    }
+    static QString All()
+    {
+        std::lock_guard lock(mutex());
+        return lines().join(QLatin1Char('\n'));
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        std::lock_guard lock(mutex());
+        lines().append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList &lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+struct LoggedEnd {
+    const char *name;
+    std::vector<std::string> script;
+    const char *ending; // how the log says the server ended
+};
+
+class ServerLog : public Automation, public ::testing::WithParamInterface<LoggedEnd> {};
+
+TEST_P(ServerLog, TellsStartWordsAndEndWithThePid)
+{
+    Script(GetParam().script);
+    setServerLimits({20s, 1500ms, 2s});
+    LogCapture log;
+    auto app = Start();
+    ASSERT_TRUE(app);
+    ASSERT_EQ(ServerPids().size(), 1u);
+    const QString pid = QString::number(ServerPids().front());
+    Failed(*app, dispid::ActiveDoc, InvokeKind::PropertyGet);
+    app.reset();
+    const QString all = LogCapture::All();
+    EXPECT_TRUE(LogCapture::Has({QStringLiteral("tessaline.automation"), QStringLiteral("server ") + pid,
+                                 QStringLiteral("started")}))
+        << all.toStdString();
+    EXPECT_TRUE(LogCapture::Has({QStringLiteral("server ") + pid, QStringLiteral("scripted server ") + pid + " ready"}))
+        << all.toStdString();
+    EXPECT_TRUE(LogCapture::Has({QStringLiteral("server ") + pid, QString::fromUtf8(GetParam().ending)}))
+        << all.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerLog,
+    ::testing::Values(LoggedEnd{"crash", {"crash=ActiveDoc"}, "crashed with signal 9"},
+                      LoggedEnd{"exit", {"exit=ActiveDoc"}, "left with exit code"},
+                      LoggedEnd{"time_out", {"hang=ActiveDoc"}, "did not answer in time"},
+                      LoggedEnd{"kill", {"hang=ActiveDoc"}, "killed"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Automation, WritingToAServerThatLeftIsAFailedCallNotASignal)

@@ -5,7 +5,7 @@
 #include "engine/Conversion.h"
 #include "engine/Prerequisites.h"
 #include "platform/Prompts.h"
-#include "platform/automation/FileLocks.h"
+#include "platform/FileLocks.h"
 #include "support/ShellHelpers.h"
 
 #include <atomic>
