@@ -1,6 +1,6 @@
 #include "ghostscript/GhostscriptInstance.h"
 
-#include "ghostscript/GsLog.h"
+#include "ghostscript/GhostscriptLog.h"
 #include "ghostscript/NarrowText.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "ghostscript/GhostscriptLibrary.h"
 
 #include "base/ProductNames.h"
-#include "ghostscript/GsLog.h"
+#include "ghostscript/GhostscriptLog.h"
 #include "platform/SharedLibrary.h"
 
 GhostscriptLibrary::GhostscriptLibrary() = default;

@@ -1,6 +1,6 @@
 #include "ghostscript/GhostscriptLocate.h"
 
-#include "ghostscript/GsLog.h"
+#include "ghostscript/GhostscriptLog.h"
 #include "platform/Registry.h"
 #include "platform/SharedLibrary.h"
 #include "support/ShellHelpers.h"

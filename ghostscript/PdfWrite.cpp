@@ -1,7 +1,7 @@
 #include "ghostscript/PdfWrite.h"
 
 #include "ghostscript/GhostscriptInstance.h"
-#include "ghostscript/GsLog.h"
+#include "ghostscript/GhostscriptLog.h"
 #include "options/ConversionOptions.h"
 #include "options/OptionLists.h"
 #include "support/ShellHelpers.h"

@@ -1,14 +1,11 @@
 #include "options/OptionsStore.h"
 
 #include "base/ProductNames.h"
+#include "options/OptionsLog.h"
 #include "platform/DataProtection.h"
 #include "platform/Registry.h"
 
-#include <QLoggingCategory>
-
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcOptions, "tessaline.options", QtWarningMsg)
 
 namespace {
 

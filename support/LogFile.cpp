@@ -2,6 +2,7 @@
 
 #include "platform/SystemPaths.h"
 #include "support/ShellHelpers.h"
+#include "support/SupportLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +60,8 @@ bool LogFile::Open(const QString &name)
         QDir().mkpath(QFileInfo(path).absolutePath());
         stream = openForAppend(path);
     }
+    if (!stream)
+        qCInfo(lcSupport) << "cannot open the log" << path;
     std::lock_guard guard(m_lock);
     m_name = name;
     m_stream.reset(stream);

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemPaths.h"
 #include "support/BrowserCommand.h"
+#include "support/SupportLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,8 +116,10 @@ StartResult StartProgram(const QStringList &arguments)
 {
     if (arguments.isEmpty() || arguments.first().isEmpty())
         return StartResult::NoProgram;
-    return QProcess::startDetached(arguments.first(), arguments.mid(1)) ? StartResult::Started
-                                                                         : StartResult::CannotStart;
+    if (QProcess::startDetached(arguments.first(), arguments.mid(1)))
+        return StartResult::Started;
+    qCInfo(lcSupport) << "cannot start" << arguments.first();
+    return StartResult::CannotStart;
 }
 
 Result<void> OpenWebAddress(const QString &url)

@@ -13,6 +13,7 @@
 #include "support/LogFile.h"
 #include "support/ShellHelpers.h"
 #include "ui/main/ConversionDialogue.h"
+#include "ui/main/UiLog.h"
 #include "ui/main/UsageDialog.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ private:
 
 [[noreturn]] void endProcess(int code)
 {
+    qCInfo(lcUi) << "command line ends with" << code;
     // Immediate exit: the options are not saved and the log keeps no
     // closing marker; every log line was flushed when written.
     std::fflush(stdout);
@@ -82,6 +84,7 @@ bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &
         ShutDownServer(owner);
         return false;
     }
+    qCInfo(lcUi) << "converting" << source << "into" << output;
     const Result<void> converted = ConvertDocument(source, output, owner);
     if (!converted)
         TellUser(converted.error());

@@ -6,6 +6,7 @@
 #include "support/LogFile.h"
 #include "ui/main/ConversionDialogue.h"
 #include "ui/main/ProgressWindow.h"
+#include "ui/main/UiLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +20,12 @@ bool MainWindow::RunBatch(WorkerLink &link)
         m_stopRequested = true;
     const auto stopped = [&] { return link.stopRequested.load() || m_stopRequested.load(); };
 
-    if (!engine.checkPrerequisites(*this))
-        return false;
     const int count = int(m_fileList.size());
+    qCInfo(lcUi) << "batch of" << count << "documents";
+    if (!engine.checkPrerequisites(*this)) {
+        qCInfo(lcUi) << "batch not started: a prerequisite is missing";
+        return false;
+    }
     if (count < 1) {
         engine.shutDownServer(*this);
         return false;
@@ -57,8 +61,10 @@ bool MainWindow::RunBatch(WorkerLink &link)
                 QFile::remove(output);
             break;
         }
-        if (!converted)
+        if (!converted) {
+            qCInfo(lcUi) << source << "failed:" << converted.error().logText;
             TellUser(converted.error());
+        }
         if (converted) {
             entry->status = EntryStatus::Completed;
             m_log.Write(QStringLiteral("%1 was converted into %2 successfully").arg(source, output));
@@ -69,6 +75,7 @@ bool MainWindow::RunBatch(WorkerLink &link)
     }
 
     const bool completed = !stopped();
+    qCInfo(lcUi) << (completed ? "batch completed" : "batch stopped");
     if (completed && Options().bExplorer)
         engine.openFolder(Options().strFolder);
     engine.shutDownServer(*this);

@@ -1,3 +1,3 @@
-#include "ghostscript/GsLog.h"
+#include "ghostscript/GhostscriptLog.h"
 
 Q_LOGGING_CATEGORY(lcGs, "tessaline.gs", QtWarningMsg)
