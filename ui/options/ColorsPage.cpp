@@ -10,7 +10,6 @@
 namespace {
 
 struct ColorCheck {
-    int id;
     int32_t ConversionOptions::*option;
     const char *name;
     const char *label;
@@ -18,12 +17,12 @@ struct ColorCheck {
 };
 
 constexpr std::array<ColorCheck, 4> checks = {{
-    {1011, &ConversionOptions::bColorsCMYKToRGB, "bColorsCMYKToRGB", "Convert CMYK Images to RGB", 72, 33, 134},
-    {1012, &ConversionOptions::bColorsPreserveOverprint, "bColorsPreserveOverprint", "Preserve Overprint Settings", 15,
+    {&ConversionOptions::bColorsCMYKToRGB, "bColorsCMYKToRGB", "Convert CMYK Images to RGB", 72, 33, 134},
+    {&ConversionOptions::bColorsPreserveOverprint, "bColorsPreserveOverprint", "Preserve Overprint Settings", 15,
      98, 158},
-    {1013, &ConversionOptions::bColorsPreserveTransfer, "bColorsPreserveTransfer", "Preserve Transfer Functions", 15,
+    {&ConversionOptions::bColorsPreserveTransfer, "bColorsPreserveTransfer", "Preserve Transfer Functions", 15,
      117, 158},
-    {1014, &ConversionOptions::bColorsPreserveHalftone, "bColorsPreserveHalftone", "Preserve Halftone Information",
+    {&ConversionOptions::bColorsPreserveHalftone, "bColorsPreserveHalftone", "Preserve Halftone Information",
      15, 136, 158},
 }};
 
@@ -32,11 +31,11 @@ constexpr std::array<ColorCheck, 4> checks = {{
 ColorsPage::ColorsPage(QWidget *parent) : OptionsPage(QStringLiteral("colorsPage"), QStringLiteral("Colors Options"), parent)
 {
     addLabel(QStringLiteral("Color Model:"), 7, 13, 58, 8, Qt::AlignRight);
-    m_colorModel = addList(1028, QStringLiteral("nColorModel"), 72, 11, 134);
+    m_colorModel = addList(QStringLiteral("nColorModel"), 72, 11, 134);
     addGroup(QStringLiteral("Options"), 7, 81, 182, 104);
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const ColorCheck &c = checks[i];
-        m_checks[i] = addCheck(c.id, QString::fromLatin1(c.name), QString::fromLatin1(c.label), c.x, c.y, c.width, 10);
+        m_checks[i] = addCheck(QString::fromLatin1(c.name), QString::fromLatin1(c.label), c.x, c.y, c.width, 10);
     }
     addIcon(QStringLiteral(":/options/colors.png"), 17, 28);
 }

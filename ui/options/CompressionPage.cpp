@@ -15,10 +15,10 @@ using O = ConversionOptions;
 struct ImageLayout {
     const char *title;
     int groupY;
-    int compressId, compressY;
-    int resampleId, resampleY;
+    int compressY;
+    int resampleY;
     int labelY;
-    int methodId, downsamplingId, resolutionId, listY;
+    int listY;
     int32_t O::*bCompress;
     int32_t O::*nCompressType;
     int32_t O::*bResample;
@@ -28,15 +28,15 @@ struct ImageLayout {
 };
 
 constexpr std::array<ImageLayout, 3> layouts = {{
-    {"Color Images", 27, 1026, 38, 1027, 37, 38, 1008, 1010, 1014, 53, &O::bColorImageCompress,
+    {"Color Images", 27, 38, 37, 38, 53, &O::bColorImageCompress,
      &O::nColorImageCompressType, &O::bColorImageResample, &O::nColorImageResample, &O::nColorImageResution,
      {"bColorImageCompress", "nColorImageCompressType", "bColorImageResample", "nColorImageResample",
       "nColorImageResution"}},
-    {"Grayscale Images", 79, 1015, 90, 1016, 89, 90, 1017, 1018, 1019, 105, &O::bGreyImageCompress,
+    {"Grayscale Images", 79, 90, 89, 90, 105, &O::bGreyImageCompress,
      &O::nGreyImageCompressType, &O::bGreyImageResample, &O::nGreyImageResample, &O::nGreyImageResution,
      {"bGreyImageCompress", "nGreyImageCompressType", "bGreyImageResample", "nGreyImageResample",
       "nGreyImageResution"}},
-    {"Monochrome Images", 132, 1020, 143, 1021, 143, 143, 1022, 1023, 1024, 159, &O::bMonoImageCompress,
+    {"Monochrome Images", 132, 143, 143, 143, 159, &O::bMonoImageCompress,
      &O::nMonoImageCompressType, &O::bMonoImageResample, &O::nMonoImageResample, &O::nMonoImageResution,
      {"bMonoImageCompress", "nMonoImageCompressType", "bMonoImageResample", "nMonoImageResample",
       "nMonoImageResution"}},
@@ -53,17 +53,17 @@ QString name(const char *text)
 CompressionPage::CompressionPage(QWidget *parent) : OptionsPage(QStringLiteral("compressionPage"), QStringLiteral("PDF compression"), parent)
 {
     m_compressText =
-        addCheck(1025, QStringLiteral("bCompressText"), QStringLiteral("Compress Text Objects"), 7, 11, 134, 10);
+        addCheck(QStringLiteral("bCompressText"), QStringLiteral("Compress Text Objects"), 7, 11, 134, 10);
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const ImageLayout &l = layouts[i];
         ImageClass &image = m_images[i];
         addGroup(name(l.title), 7, l.groupY, 225, 46);
-        image.compress = addCheck(l.compressId, name(l.names[0]), QStringLiteral("Compress"), 10, l.compressY, 48, 10);
-        image.resample = addCheck(l.resampleId, name(l.names[2]), QStringLiteral("Resample"), 92, l.resampleY, 48, 10);
+        image.compress = addCheck(name(l.names[0]), QStringLiteral("Compress"), 10, l.compressY, 48, 10);
+        image.resample = addCheck(name(l.names[2]), QStringLiteral("Resample"), 92, l.resampleY, 48, 10);
         addLabel(QStringLiteral("Resolution"), 168, l.labelY, 41, 8);
-        image.method = addList(l.methodId, name(l.names[1]), 10, l.listY, 70);
-        image.downsampling = addList(l.downsamplingId, name(l.names[3]), 92, l.listY, 64);
-        image.resolution = addList(l.resolutionId, name(l.names[4]), 168, l.listY, 54);
+        image.method = addList(name(l.names[1]), 10, l.listY, 70);
+        image.downsampling = addList(name(l.names[3]), 92, l.listY, 64);
+        image.resolution = addList(name(l.names[4]), 168, l.listY, 54);
 
         // Each switch governs its own method list only.
         QComboBox *method = image.method;

@@ -43,12 +43,12 @@ QString programName()
 
 FontsPage::FontsPage(QWidget *parent) : OptionsPage(QStringLiteral("fontsPage"), QStringLiteral("Font Options"), parent)
 {
-    m_embedAll = addCheck(1010, QStringLiteral("bEmbedAllFont"), QStringLiteral("Embed all Fonts"), 10, 11, 116, 10);
-    m_subset = addCheck(1011, QStringLiteral("bEmbedPercentFont"), QString(), 10, 31, 220, 16);
+    m_embedAll = addCheck(QStringLiteral("bEmbedAllFont"), QStringLiteral("Embed all Fonts"), 10, 11, 116, 10);
+    m_subset = addCheck(QStringLiteral("bEmbedPercentFont"), QString(), 10, 31, 220, 16);
     // Room for the text beside the indicator (about 20 pixels on every style).
     m_subset->setText(wrapToWidth(QStringLiteral("Subset Fonts, when percentage of used characters below: "),
                                   m_subset->fontMetrics(), m_subset->width() - 24));
-    m_percent = addEdit(1029, QStringLiteral("nPercentFont"), 24, 50, 31, 14);
+    m_percent = addEdit(QStringLiteral("nPercentFont"), 24, 50, 31, 14);
     // Typing takes digits only; what the record holds is still shown as is.
     m_percent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_percent));
     addLabel(QStringLiteral("%"), 56, 52, 8, 8);

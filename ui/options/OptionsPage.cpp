@@ -12,16 +12,10 @@
 
 namespace {
 
-// The number of a control in its template, kept so that code and tests can
-// tell the controls apart the way the templates do.
-constexpr const char *controlIdProperty = "controlId";
-
 template <typename W>
-W *place(W *widget, int id, const QString &name, const QRect &rect)
+W *place(W *widget, const QString &name, const QRect &rect)
 {
     widget->setObjectName(name);
-    if (id)
-        widget->setProperty(controlIdProperty, id);
     widget->setGeometry(rect);
     return widget;
 }
@@ -46,40 +40,40 @@ void OptionsPage::focusRefusedField()
     m_refusedField->selectAll();
 }
 
-QCheckBox *OptionsPage::addCheck(int id, const QString &name, const QString &text, int x, int y, int w, int h)
+QCheckBox *OptionsPage::addCheck(const QString &name, const QString &text, int x, int y, int w, int h)
 {
-    return place(new QCheckBox(text, this), id, name, m_units.rect(x, y, w, h));
+    return place(new QCheckBox(text, this), name, m_units.rect(x, y, w, h));
 }
 
-QRadioButton *OptionsPage::addRadio(int id, const QString &name, const QString &text, int x, int y, int w, int h)
+QRadioButton *OptionsPage::addRadio(const QString &name, const QString &text, int x, int y, int w, int h)
 {
-    return place(new QRadioButton(text, this), id, name, m_units.rect(x, y, w, h));
+    return place(new QRadioButton(text, this), name, m_units.rect(x, y, w, h));
 }
 
-QLineEdit *OptionsPage::addEdit(int id, const QString &name, int x, int y, int w, int h)
+QLineEdit *OptionsPage::addEdit(const QString &name, int x, int y, int w, int h)
 {
-    return place(new QLineEdit(this), id, name, m_units.rect(x, y, w, h));
+    return place(new QLineEdit(this), name, m_units.rect(x, y, w, h));
 }
 
-QPushButton *OptionsPage::addButton(int id, const QString &name, const QString &text, int x, int y, int w, int h)
+QPushButton *OptionsPage::addButton(const QString &name, const QString &text, int x, int y, int w, int h)
 {
-    auto *button = place(new QPushButton(text, this), id, name, m_units.rect(x, y, w, h));
+    auto *button = place(new QPushButton(text, this), name, m_units.rect(x, y, w, h));
     button->setAutoDefault(false);
     return button;
 }
 
-QComboBox *OptionsPage::addList(int id, const QString &name, int x, int y, int w)
+QComboBox *OptionsPage::addList(const QString &name, int x, int y, int w)
 {
     auto *list = new QComboBox(this);
     list->setEditable(false);
     list->setInsertPolicy(QComboBox::NoInsert);
     const int closed = list->sizeHint().height();
-    return place(list, id, name, QRect(m_units.x(x), m_units.y(y), m_units.x(w), closed));
+    return place(list, name, QRect(m_units.x(x), m_units.y(y), m_units.x(w), closed));
 }
 
 QLabel *OptionsPage::addLabel(const QString &text, int x, int y, int w, int h, Qt::Alignment align)
 {
-    auto *label = place(new QLabel(text, this), 0, QString(), m_units.rect(x, y, w, h));
+    auto *label = place(new QLabel(text, this), QString(), m_units.rect(x, y, w, h));
     label->setAlignment(align | Qt::AlignVCenter);
     // A font wider than the template's would cut the text: let the label
     // grow away from the control it names instead.
@@ -97,7 +91,7 @@ QLabel *OptionsPage::addLabel(const QString &text, int x, int y, int w, int h, Q
 
 QGroupBox *OptionsPage::addGroup(const QString &text, int x, int y, int w, int h)
 {
-    auto *group = place(new QGroupBox(text, this), 0, QString(), m_units.rect(x, y, w, h));
+    auto *group = place(new QGroupBox(text, this), QString(), m_units.rect(x, y, w, h));
     // Group boxes only frame their neighbours; they hold no children.
     group->lower();
     return group;

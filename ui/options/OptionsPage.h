@@ -56,13 +56,13 @@ protected:
 
     // Controls at their template places. `name` is the object name: the
     // option a control carries, so that every control can be found by it.
-    QCheckBox *addCheck(int id, const QString &name, const QString &text, int x, int y, int w, int h);
-    QRadioButton *addRadio(int id, const QString &name, const QString &text, int x, int y, int w, int h);
-    QLineEdit *addEdit(int id, const QString &name, int x, int y, int w, int h);
-    QPushButton *addButton(int id, const QString &name, const QString &text, int x, int y, int w, int h);
+    QCheckBox *addCheck(const QString &name, const QString &text, int x, int y, int w, int h);
+    QRadioButton *addRadio(const QString &name, const QString &text, int x, int y, int w, int h);
+    QLineEdit *addEdit(const QString &name, int x, int y, int w, int h);
+    QPushButton *addButton(const QString &name, const QString &text, int x, int y, int w, int h);
     // A drop-down list (no typing); it is as tall as the style draws a closed
     // list, since the template's height also counts the opened part.
-    QComboBox *addList(int id, const QString &name, int x, int y, int w);
+    QComboBox *addList(const QString &name, int x, int y, int w);
     QLabel *addLabel(const QString &text, int x, int y, int w, int h, Qt::Alignment align = Qt::AlignLeft);
     QGroupBox *addGroup(const QString &text, int x, int y, int w, int h);
     // The page's picture, drawn at its natural size with its top left at x, y.

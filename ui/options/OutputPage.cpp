@@ -13,13 +13,13 @@
 OutputPage::OutputPage(QWidget *parent)
     : OptionsPage(QStringLiteral("outputPage"), QStringLiteral("Output Folder"), parent), m_chooser(DefaultFolderChooser())
 {
-    m_sameFolder = addRadio(1009, QStringLiteral("nFolder0"), QStringLiteral("Same folder as the original."), 8, 17, 128, 10);
-    m_others = addRadio(1010, QStringLiteral("nFolder1"), QStringLiteral("Others"), 9, 35, 40, 10);
-    m_folder = addEdit(1025, QStringLiteral("strFolder"), 49, 34, 130, 14);
-    m_browse = addButton(1008, QStringLiteral("browse"), QStringLiteral("Browse"), 186, 32, 43, 14);
-    m_explorer = addCheck(1006, QStringLiteral("bExplorer"), QStringLiteral("View the converted PDF."), 9, 60, 160, 10);
+    m_sameFolder = addRadio(QStringLiteral("nFolder0"), QStringLiteral("Same folder as the original."), 8, 17, 128, 10);
+    m_others = addRadio(QStringLiteral("nFolder1"), QStringLiteral("Others"), 9, 35, 40, 10);
+    m_folder = addEdit(QStringLiteral("strFolder"), 49, 34, 130, 14);
+    m_browse = addButton(QStringLiteral("browse"), QStringLiteral("Browse"), 186, 32, 43, 14);
+    m_explorer = addCheck(QStringLiteral("bExplorer"), QStringLiteral("View the converted PDF."), 9, 60, 160, 10);
     // Carries bFeedBack through the dialog unchanged; the user never sees it.
-    m_feedBack = addCheck(1007, QStringLiteral("bFeedBack"), QStringLiteral("Send feedback"), 9, 76, 218, 10);
+    m_feedBack = addCheck(QStringLiteral("bFeedBack"), QStringLiteral("Send feedback"), 9, 76, 218, 10);
     m_feedBack->setVisible(false);
     addIcon(QStringLiteral(":/options/output.png"), 187, 9);
 

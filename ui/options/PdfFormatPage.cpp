@@ -10,13 +10,13 @@ PdfFormatPage::PdfFormatPage(QWidget *parent) : OptionsPage(QStringLiteral("pdfF
 {
     const auto right = Qt::AlignRight;
     addLabel(QStringLiteral("Compatibility:"), 7, 13, 58, 8, right);
-    m_compatibility = addList(1008, QStringLiteral("nCompatiblity"), 72, 11, 134);
+    m_compatibility = addList(QStringLiteral("nCompatiblity"), 72, 11, 134);
     addLabel(QStringLiteral("Auto-Rotate Pages:"), 7, 35, 58, 8, right);
-    m_autoRotate = addList(1009, QStringLiteral("nAutoRotatePage"), 72, 33, 134);
+    m_autoRotate = addList(QStringLiteral("nAutoRotatePage"), 72, 33, 134);
     addLabel(QStringLiteral("Resolution:"), 7, 57, 58, 8, right);
-    m_resolution = addList(1010, QStringLiteral("nSolution"), 72, 55, 134);
+    m_resolution = addList(QStringLiteral("nSolution"), 72, 55, 134);
     addLabel(QStringLiteral("Overprint:"), 7, 79, 58, 8, right);
-    m_overprint = addList(1011, QStringLiteral("nPreserveOverprintSettings"), 72, 77, 134);
+    m_overprint = addList(QStringLiteral("nPreserveOverprintSettings"), 72, 77, 134);
     addIcon(QStringLiteral(":/options/pdfformat.png"), 209, 9);
 }
 

@@ -9,9 +9,8 @@
 
 namespace {
 
-// One permission: its control, its option, its label and its row.
+// One permission: its option, its label and its row.
 struct Permission {
-    int id;
     int32_t ConversionOptions::*option;
     const char *name;
     const char *label;
@@ -20,14 +19,14 @@ struct Permission {
 
 // In the order of the page; the last four belong to the high level.
 constexpr std::array<Permission, 8> permissions = {{
-    {1015, &ConversionOptions::bDisallowPrint, "bDisallowPrint", "Disallow print the document", 101},
-    {1017, &ConversionOptions::bDisallowCopy, "bDisallowCopy", "Disallow copy text and images", 114},
-    {1016, &ConversionOptions::bDisallowModifyDoc, "bDisallowModifyDoc", "Disallow modify the document", 126},
-    {1018, &ConversionOptions::bDisallowModifyComment, "bDisallowModifyComment", "Disallow modify comments", 138},
-    {1020, &ConversionOptions::bAllowPrintLow, "bAllowPrintLow", "Allow print in low resolution", 150},
-    {1022, &ConversionOptions::bAllowFillForm, "bAllowFillForm", "Allow fill in form fields", 161},
-    {1021, &ConversionOptions::bAllowScreen, "bAllowScreen", "Allow screen readers", 172},
-    {1023, &ConversionOptions::bAllowAssembly, "bAllowAssembly", "Allow change to the assembly", 183},
+    {&ConversionOptions::bDisallowPrint, "bDisallowPrint", "Disallow print the document", 101},
+    {&ConversionOptions::bDisallowCopy, "bDisallowCopy", "Disallow copy text and images", 114},
+    {&ConversionOptions::bDisallowModifyDoc, "bDisallowModifyDoc", "Disallow modify the document", 126},
+    {&ConversionOptions::bDisallowModifyComment, "bDisallowModifyComment", "Disallow modify comments", 138},
+    {&ConversionOptions::bAllowPrintLow, "bAllowPrintLow", "Allow print in low resolution", 150},
+    {&ConversionOptions::bAllowFillForm, "bAllowFillForm", "Allow fill in form fields", 161},
+    {&ConversionOptions::bAllowScreen, "bAllowScreen", "Allow screen readers", 172},
+    {&ConversionOptions::bAllowAssembly, "bAllowAssembly", "Allow change to the assembly", 183},
 }};
 constexpr std::size_t firstHighLevel = 4;
 
@@ -43,19 +42,19 @@ QLineEdit *makePassword(QLineEdit *field)
 
 SecurityPage::SecurityPage(QWidget *parent) : OptionsPage(QStringLiteral("securityPage"), QStringLiteral("Security Options"), parent)
 {
-    m_useSecurity = addCheck(1019, QStringLiteral("bUseSecurity"), QStringLiteral("Use security"), 9, 4, 137, 10);
+    m_useSecurity = addCheck(QStringLiteral("bUseSecurity"), QStringLiteral("Use security"), 9, 4, 137, 10);
     addGroup(QStringLiteral("Encryption Level"), 6, 18, 225, 25);
-    m_low = addRadio(1002, QStringLiteral("nLevel0"), QStringLiteral("Low (40Bit)"), 18, 29, 82, 10);
-    m_high = addRadio(1003, QStringLiteral("nLevel1"), QStringLiteral("High (128 Bit)"), 119, 29, 82, 10);
+    m_low = addRadio(QStringLiteral("nLevel0"), QStringLiteral("Low (40Bit)"), 18, 29, 82, 10);
+    m_high = addRadio(QStringLiteral("nLevel1"), QStringLiteral("High (128 Bit)"), 119, 29, 82, 10);
     addGroup(QStringLiteral("Passwords"), 6, 45, 225, 43);
     addLabel(QStringLiteral("User Password:"), 18, 54, 58, 8);
-    m_userPassword = makePassword(addEdit(1013, QStringLiteral("strUserPassword"), 88, 54, 115, 14));
+    m_userPassword = makePassword(addEdit(QStringLiteral("strUserPassword"), 88, 54, 115, 14));
     addLabel(QStringLiteral("Owner Password:"), 18, 71, 58, 8);
-    m_ownerPassword = makePassword(addEdit(1014, QStringLiteral("strOwnerPassword"), 88, 71, 115, 14));
+    m_ownerPassword = makePassword(addEdit(QStringLiteral("strOwnerPassword"), 88, 71, 115, 14));
     addGroup(QStringLiteral("Permissions"), 6, 90, 225, 107);
     for (std::size_t i = 0; i < permissions.size(); ++i) {
         const Permission &p = permissions[i];
-        m_permissionChecks[i] = addCheck(p.id, QString::fromLatin1(p.name), QString::fromLatin1(p.label), 18, p.y, 137, 10);
+        m_permissionChecks[i] = addCheck(QString::fromLatin1(p.name), QString::fromLatin1(p.label), 18, p.y, 137, 10);
     }
 
     connect(m_useSecurity, &QCheckBox::clicked, this, &SecurityPage::OnUseSecurityClicked);
