@@ -25,14 +25,6 @@ namespace {
 // Index of the item's page in the dialog's page array.
 constexpr int pageRole = Qt::UserRole;
 
-template <typename W>
-W *place(W *widget, const QString &name, const QRect &rect)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(rect);
-    return widget;
-}
-
 } // namespace
 
 OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Options())
@@ -45,9 +37,9 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Optio
     const DialogUnits du(font());
     setFixedSize(du.x(344), du.y(234));
 
-    place(new QGroupBox(QStringLiteral("Options"), this), QStringLiteral("treeFrame"), du.rect(5, 0, 91, 210));
-    m_pageFrame = place(new QGroupBox(this), QStringLiteral("pageFrame"), du.rect(100, 0, 241, 210));
-    m_tree = place(new QTreeWidget(this), QStringLiteral("tree"), du.rect(10, 10, 83, 194));
+    placeWidget(new QGroupBox(QStringLiteral("Options"), this), QStringLiteral("treeFrame"), du.rect(5, 0, 91, 210));
+    m_pageFrame = placeWidget(new QGroupBox(this), QStringLiteral("pageFrame"), du.rect(100, 0, 241, 210));
+    m_tree = placeWidget(new QTreeWidget(this), QStringLiteral("tree"), du.rect(10, 10, 83, 194));
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_tree->setRootIsDecorated(true);
@@ -55,11 +47,11 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Optio
     m_tree->setDragEnabled(false);
     m_tree->setFocusPolicy(Qt::StrongFocus);
 
-    m_ok = place(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("ok"), du.rect(234, 214, 50, 14));
+    m_ok = placeWidget(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("ok"), du.rect(234, 214, 50, 14));
     m_ok->setDefault(true);
-    m_cancel = place(new QPushButton(QStringLiteral("Cancel"), this), QStringLiteral("cancel"), du.rect(289, 214, 50, 14));
+    m_cancel = placeWidget(new QPushButton(QStringLiteral("Cancel"), this), QStringLiteral("cancel"), du.rect(289, 214, 50, 14));
     m_cancel->setAutoDefault(false);
-    m_setDefault = place(new QPushButton(QStringLiteral("Set Default"), this), QStringLiteral("setDefault"),
+    m_setDefault = placeWidget(new QPushButton(QStringLiteral("Set Default"), this), QStringLiteral("setDefault"),
                          du.rect(10, 214, 50, 14));
     m_setDefault->setAutoDefault(false);
 

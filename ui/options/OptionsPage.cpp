@@ -10,18 +10,6 @@
 #include <QRadioButton>
 #include <QAbstractItemView>
 
-namespace {
-
-template <typename W>
-W *place(W *widget, const QString &name, const QRect &rect)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(rect);
-    return widget;
-}
-
-} // namespace
-
 OptionsPage::OptionsPage(const QString &name, const QString &frameTitle, QWidget *parent)
     : QFrame(parent), m_frameTitle(frameTitle), m_units(QApplication::font())
 {
@@ -42,22 +30,22 @@ void OptionsPage::focusRefusedField()
 
 QCheckBox *OptionsPage::addCheck(const QString &name, const QString &text, int x, int y, int w, int h)
 {
-    return place(new QCheckBox(text, this), name, m_units.rect(x, y, w, h));
+    return placeWidget(new QCheckBox(text, this), name, m_units.rect(x, y, w, h));
 }
 
 QRadioButton *OptionsPage::addRadio(const QString &name, const QString &text, int x, int y, int w, int h)
 {
-    return place(new QRadioButton(text, this), name, m_units.rect(x, y, w, h));
+    return placeWidget(new QRadioButton(text, this), name, m_units.rect(x, y, w, h));
 }
 
 QLineEdit *OptionsPage::addEdit(const QString &name, int x, int y, int w, int h)
 {
-    return place(new QLineEdit(this), name, m_units.rect(x, y, w, h));
+    return placeWidget(new QLineEdit(this), name, m_units.rect(x, y, w, h));
 }
 
 QPushButton *OptionsPage::addButton(const QString &name, const QString &text, int x, int y, int w, int h)
 {
-    auto *button = place(new QPushButton(text, this), name, m_units.rect(x, y, w, h));
+    auto *button = placeWidget(new QPushButton(text, this), name, m_units.rect(x, y, w, h));
     button->setAutoDefault(false);
     return button;
 }
@@ -68,12 +56,12 @@ QComboBox *OptionsPage::addList(const QString &name, int x, int y, int w)
     list->setEditable(false);
     list->setInsertPolicy(QComboBox::NoInsert);
     const int closed = list->sizeHint().height();
-    return place(list, name, QRect(m_units.x(x), m_units.y(y), m_units.x(w), closed));
+    return placeWidget(list, name, QRect(m_units.x(x), m_units.y(y), m_units.x(w), closed));
 }
 
 QLabel *OptionsPage::addLabel(const QString &text, int x, int y, int w, int h, Qt::Alignment align)
 {
-    auto *label = place(new QLabel(text, this), QString(), m_units.rect(x, y, w, h));
+    auto *label = placeWidget(new QLabel(text, this), QString(), m_units.rect(x, y, w, h));
     label->setAlignment(align | Qt::AlignVCenter);
     // A font wider than the template's would cut the text: let the label
     // grow away from the control it names instead.
@@ -91,7 +79,7 @@ QLabel *OptionsPage::addLabel(const QString &text, int x, int y, int w, int h, Q
 
 QGroupBox *OptionsPage::addGroup(const QString &text, int x, int y, int w, int h)
 {
-    auto *group = place(new QGroupBox(text, this), QString(), m_units.rect(x, y, w, h));
+    auto *group = placeWidget(new QGroupBox(text, this), QString(), m_units.rect(x, y, w, h));
     // Group boxes only frame their neighbours; they hold no children.
     group->lower();
     return group;

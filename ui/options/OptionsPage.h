@@ -80,6 +80,15 @@ private:
     QLineEdit *m_refusedField = nullptr; // a child of the page
 };
 
+// `widget` with the object name `name`, put at `rect`.
+template <typename W>
+W *placeWidget(W *widget, const QString &name, const QRect &rect)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(rect);
+    return widget;
+}
+
 // The labels of a fixed list as texts.
 QStringList listLabels(std::span<const char *const> labels);
 // The labels of a numeric list, each the number in decimal.
