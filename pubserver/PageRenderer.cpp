@@ -138,8 +138,8 @@ std::string titleComment(const std::string &title)
     return out;
 }
 
-std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title,
-                            const std::string &setup)
+Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title,
+                         const std::string &setup)
 {
     if (order.empty())
         return "There are no pages to print.";

@@ -17,14 +17,14 @@ extern char **environ;
 
 namespace pstest {
 
-std::string writePages(const pubserver::Recording &rec, const std::vector<int> &order, const std::string &ps)
+pubserver::Result<> writePages(const pubserver::Recording &rec, const std::vector<int> &order, const std::string &ps)
 {
     const int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return "cannot create " + ps;
-    std::string error = pubserver::writePostScript(rec, order, fd);
+    pubserver::Result<> written = pubserver::writePostScript(rec, order, fd);
     close(fd);
-    return error;
+    return written;
 }
 
 TempDir::TempDir()

@@ -4,6 +4,7 @@
 // Ghostscript on PostScript, reading its PNG output.
 
 #include "pubserver/Recording.h"
+#include "pubserver/Result.h"
 
 #include <cairo.h>
 
@@ -32,7 +33,7 @@ int run(const std::vector<std::string> &argv, std::string *out = nullptr);
 
 /// Writes the pages of `rec` in `order` as PostScript to the file `ps`;
 /// returns "" on success, else what went wrong.
-std::string writePages(const pubserver::Recording &rec, const std::vector<int> &order, const std::string &ps);
+pubserver::Result<> writePages(const pubserver::Recording &rec, const std::vector<int> &order, const std::string &ps);
 
 /// Renders page `page` (1-based) of a PostScript file to an RGB image at
 /// `dpi` with Ghostscript's png16m device; nullptr on failure.

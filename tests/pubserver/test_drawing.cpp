@@ -100,7 +100,8 @@ protected:
     std::string write(const Recording &rec, std::vector<int> order = {0})
     {
         const std::string ps = dir.file("out.ps");
-        EXPECT_EQ(pstest::writePages(rec, order, ps), "");
+        const auto written = pstest::writePages(rec, order, ps);
+        EXPECT_TRUE(written) << written.error();
         return ps;
     }
     // Renders page 1 at 72 dpi: one pixel per point.
@@ -628,7 +629,7 @@ TEST_F(Drawing, RefusesPagesThatDoNotExist)
     rec.pages.push_back(page(1, 1, {}));
     for (const std::vector<int> &order : {std::vector<int> {}, std::vector<int> {1}, std::vector<int> {-1}}) {
         int fd = open(dir.file("bad.ps").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_NE(writePostScript(rec, order, fd), "");
+        EXPECT_FALSE(writePostScript(rec, order, fd));
         close(fd);
     }
 }
@@ -696,7 +697,8 @@ TEST_F(Drawing, PrintFileNamesItsJobForThePdfTitle)
     const std::string ps = dir.file("titled.ps");
     int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(writePostScript(rec, {0}, fd, "Broch\xc3\xbcre \\351 (1).pub"), "");
+    const Result<> written = writePostScript(rec, {0}, fd, "Broch\xc3\xbcre \\351 (1).pub");
+    EXPECT_TRUE(written) << written.error();
     close(fd);
     const std::string pdf = dir.file("titled.pdf");
     ASSERT_EQ(pstest::run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
