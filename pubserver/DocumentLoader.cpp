@@ -1,5 +1,6 @@
 #include "pubserver/DocumentLoader.h"
 
+#include "pubserver/ContentsStream.h"
 #include "pubserver/HidingInputStream.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
@@ -74,6 +75,10 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     // What libmspub leaves out of the drawing streams (WordArt, default
     // fills, wrap data) is read from them directly.
     officeart::complete(out, officeart::loadDrawing(input));
+    // Publisher prints on the paper of the document's print settings.
+    const contents::Paper paper = contents::loadPaper(input);
+    out.paperWidth = paper.width;
+    out.paperHeight = paper.height;
     if (out.pages.empty())
         out.pages.push_back({});
     return LoadStatus::Ok;
