@@ -285,6 +285,10 @@ void describeShape(std::ostringstream &out, const Shape &s, const char *what)
     out << " line " << (s.line.visible ? colourText(s.line.colour) + " " + std::to_string(s.line.width) + "pt" : "none");
     if (s.shadow.visible)
         out << " shadow " << colourText(s.shadow.colour);
+    if (s.crop.any()) {
+        std::snprintf(buf, sizeof buf, " crop %.3f %.3f %.3f %.3f", s.crop.top, s.crop.bottom, s.crop.left, s.crop.right);
+        out << buf;
+    }
     if (s.text) {
         std::string t = s.text->text;
         for (char &c : t)

@@ -239,6 +239,18 @@ void addDefaultFill(const Shape &s, DrawCall *style)
     style->props.insert("draw:opacity", s.fill.opacity, librevenge::RVNG_PERCENT);
 }
 
+// libmspub stretches a picture over its frame whole; the drawing stream
+// says which share of each side the frame cuts off.
+void addCrop(const Shape &s, DrawCall *style)
+{
+    if (!style || !s.crop.any() || props::string(style->props, "draw:fill") != "bitmap")
+        return;
+    style->props.insert("tessal:crop-top", s.crop.top);
+    style->props.insert("tessal:crop-bottom", s.crop.bottom);
+    style->props.insert("tessal:crop-left", s.crop.left);
+    style->props.insert("tessal:crop-right", s.crop.right);
+}
+
 void addWraps(const DrawingPage &d, const PageView &v)
 {
     for (const Shape &s : d.shapes) {
@@ -374,8 +386,10 @@ void complete(Recording &rec, const Drawing &drawing)
         for (auto [si, ci] : p.shapes)
             learnScheme(p.drawing->shapes[si], styleFor(*p.view.page, ci), scheme);
     for (Pairing &p : pairings) {
-        for (auto [si, ci] : p.shapes)
+        for (auto [si, ci] : p.shapes) {
             addDefaultFill(p.drawing->shapes[si], styleFor(*p.view.page, ci));
+            addCrop(p.drawing->shapes[si], styleFor(*p.view.page, ci));
+        }
         addWraps(*p.drawing, p.view);
         placeWordArt(p, scheme);
     }

@@ -421,6 +421,24 @@ TEST(Matching, FilledShapeWithoutAStoredColourGetsTheDefaultWhite)
     EXPECT_EQ(props::string(calls[2].props, "draw:fill"), "none"); // fFilled off: stays unfilled
 }
 
+TEST(Matching, CropOfAPictureReachesTheFillOfItsFrame)
+{
+    librevenge::RVNGPropertyList picture;
+    picture.insert("draw:fill", "bitmap");
+    picture.insert("style:repeat", "stretch");
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, picture, {}}, rectangleCall(100, 100, 200, 100),
+                                    {Op::SetStyle, picture, {}}, rectangleCall(100, 300, 200, 100)}));
+    // cropFromTop a quarter, cropFromRight a tenth; the second picture is whole.
+    complete(rec, read(drawing(1, {shapeAt(75, 1025, 100, 100, 200, 100, {{0x0100, 0x4000}, {0x0103, 6554}}),
+                                   shapeAt(75, 1026, 100, 300, 200, 100, {})})));
+    const std::vector<DrawCall> &calls = rec.pages[0].calls;
+    EXPECT_DOUBLE_EQ(props::number(calls[0].props, "tessal:crop-top"), 0.25);
+    EXPECT_NEAR(props::number(calls[0].props, "tessal:crop-right"), 0.1, 1e-4);
+    EXPECT_DOUBLE_EQ(props::number(calls[0].props, "tessal:crop-left"), 0);
+    EXPECT_FALSE(props::has(calls[2].props, "tessal:crop-top"));
+}
+
 TEST(Matching, SchemeColoursResolveToWhatTheLibraryReportsForTheirIndex)
 {
     librevenge::RVNGPropertyList blue = strokeStyle("solid");
