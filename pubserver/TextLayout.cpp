@@ -2,6 +2,7 @@
 
 #include "pubserver/Fonts.h"
 #include "pubserver/Props.h"
+#include "pubserver/TextFrame.h"
 
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -283,6 +284,7 @@ struct ParaLayout {
     PangoLayout *layout = nullptr;
     double left = 0, before = 0, after = 0;
     double shift = 0; ///< moves the drawn text so the first baseline sits where Publisher puts it
+    double trail = 0; ///< room that line spacing leaves below the last line's text
     ~ParaLayout()
     {
         if (layout)
@@ -327,6 +329,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
     SpanFont first = spanFont(ctx, base);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+    SpanFont last = first;
     for (size_t i = 0; i < para.spans.size(); ++i) {
         const guint from = static_cast<guint>(text.size());
         text += para.spans[i].text;
@@ -335,7 +338,9 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         setLineHeight(f, from, to);
         if (i == 0)
             first = f;
+        last = f;
     }
+    out->trail = std::max(0.0, lineHeight(last) - last.header.height() * last.size);
     PangoLayout *layout = pango_layout_new(ctx);
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
@@ -408,10 +413,11 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         laid.push_back(layoutParagraph(l.ctx, p, width));
         total += laid.back()->before + layoutHeight(laid.back()->layout) + laid.back()->after;
     }
-    if (valign == "middle" || valign == "center")
-        y += (height - total) / 2;
-    else if (valign == "bottom")
-        y += height - total;
+    // The block ends with the last line's text: neither the room line
+    // spacing leaves below it nor the last paragraph's space after counts.
+    if (!laid.empty())
+        total -= laid.back()->after + laid.back()->trail;
+    y += verticalShift(valign, height, total);
     for (auto &pl : laid) {
         y += pl->before;
         cairo_move_to(cr, x + pl->left, y + pl->shift);
@@ -497,29 +503,26 @@ void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std
 {
     if (paras.empty())
         return;
-    double x = props::length(box, "svg:x"), y = props::length(box, "svg:y");
-    double w = props::length(box, "svg:width"), h = props::length(box, "svg:height");
-    // Some readers give a box by a far corner: normalise negative sizes.
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
-    const double pl = props::length(box, "fo:padding-left"), pr = props::length(box, "fo:padding-right");
-    const double pt = props::length(box, "fo:padding-top"), pb = props::length(box, "fo:padding-bottom");
+    const TextArea frame = textBoxFrame(box);
     const double rotate = props::number(box, "librevenge:rotate");
     cairo_save(cr);
     if (std::fabs(rotate) > 1e-6) {
-        cairo_translate(cr, x + w / 2, y + h / 2);
+        cairo_translate(cr, frame.x + frame.width / 2, frame.y + frame.height / 2);
         // The reader gives the angle clockwise on the page.
         cairo_rotate(cr, rotate * M_PI / 180);
-        cairo_translate(cr, -(x + w / 2), -(y + h / 2));
+        cairo_translate(cr, -(frame.x + frame.width / 2), -(frame.y + frame.height / 2));
     }
-    drawParagraphs(cr, paras, x + pl, y + pt, std::max(1.0, w - pl - pr), std::max(0.0, h - pt - pb),
-                   props::string(box, "draw:textarea-vertical-align", "top"));
+    const std::vector<TextArea> columns = textColumns(box);
+    std::vector<std::vector<Paragraph>> shares {paras};
+    if (columns.size() > 1) {
+        std::vector<Paragraph> rest;
+        shares = fillColumns(cr, box, paras, rest);
+        // What no column holds stays visible below the last one.
+        shares.back().insert(shares.back().end(), rest.begin(), rest.end());
+    }
+    const std::string valign = props::string(box, "draw:textarea-vertical-align", "top");
+    for (size_t i = 0; i < columns.size(); ++i)
+        drawParagraphs(cr, shares[i], columns[i].x, columns[i].y, columns[i].width, columns[i].height, valign);
     cairo_restore(cr);
 }
 

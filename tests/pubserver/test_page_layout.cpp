@@ -1,19 +1,23 @@
 // Where pages and text boxes put things: the paper the document prints on,
-// checked on built streams and on a corpus document through Ghostscript and
+// a text box's columns and its vertical alignment, checked on built streams,
+// small call sequences and a corpus document through Ghostscript and
 // pdftotext.
 
 #include "PsHelpers.h"
 #include "pubserver/ContentsStream.h"
 #include "pubserver/DocumentLoader.h"
+#include "pubserver/TextFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 using namespace pubserver;
+using Op = DrawCall::Op;
 
 namespace {
 
@@ -160,6 +164,170 @@ TEST(PageLayout, LetterBrochureOnA4PaperPrintsOnA4WithThePageCentred)
     const pstest::PdfWord *w = findWord(pstest::pdfWords(pdf, 1), "Regular");
     ASSERT_NE(w, nullptr);
     EXPECT_NEAR(w->x0, 97.6, 2);
+}
+
+// ---- text boxes ----
+
+// A text object at (x, y), w x h points with `pad` points of inner margin
+// all round, and its extra properties.
+librevenge::RVNGPropertyList textBox(double x, double y, double w, double h, double pad,
+                                     std::initializer_list<std::pair<const char *, const char *>> more = {})
+{
+    librevenge::RVNGPropertyList p;
+    p.insert("svg:x", x, librevenge::RVNG_POINT);
+    p.insert("svg:y", y, librevenge::RVNG_POINT);
+    p.insert("svg:width", w, librevenge::RVNG_POINT);
+    p.insert("svg:height", h, librevenge::RVNG_POINT);
+    for (const char *side : {"fo:padding-left", "fo:padding-right", "fo:padding-top", "fo:padding-bottom"})
+        p.insert(side, pad, librevenge::RVNG_POINT);
+    for (auto [key, value] : more)
+        p.insert(key, value);
+    return p;
+}
+
+// The calls of a text object holding `paragraphs` in Liberation Sans at
+// `size` points, each paragraph with `paraProps`.
+std::vector<DrawCall> textObject(const librevenge::RVNGPropertyList &box, const std::vector<std::string> &paragraphs,
+                                 double size, const librevenge::RVNGPropertyList &paraProps = {})
+{
+    librevenge::RVNGPropertyList span;
+    span.insert("style:font-name", "Liberation Sans");
+    span.insert("fo:font-size", size, librevenge::RVNG_POINT);
+    std::vector<DrawCall> calls {{Op::StartText, box, {}}};
+    for (const std::string &text : paragraphs) {
+        calls.push_back({Op::OpenParagraph, paraProps, {}});
+        calls.push_back({Op::OpenSpan, span, {}});
+        calls.push_back({Op::Text, {}, text});
+        calls.push_back({Op::CloseSpan, {}, {}});
+        calls.push_back({Op::CloseParagraph, {}, {}});
+    }
+    calls.push_back({Op::EndText, {}, {}});
+    return calls;
+}
+
+// Prints one page of `calls` (6 x 6 inches) and returns its words.
+std::vector<pstest::PdfWord> printedWords(std::vector<DrawCall> calls)
+{
+    Recording rec;
+    RecordedPage page;
+    page.props.insert("svg:width", 6.0);
+    page.props.insert("svg:height", 6.0);
+    page.calls = std::move(calls);
+    rec.pages.push_back(std::move(page));
+    pstest::TempDir dir;
+    const std::string ps = dir.file("box.ps"), pdf = dir.file("box.pdf");
+    EXPECT_EQ(pstest::writePages(rec, {0}, ps), "");
+    EXPECT_TRUE(pstest::makePdf(ps, pdf));
+    return pstest::pdfWords(pdf, 1);
+}
+
+// "w1 w2 ... wN": words that tell their place in the story.
+std::string numberedWords(int from, int to)
+{
+    std::string text;
+    for (int i = from; i <= to; ++i)
+        text += (i > from ? " w" : "w") + std::to_string(i);
+    return text;
+}
+
+int wordNumber(const pstest::PdfWord &w)
+{
+    return w.text.size() > 1 && w.text[0] == 'w' ? std::atoi(w.text.c_str() + 1) : -1;
+}
+
+TEST(TextBoxColumns, TwoColumnBoxFlowsItsTextDownTheFirstColumnThenTheSecond)
+{
+    // Inner area 36..396 across, 36..136 down: two columns of 170 points
+    // with a gap of 20; the text is more than one column holds.
+    const auto box = textBox(30, 30, 372, 112, 6, {{"fo:column-count", "2"}, {"fo:column-gap", "20pt"}});
+    const std::vector<pstest::PdfWord> words = printedWords(textObject(box, {numberedWords(1, 60)}, 12));
+    ASSERT_FALSE(words.empty());
+    int lastLeft = 0, firstRight = 1000, seen = 0;
+    double leftTop = 1000, rightTop = 1000;
+    for (const pstest::PdfWord &w : words) {
+        const int n = wordNumber(w);
+        ASSERT_GT(n, 0) << w.text;
+        ++seen;
+        const bool left = w.x1 <= 36 + 170 + 0.5, right = w.x0 >= 36 + 190 - 0.5;
+        EXPECT_TRUE(left || right) << w.text << " lies in the gap at " << w.x0 << ".." << w.x1;
+        EXPECT_LE(w.x1, 396.5) << w.text;
+        EXPECT_LE(w.y1, 136.5) << w.text << " runs past the box's bottom inset";
+        if (left) {
+            lastLeft = std::max(lastLeft, n);
+            leftTop = std::min(leftTop, w.y0);
+        }
+        if (right) {
+            firstRight = std::min(firstRight, n);
+            rightTop = std::min(rightTop, w.y0);
+        }
+    }
+    EXPECT_EQ(seen, 60);
+    // The story goes on in the second column where the first ends, from its top.
+    EXPECT_EQ(firstRight, lastLeft + 1);
+    EXPECT_NEAR(rightTop, leftTop, 0.1);
+    EXPECT_LT(leftTop, 40);
+}
+
+TEST(TextBoxColumns, ColumnsShareTheInnerWidthLessTheGaps)
+{
+    const auto box = textBox(0, 0, 320, 100, 10, {{"fo:column-count", "3"}, {"fo:column-gap", "15pt"}});
+    const std::vector<TextArea> columns = textColumns(box);
+    ASSERT_EQ(columns.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(columns[i].width, 90);
+        EXPECT_DOUBLE_EQ(columns[i].x, 10 + 105 * i);
+        EXPECT_DOUBLE_EQ(columns[i].y, 10);
+        EXPECT_DOUBLE_EQ(columns[i].height, 80);
+    }
+    // A gap wider than the box leaves each column a point.
+    const auto crowded = textBox(0, 0, 100, 100, 0, {{"fo:column-count", "4"}, {"fo:column-gap", "2in"}});
+    for (const TextArea &c : textColumns(crowded))
+        EXPECT_GE(c.width, 1);
+    EXPECT_EQ(textColumns(textBox(0, 0, 100, 100, 0)).size(), 1u);
+}
+
+TEST(TextBoxAlignment, BottomAlignedBoxPutsItsLastLineOnTheBottomInset)
+{
+    // Spaced lines and space after the last paragraph: neither the line
+    // spacing's room below the last line nor the space after count.
+    librevenge::RVNGPropertyList spaced;
+    spaced.insert("fo:line-height", 1.4, librevenge::RVNG_PERCENT);
+    spaced.insert("fo:margin-bottom", 12.0, librevenge::RVNG_POINT);
+    const auto box = textBox(36, 36, 300, 200, 8, {{"draw:textarea-vertical-align", "bottom"}});
+    const std::vector<pstest::PdfWord> words = printedWords(textObject(box, {"First paragraph", "Closing words"}, 20, spaced));
+    const pstest::PdfWord *last = findWord(words, "words");
+    const pstest::PdfWord *first = findWord(words, "First");
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(first, nullptr);
+    // The line's text ends at its descent, which pdftotext takes as the word's bottom.
+    EXPECT_NEAR(last->y1, 36 + 200 - 8, 1.0);
+    EXPECT_GT(first->y0, 36 + 8 + 100);
+}
+
+TEST(TextBoxAlignment, MiddleAlignedBoxCentresItsLines)
+{
+    const auto box = textBox(36, 36, 300, 200, 8, {{"draw:textarea-vertical-align", "middle"}});
+    const std::vector<pstest::PdfWord> words = printedWords(textObject(box, {"Centred"}, 20));
+    const pstest::PdfWord *w = findWord(words, "Centred");
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR((w->y0 + w->y1) / 2, 36 + 100, 1.5);
+}
+
+TEST(TextBoxAlignment, TextTallerThanItsBoxStartsAtTheTopInset)
+{
+    // Bottom alignment cannot lift overflowing text over the box's top:
+    // its first line sits where a top-aligned box puts it.
+    auto firstLineTop = [](const char *valign) {
+        const auto box = textBox(36, 100, 300, 40, 5, {{"draw:textarea-vertical-align", valign}});
+        double top = 1000;
+        for (const pstest::PdfWord &w : printedWords(textObject(box, {numberedWords(1, 80)}, 14)))
+            top = std::min(top, w.y0);
+        return top;
+    };
+    const double top = firstLineTop("top");
+    EXPECT_LT(top, 110);
+    EXPECT_NEAR(firstLineTop("bottom"), top, 0.1);
+    EXPECT_NEAR(firstLineTop("middle"), top, 0.1);
 }
 
 } // namespace
