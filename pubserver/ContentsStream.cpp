@@ -142,10 +142,20 @@ Paper paper(const Bytes &stream)
     return {};
 }
 
-Paper loadPaper(librevenge::RVNGInputStream &document)
+unsigned format(const Bytes &stream)
+{
+    uint32_t magic = 0;
+    uint16_t version = 0;
+    if (!stream.u32(0, magic) || magic != kMagic2002 || !stream.u16(12, version))
+        return 0;
+    return version;
+}
+
+Setup loadSetup(librevenge::RVNGInputStream &document)
 {
     const std::vector<unsigned char> bytes = officeart::readSubStream(document, "Contents", kMaxStreamBytes);
-    return paper(Bytes(bytes.data(), bytes.size()));
+    const Bytes stream(bytes.data(), bytes.size());
+    return {paper(stream), format(stream)};
 }
 
 } // namespace pubserver::contents

@@ -2,8 +2,9 @@
 
 // A second reading of a Publisher document's "Contents" stream (Publisher
 // 2002 and later) for what libmspub does not pass on: the paper the pages
-// are printed on. Blocks and chunks are read as libmspub reads them; every
-// length and offset is checked against the stream.
+// are printed on and the version of Publisher that saved the document.
+// Blocks and chunks are read as libmspub reads them; every length and
+// offset is checked against the stream.
 
 #include "pubserver/officeart/Records.h"
 
@@ -49,7 +50,18 @@ struct Paper {
 /// The paper named by the stream's print settings; unknown when it names none.
 Paper paper(const officeart::Bytes &stream);
 
-/// Reads the "Contents" stream of an OLE document and the paper it names.
-Paper loadPaper(librevenge::RVNGInputStream &document);
+/// The format of the stream, which tells the version of Publisher that
+/// saved it: 0x13 Publisher 2002 and 2003, 0x15 2007, 0x18 2010, 0x1a 2013
+/// and later; 0 for older streams.
+unsigned format(const officeart::Bytes &stream);
+
+/// What the document's "Contents" stream says about its printing.
+struct Setup {
+    Paper paper;
+    unsigned format = 0;
+};
+
+/// Reads the "Contents" stream of an OLE document.
+Setup loadSetup(librevenge::RVNGInputStream &document);
 
 } // namespace pubserver::contents

@@ -150,13 +150,15 @@ PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
 // ems: a line is ascender + descender + line gap high, and its baseline lies
 // ascender + line gap below its top. Pango leaves the gap out and prefers the
 // typographic metrics of some fonts, which sets lines of Carlito or Lato a
-// fifth closer than Publisher sets Calibri or Fira Sans.
+// fifth closer than Publisher sets Calibri or Fira Sans. Publisher 2013 and
+// later take the same three from the font's typographic metrics (OS/2
+// sTypoAscender, sTypoDescender, sTypoLineGap) instead.
 struct LineMetrics {
     double ascent = 0.9, descent = 0.2, gap = 0; // ems
     double height() const { return ascent + descent + gap; }
 };
 
-LineMetrics headerMetrics(PangoFont *font)
+LineMetrics headerMetrics(PangoFont *font, bool typographic)
 {
     LineMetrics m;
     hb_font_t *hb = font ? pango_font_get_hb_font(font) : nullptr;
@@ -164,15 +166,17 @@ LineMetrics headerMetrics(PangoFont *font)
         return m;
     hb_face_t *face = hb_font_get_face(hb);
     const unsigned upem = hb_face_get_upem(face);
-    hb_blob_t *blob = hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a'));
+    hb_blob_t *blob = hb_face_reference_table(face, typographic ? HB_TAG('O', 'S', '/', '2') : HB_TAG('h', 'h', 'e', 'a'));
+    // Where ascender, descender and line gap lie in the table.
+    const unsigned at = typographic ? 68 : 4;
     unsigned len = 0;
     const char *d = hb_blob_get_data(blob, &len);
-    auto s16 = [d](unsigned at) {
+    auto s16 = [d](unsigned i) {
         const auto *u = reinterpret_cast<const unsigned char *>(d);
-        return static_cast<int16_t>(static_cast<uint16_t>((u[at] << 8) | u[at + 1]));
+        return static_cast<int16_t>(static_cast<uint16_t>((u[i] << 8) | u[i + 1]));
     };
-    if (d && len >= 10 && upem > 0) {
-        const double asc = s16(4) / double(upem), desc = -s16(6) / double(upem), gap = s16(8) / double(upem);
+    if (d && len >= at + 6 && upem > 0) {
+        const double asc = s16(at) / double(upem), desc = -s16(at + 2) / double(upem), gap = s16(at + 4) / double(upem);
         // A header that says nothing sensible keeps the defaults.
         if (asc > 0 && desc >= 0 && asc + desc < 4 && gap >= 0 && gap < 2)
             m = {asc, desc, gap};
@@ -189,14 +193,14 @@ struct SpanFont {
     double pangoAscent = 0, pangoHeight = 0;
 };
 
-SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd)
+SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, bool typographic)
 {
     SpanFont f;
     f.size = static_cast<double>(pango_font_description_get_size(fd)) / PANGO_SCALE;
     PangoFont *font = pango_context_load_font(ctx, fd);
     if (!font)
         return f;
-    f.header = headerMetrics(font);
+    f.header = headerMetrics(font, typographic);
     PangoFontMetrics *fm = pango_font_get_metrics(font, nullptr);
     f.pangoAscent = static_cast<double>(pango_font_metrics_get_ascent(fm)) / PANGO_SCALE;
     f.pangoHeight = f.pangoAscent + static_cast<double>(pango_font_metrics_get_descent(fm)) / PANGO_SCALE;
@@ -219,7 +223,7 @@ std::string upper(const std::string &s)
 
 // Sets the span's attributes; returns the font it is drawn with.
 SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librevenge::RVNGPropertyList &p,
-                           const std::string &text, guint startIndex, guint endIndex)
+                           const std::string &text, guint startIndex, guint endIndex, bool typographic)
 {
     auto put = [&](PangoAttribute *a) {
         a->start_index = startIndex;
@@ -237,7 +241,7 @@ SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librev
         put(pango_attr_rise_new(static_cast<int>(size * rise / 100 * PANGO_SCALE)));
     }
     put(pango_attr_font_desc_new(fd));
-    const SpanFont font = spanFont(ctx, fd);
+    const SpanFont font = spanFont(ctx, fd, typographic);
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
@@ -325,16 +329,17 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         pango_attr_list_insert(attrs, a);
     };
 
+    const bool typographic = props::string(pp, "tessal:line-metrics") == "typographic";
     // The first span's font sets the height of an empty paragraph.
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
-    SpanFont first = spanFont(ctx, base);
+    SpanFont first = spanFont(ctx, base, typographic);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
     SpanFont last = first;
     for (size_t i = 0; i < para.spans.size(); ++i) {
         const guint from = static_cast<guint>(text.size());
         text += para.spans[i].text;
         const guint to = static_cast<guint>(text.size());
-        const SpanFont f = addSpanAttributes(ctx, attrs, para.spans[i].props, text, from, to);
+        const SpanFont f = addSpanAttributes(ctx, attrs, para.spans[i].props, text, from, to, typographic);
         setLineHeight(f, from, to);
         if (i == 0)
             first = f;

@@ -6,6 +6,7 @@
 #include "PsHelpers.h"
 #include "pubserver/ContentsStream.h"
 #include "pubserver/DocumentLoader.h"
+#include "pubserver/Props.h"
 #include "pubserver/TextFrame.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,18 @@ TEST(ContentsStream, PaperOfThePrintSettings)
     const contents::Paper p = paperOf(b.finish());
     EXPECT_NEAR(p.width, 841.89, 0.01);
     EXPECT_NEAR(p.height, 595.28, 0.01);
+}
+
+TEST(ContentsStream, FormatTellsWhichPublisherSavedTheDocument)
+{
+    ContentsBuilder b;
+    b.chunk(0x44, {{0x01, 7}});
+    std::vector<unsigned char> bytes = b.finish();
+    bytes[12] = 0x1a;
+    EXPECT_EQ(contents::format(officeart::Bytes(bytes.data(), bytes.size())), 0x1au);
+    bytes[2] = 0x22; // Publisher 2000's stream
+    EXPECT_EQ(contents::format(officeart::Bytes(bytes.data(), bytes.size())), 0u);
+    EXPECT_EQ(contents::format(officeart::Bytes(bytes.data(), 13)), 0u);
 }
 
 TEST(ContentsStream, NoPaperWhereTheStreamNamesNoneOrIsDamaged)
@@ -328,6 +341,56 @@ TEST(TextBoxAlignment, TextTallerThanItsBoxStartsAtTheTopInset)
     EXPECT_LT(top, 110);
     EXPECT_NEAR(firstLineTop("bottom"), top, 0.1);
     EXPECT_NEAR(firstLineTop("middle"), top, 0.1);
+}
+
+// ---- line metrics ----
+
+// The baselines of the paragraphs' first words, top to bottom.
+std::vector<double> baselines(const std::vector<pstest::PdfWord> &words, const std::string &first)
+{
+    std::vector<double> out;
+    for (const pstest::PdfWord &w : words)
+        if (w.text == first)
+            out.push_back(w.y1);
+    return out;
+}
+
+TEST(LineMetrics, DocumentsOfPublisher2013AndLaterSetLinesByTypographicMetrics)
+{
+    // Liberation Serif, like Times New Roman, has a header line of 1.149 em
+    // and typographic metrics of 1.059 em.
+    auto pitch = [](bool typographic) {
+        librevenge::RVNGPropertyList para;
+        if (typographic)
+            para.insert("tessal:line-metrics", "typographic");
+        std::vector<DrawCall> calls = textObject(textBox(36, 36, 300, 300, 0), {"Line one", "Line two", "Line three"}, 20, para);
+        for (DrawCall &c : calls)
+            if (c.op == Op::OpenSpan)
+                c.props.insert("style:font-name", "Liberation Serif");
+        const std::vector<double> b = baselines(printedWords(calls), "Line");
+        return b.size() == 3 ? (b[2] - b[0]) / 2 : 0.0;
+    };
+    EXPECT_NEAR(pitch(false), 20 * 1.149, 0.15);
+    EXPECT_NEAR(pitch(true), 20 * 1.059, 0.15);
+}
+
+TEST(LineMetrics, OnlyNewerDocumentsAreMarkedForTypographicLines)
+{
+    auto marked = [](const char *name) {
+        Recording rec;
+        EXPECT_EQ(loadDocumentFile(pstest::corpusDoc(name), rec), LoadStatus::Ok) << name;
+        size_t paragraphs = 0, typographic = 0;
+        for (const RecordedPage &p : rec.pages)
+            for (const DrawCall &c : p.calls)
+                if (c.op == Op::OpenParagraph) {
+                    ++paragraphs;
+                    typographic += props::string(c.props, "tessal:line-metrics") == "typographic";
+                }
+        EXPECT_GT(paragraphs, 0u) << name;
+        return typographic == paragraphs && paragraphs > 0 ? 1 : typographic == 0 ? 0 : -1;
+    };
+    EXPECT_EQ(marked("pub365_smbalf_poster.pub"), 1);     // saved by Publisher 365
+    EXPECT_EQ(marked("pub2010_hackpsu_brochure.pub"), 0); // saved by Publisher 2010
 }
 
 } // namespace
