@@ -201,6 +201,11 @@ SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, bool typogr
     if (!font)
         return f;
     f.header = headerMetrics(font, typographic);
+    // The named family comes first in the list; the font drawn may be a
+    // look-alike or another version with other metrics.
+    const std::string list = pango_font_description_get_family(fd) ? pango_font_description_get_family(fd) : "";
+    if (FontLineMetrics known; originalLineMetrics(list.substr(0, list.find(',')), typographic, known))
+        f.header = {known.ascent, known.descent, known.gap};
     PangoFontMetrics *fm = pango_font_get_metrics(font, nullptr);
     f.pangoAscent = static_cast<double>(pango_font_metrics_get_ascent(fm)) / PANGO_SCALE;
     f.pangoHeight = f.pangoAscent + static_cast<double>(pango_font_metrics_get_descent(fm)) / PANGO_SCALE;

@@ -374,6 +374,38 @@ TEST(LineMetrics, DocumentsOfPublisher2013AndLaterSetLinesByTypographicMetrics)
     EXPECT_NEAR(pitch(true), 20 * 1.059, 0.15);
 }
 
+struct KnownFontCase {
+    const char *family;
+    bool typographic;
+    double emsPerLine; // as Publisher spaces the font's lines
+};
+
+class KnownFontLines : public ::testing::TestWithParam<KnownFontCase> {};
+
+TEST_P(KnownFontLines, AreSpacedAsPublisherSpacesTheOriginalFont)
+{
+    // Georgia is drawn with a look-alike, Roboto with a later version of
+    // other metrics; lines keep the original's spacing.
+    const KnownFontCase &c = GetParam();
+    librevenge::RVNGPropertyList para;
+    if (c.typographic)
+        para.insert("tessal:line-metrics", "typographic");
+    std::vector<DrawCall> calls = textObject(textBox(36, 36, 300, 300, 0), {"Line one", "Line two", "Line three"}, 20, para);
+    for (DrawCall &call : calls)
+        if (call.op == Op::OpenSpan)
+            call.props.insert("style:font-name", c.family);
+    const std::vector<double> b = baselines(printedWords(calls), "Line");
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_NEAR((b[2] - b[0]) / 2, 20 * c.emsPerLine, 0.15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, KnownFontLines,
+                         ::testing::Values(KnownFontCase {"Georgia", true, 1.0698}, KnownFontCase {"Georgia", false, 1.1362},
+                                           KnownFontCase {"Roboto", true, 1.0498}),
+                         [](const ::testing::TestParamInfo<KnownFontCase> &i) {
+                             return std::string(i.param.family) + (i.param.typographic ? "Typographic" : "Header");
+                         });
+
 TEST(LineMetrics, OnlyNewerDocumentsAreMarkedForTypographicLines)
 {
     auto marked = [](const char *name) {
