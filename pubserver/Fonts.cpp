@@ -60,12 +60,15 @@ struct KnownMetrics {
 };
 
 // Vertical metrics of fonts Publisher's users have, in font units. Georgia
-// (Windows) is drawn with a look-alike of other metrics; Debian's Roboto
-// is a later version whose typographic metrics are those of its header.
+// (Windows) and Fira Sans are drawn with look-alikes of other metrics
+// (Fira Sans as Publisher places its lines: 1.2 em, the baseline 0.935 em
+// below the top); Debian's Roboto is a later version whose typographic
+// metrics are those of its header.
 const std::map<std::string, KnownMetrics, CaseLess> &knownMetrics()
 {
     static const std::map<std::string, KnownMetrics, CaseLess> table = {
         {"Georgia", {2048, 1878, 449, 0, 1549, 444, 198}},
+        {"Fira Sans", {1000, 935, 265, 0, 935, 265, 0}},
         {"Roboto", {2048, 1900, 500, 0, 1536, 512, 102}},
         {"Roboto Medium", {2048, 1900, 500, 0, 1536, 512, 102}},
         {"Roboto Black", {2048, 1900, 500, 0, 1536, 512, 102}},

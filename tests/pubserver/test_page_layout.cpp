@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -401,9 +402,11 @@ TEST_P(KnownFontLines, AreSpacedAsPublisherSpacesTheOriginalFont)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, KnownFontLines,
                          ::testing::Values(KnownFontCase {"Georgia", true, 1.0698}, KnownFontCase {"Georgia", false, 1.1362},
-                                           KnownFontCase {"Roboto", true, 1.0498}),
+                                           KnownFontCase {"Roboto", true, 1.0498}, KnownFontCase {"Fira Sans", true, 1.2}),
                          [](const ::testing::TestParamInfo<KnownFontCase> &i) {
-                             return std::string(i.param.family) + (i.param.typographic ? "Typographic" : "Header");
+                             std::string name = std::string(i.param.family) + (i.param.typographic ? "Typographic" : "Header");
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
                          });
 
 TEST(LineMetrics, OnlyNewerDocumentsAreMarkedForTypographicLines)
