@@ -46,6 +46,16 @@ const std::map<std::string, std::string, CaseLess> &substitutes()
         {"Consolas", "Inconsolata"},
         {"Segoe UI", "Open Sans"},
         {"Trebuchet MS", "DejaVu Sans Condensed"},
+        // Measured against the fonts of Publisher's PDFs: Liberation Sans
+        // Narrow sets Franklin Gothic Medium Cond at its widths, Lato the
+        // wider cuts within 1 %; Z003 is a calligraphic script of about
+        // Pristina's width, where a sans serif is half as wide again.
+        {"Franklin Gothic Medium Cond", "Liberation Sans Narrow"},
+        {"Franklin Gothic Book", "Lato"},
+        {"Franklin Gothic Medium", "Lato Medium"},
+        {"Franklin Gothic Demi", "Lato Semibold"},
+        {"Franklin Gothic Heavy", "Lato Heavy"},
+        {"Pristina", "Z003"},
         // Palatino's letters are as wide as Georgia's (P052 sets Publisher's
         // Georgia lines at their width); Noto Serif is 8 % wider.
         {"Georgia", "P052"},
