@@ -5,6 +5,7 @@
 namespace pubserver::contents {
 
 using officeart::Bytes;
+using officeart::readSequence;
 
 namespace {
 
@@ -75,12 +76,7 @@ bool readBlock(const Bytes &bytes, size_t at, Block &out)
 
 std::vector<Block> blocks(const Bytes &bytes)
 {
-    std::vector<Block> out;
-    Block b;
-    // Every block takes at least its two header bytes, so this ends.
-    for (size_t at = 0; readBlock(bytes, at, b); at = b.end)
-        out.push_back(b);
-    return out;
+    return readSequence<Block>(bytes, readBlock);
 }
 
 std::vector<Chunk> chunks(const Bytes &stream)
