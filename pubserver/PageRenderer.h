@@ -31,8 +31,8 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
 /// characters a header comment may have. Empty for an empty title.
 std::string titleComment(const std::string &title);
 
-/// Draws one page (its master first) onto `cr`, in points from the top left;
-/// `pageNumber` (1-based) fills page-number fields.
+/// Draws one page (its master first) onto `cr`, in points from the top left
+/// of the sheet it is printed on; `pageNumber` (1-based) fills page-number fields.
 void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int pageNumber);
 
 } // namespace pubserver

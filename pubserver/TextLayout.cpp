@@ -2,6 +2,7 @@
 
 #include "pubserver/Fonts.h"
 #include "pubserver/Props.h"
+#include "pubserver/TextFrame.h"
 
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -149,13 +150,15 @@ PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
 // ems: a line is ascender + descender + line gap high, and its baseline lies
 // ascender + line gap below its top. Pango leaves the gap out and prefers the
 // typographic metrics of some fonts, which sets lines of Carlito or Lato a
-// fifth closer than Publisher sets Calibri or Fira Sans.
+// fifth closer than Publisher sets Calibri or Fira Sans. Publisher 2013 and
+// later take the same three from the font's typographic metrics (OS/2
+// sTypoAscender, sTypoDescender, sTypoLineGap) instead.
 struct LineMetrics {
     double ascent = 0.9, descent = 0.2, gap = 0; // ems
     double height() const { return ascent + descent + gap; }
 };
 
-LineMetrics headerMetrics(PangoFont *font)
+LineMetrics headerMetrics(PangoFont *font, bool typographic)
 {
     LineMetrics m;
     hb_font_t *hb = font ? pango_font_get_hb_font(font) : nullptr;
@@ -163,15 +166,17 @@ LineMetrics headerMetrics(PangoFont *font)
         return m;
     hb_face_t *face = hb_font_get_face(hb);
     const unsigned upem = hb_face_get_upem(face);
-    hb_blob_t *blob = hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a'));
+    hb_blob_t *blob = hb_face_reference_table(face, typographic ? HB_TAG('O', 'S', '/', '2') : HB_TAG('h', 'h', 'e', 'a'));
+    // Where ascender, descender and line gap lie in the table.
+    const unsigned at = typographic ? 68 : 4;
     unsigned len = 0;
     const char *d = hb_blob_get_data(blob, &len);
-    auto s16 = [d](unsigned at) {
+    auto s16 = [d](unsigned i) {
         const auto *u = reinterpret_cast<const unsigned char *>(d);
-        return static_cast<int16_t>(static_cast<uint16_t>((u[at] << 8) | u[at + 1]));
+        return static_cast<int16_t>(static_cast<uint16_t>((u[i] << 8) | u[i + 1]));
     };
-    if (d && len >= 10 && upem > 0) {
-        const double asc = s16(4) / double(upem), desc = -s16(6) / double(upem), gap = s16(8) / double(upem);
+    if (d && len >= at + 6 && upem > 0) {
+        const double asc = s16(at) / double(upem), desc = -s16(at + 2) / double(upem), gap = s16(at + 4) / double(upem);
         // A header that says nothing sensible keeps the defaults.
         if (asc > 0 && desc >= 0 && asc + desc < 4 && gap >= 0 && gap < 2)
             m = {asc, desc, gap};
@@ -188,14 +193,19 @@ struct SpanFont {
     double pangoAscent = 0, pangoHeight = 0;
 };
 
-SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd)
+SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, bool typographic)
 {
     SpanFont f;
     f.size = static_cast<double>(pango_font_description_get_size(fd)) / PANGO_SCALE;
     PangoFont *font = pango_context_load_font(ctx, fd);
     if (!font)
         return f;
-    f.header = headerMetrics(font);
+    f.header = headerMetrics(font, typographic);
+    // The named family comes first in the list; the font drawn may be a
+    // look-alike or another version with other metrics.
+    const std::string list = pango_font_description_get_family(fd) ? pango_font_description_get_family(fd) : "";
+    if (FontLineMetrics known; originalLineMetrics(list.substr(0, list.find(',')), typographic, known))
+        f.header = {known.ascent, known.descent, known.gap};
     PangoFontMetrics *fm = pango_font_get_metrics(font, nullptr);
     f.pangoAscent = static_cast<double>(pango_font_metrics_get_ascent(fm)) / PANGO_SCALE;
     f.pangoHeight = f.pangoAscent + static_cast<double>(pango_font_metrics_get_descent(fm)) / PANGO_SCALE;
@@ -218,7 +228,7 @@ std::string upper(const std::string &s)
 
 // Sets the span's attributes; returns the font it is drawn with.
 SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librevenge::RVNGPropertyList &p,
-                           const std::string &text, guint startIndex, guint endIndex)
+                           const std::string &text, guint startIndex, guint endIndex, bool typographic)
 {
     auto put = [&](PangoAttribute *a) {
         a->start_index = startIndex;
@@ -236,7 +246,7 @@ SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librev
         put(pango_attr_rise_new(static_cast<int>(size * rise / 100 * PANGO_SCALE)));
     }
     put(pango_attr_font_desc_new(fd));
-    const SpanFont font = spanFont(ctx, fd);
+    const SpanFont font = spanFont(ctx, fd, typographic);
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
@@ -283,6 +293,7 @@ struct ParaLayout {
     PangoLayout *layout = nullptr;
     double left = 0, before = 0, after = 0;
     double shift = 0; ///< moves the drawn text so the first baseline sits where Publisher puts it
+    double trail = 0; ///< room that line spacing leaves below the last line's text
     ~ParaLayout()
     {
         if (layout)
@@ -323,19 +334,23 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         pango_attr_list_insert(attrs, a);
     };
 
+    const bool typographic = props::string(pp, "tessal:line-metrics") == "typographic";
     // The first span's font sets the height of an empty paragraph.
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
-    SpanFont first = spanFont(ctx, base);
+    SpanFont first = spanFont(ctx, base, typographic);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+    SpanFont last = first;
     for (size_t i = 0; i < para.spans.size(); ++i) {
         const guint from = static_cast<guint>(text.size());
         text += para.spans[i].text;
         const guint to = static_cast<guint>(text.size());
-        const SpanFont f = addSpanAttributes(ctx, attrs, para.spans[i].props, text, from, to);
+        const SpanFont f = addSpanAttributes(ctx, attrs, para.spans[i].props, text, from, to, typographic);
         setLineHeight(f, from, to);
         if (i == 0)
             first = f;
+        last = f;
     }
+    out->trail = std::max(0.0, lineHeight(last) - last.header.height() * last.size);
     PangoLayout *layout = pango_layout_new(ctx);
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
@@ -408,10 +423,11 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         laid.push_back(layoutParagraph(l.ctx, p, width));
         total += laid.back()->before + layoutHeight(laid.back()->layout) + laid.back()->after;
     }
-    if (valign == "middle" || valign == "center")
-        y += (height - total) / 2;
-    else if (valign == "bottom")
-        y += height - total;
+    // The block ends with the last line's text: neither the room line
+    // spacing leaves below it nor the last paragraph's space after counts.
+    if (!laid.empty())
+        total -= laid.back()->after + laid.back()->trail;
+    y += verticalShift(valign, height, total);
     for (auto &pl : laid) {
         y += pl->before;
         cairo_move_to(cr, x + pl->left, y + pl->shift);
@@ -497,29 +513,26 @@ void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std
 {
     if (paras.empty())
         return;
-    double x = props::length(box, "svg:x"), y = props::length(box, "svg:y");
-    double w = props::length(box, "svg:width"), h = props::length(box, "svg:height");
-    // Some readers give a box by a far corner: normalise negative sizes.
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
-    const double pl = props::length(box, "fo:padding-left"), pr = props::length(box, "fo:padding-right");
-    const double pt = props::length(box, "fo:padding-top"), pb = props::length(box, "fo:padding-bottom");
+    const TextArea frame = textBoxFrame(box);
     const double rotate = props::number(box, "librevenge:rotate");
     cairo_save(cr);
     if (std::fabs(rotate) > 1e-6) {
-        cairo_translate(cr, x + w / 2, y + h / 2);
+        cairo_translate(cr, frame.x + frame.width / 2, frame.y + frame.height / 2);
         // The reader gives the angle clockwise on the page.
         cairo_rotate(cr, rotate * M_PI / 180);
-        cairo_translate(cr, -(x + w / 2), -(y + h / 2));
+        cairo_translate(cr, -(frame.x + frame.width / 2), -(frame.y + frame.height / 2));
     }
-    drawParagraphs(cr, paras, x + pl, y + pt, std::max(1.0, w - pl - pr), std::max(0.0, h - pt - pb),
-                   props::string(box, "draw:textarea-vertical-align", "top"));
+    const std::vector<TextArea> columns = textColumns(box);
+    std::vector<std::vector<Paragraph>> shares {paras};
+    if (columns.size() > 1) {
+        std::vector<Paragraph> rest;
+        shares = fillColumns(cr, box, paras, rest);
+        // What no column holds stays visible below the last one.
+        shares.back().insert(shares.back().end(), rest.begin(), rest.end());
+    }
+    const std::string valign = props::string(box, "draw:textarea-vertical-align", "top");
+    for (size_t i = 0; i < columns.size(); ++i)
+        drawParagraphs(cr, shares[i], columns[i].x, columns[i].y, columns[i].width, columns[i].height, valign);
     cairo_restore(cr);
 }
 

@@ -39,6 +39,19 @@ pubserver::Result<> writePages(const pubserver::Recording &rec, const std::vecto
 /// `dpi` with Ghostscript's png16m device; nullptr on failure.
 cairo_surface_t *renderPage(const std::string &ps, int page, int dpi, const std::string &workDir);
 
+/// Turns a PostScript file into a PDF with Ghostscript's pdfwrite, as the
+/// converter does; false when Ghostscript fails.
+bool makePdf(const std::string &ps, const std::string &pdf);
+
+/// A word of a PDF page as `pdftotext -bbox` finds it, in points from the
+/// page's top left.
+struct PdfWord {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+/// The words of page `page` (1-based) of a PDF.
+std::vector<PdfWord> pdfWords(const std::string &pdf, int page);
+
 /// The text Ghostscript finds in a PostScript file (txtwrite device).
 std::string extractText(const std::string &ps, const std::string &workDir);
 

@@ -251,6 +251,26 @@ TEST_F(Drawing, PictureFillStretchesImageOverShape)
     cairo_surface_destroy(img);
 }
 
+TEST_F(Drawing, CroppedPictureShowsWhatItsFrameLeaves)
+{
+    // An 8 x 1 picture, red then green; the frame cuts off its left half
+    // and a quarter of its height at the top: green fills the frame.
+    const std::string png = redThenGreenPng(4, 4);
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                                             {"librevenge:mime-type", "image/png"}, {"style:repeat", "stretch"}});
+    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(png.data()), png.size()));
+    st.insert("tessal:crop-left", 0.5);
+    st.insert("tessal:crop-top", 0.25);
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.5, 0.5, 2, 1), {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    for (int x : {60, 108, 176})
+        EXPECT_TRUE(near(pstest::pixel(img, x, 72), kGreen)) << x;
+    EXPECT_TRUE(near(pstest::pixel(img, 20, 72), kWhite)); // outside the frame
+    cairo_surface_destroy(img);
+}
+
 TEST_F(Drawing, TextureFillIsTiledAPixelToAPoint)
 {
     // An 8 x 1 texture, four red pixels then four green.
