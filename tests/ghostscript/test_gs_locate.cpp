@@ -117,13 +117,14 @@ TEST_F(Locate, JunkSubkeyDoesNotHideTheRealVersion)
     EXPECT_EQ(found->libraryPath, QStringLiteral("/gs.so"));
 }
 
-TEST_F(Locate, LongValuesKeep255Characters)
+// A path cut short would name another library.
+TEST_F(Locate, LongValuesAreKeptWhole)
 {
     const QByteArray longPath = "/" + QByteArray(300, 'a');
     AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, longPath.constData(), "/lib");
     const auto found = gslocate::FromRegistry();
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->libraryPath, QString::fromUtf8(longPath.left(255)));
+    EXPECT_EQ(found->libraryPath, QString::fromUtf8(longPath));
 }
 
 TEST(VersionNumber, FromSubkeyNames)
