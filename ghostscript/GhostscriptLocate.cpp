@@ -107,7 +107,7 @@ std::optional<GhostscriptLocation> FromSettingsFile()
     const QString dll = ReadProfileString(ini, section, QStringLiteral("DLL"));
     if (dll.isEmpty() || !QFileInfo(dll).isFile())
         return std::nullopt;
-    return GhostscriptLocation{dll, ReadProfileString(ini, section, QStringLiteral("LIB"))};
+    return GhostscriptLocation{dll, ReadProfileString(ini, section, QStringLiteral("LIB")), true};
 }
 
 std::optional<GhostscriptLocation> FromRegistry()
@@ -131,7 +131,7 @@ std::optional<GhostscriptLocation> FromRegistry()
     const std::optional<QString> lib = ReadVersionValue(version, QStringLiteral("GS_LIB"));
     if (!lib)
         return std::nullopt;
-    return GhostscriptLocation{*dll, *lib};
+    return GhostscriptLocation{*dll, *lib, true};
 }
 
 std::optional<GhostscriptLocation> FromSystemLoader(const QStringList &names)

@@ -60,7 +60,10 @@ bool CheckPrerequisites(ConversionOwner &owner)
              kProduct, platform::PromptIcon::Information);
         return false;
     }
-    return StartServer(owner).ok();
+    const Result<void> started = StartServer(owner);
+    if (!started)
+        TellUser(started.error());
+    return started.ok();
 }
 
 bool PrepareOutputPath(QString &output, const QString &source)
