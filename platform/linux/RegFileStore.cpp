@@ -51,7 +51,8 @@ public:
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-                if (error == EWOULDBLOCK)
+                m_timedOut = error == EWOULDBLOCK;
+                if (m_timedOut)
                     qCWarning(lcPlatform, "The settings file %s was not changed: another program held its lock %s "
                                           "for more than %.1f s.",
                               qUtf8Printable(dataFile), qUtf8Printable(lockFile), timeout.count() / 1000.0);
@@ -70,9 +71,12 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
     bool held() const { return m_fd >= 0; }
+    // Not held because another holder kept it past the time-out.
+    bool timedOut() const { return m_timedOut; }
 
 private:
     int m_fd = -1;
+    bool m_timedOut = false;
 };
 
 // The sections whose path is `full`, in file order.
@@ -200,9 +204,20 @@ bool RegFileStore::modify(RegRoot root, const std::function<bool(Document &)> &c
         qCInfo(lcPlatform) << "no folder for the registry file" << path;
         return false;
     }
-    FileLock lock(path, lockTimeout());
+    // Once a lock has been held past the time-out, later changes of that
+    // file try it once: a start-up must not wait again for every value.
+    bool gaveUpBefore;
+    {
+        std::lock_guard guard(m_gaveUpMutex);
+        gaveUpBefore = m_gaveUp.contains(path);
+    }
+    FileLock lock(path, gaveUpBefore ? std::chrono::milliseconds(0) : lockTimeout());
     if (!lock.held()) {
         qCInfo(lcPlatform) << "cannot lock the registry file" << path;
+        if (lock.timedOut()) {
+            std::lock_guard guard(m_gaveUpMutex);
+            m_gaveUp.insert(path);
+        }
         return false;
     }
     auto doc = load(path);

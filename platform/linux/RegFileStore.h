@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "platform/linux/RegFileFormat.h"
 
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -37,7 +38,8 @@ public:
     // For tests: runs after the new file is written and before it replaces
     // the old one. Returning false abandons the change, as a crash there would.
     void setBeforeReplace(std::function<bool()> hook);
-    // How long a change waits for another writer's lock (10 s by default).
+    // How long a change waits for another writer's lock (10 s by default;
+    // after one time-out, later changes of that file do not wait).
     void setLockTimeout(std::chrono::milliseconds timeout);
     std::chrono::milliseconds lockTimeout() const;
 
@@ -63,6 +65,9 @@ private:
     std::function<bool()> m_beforeReplace;
     std::mutex m_hookMutex;
     std::atomic<long long> m_lockTimeout{10000};
+    // Files whose lock was held past the time-out: tried once from then on.
+    QSet<QString> m_gaveUp;
+    std::mutex m_gaveUpMutex;
 };
 
 } // namespace platform

@@ -331,6 +331,8 @@ TEST_F(RegistryFile, HeldLockGivesUpAfterItsTimeOut)
     EXPECT_FALSE(s.write(RegRoot::CurrentUser, kKey, QStringLiteral("x"), RegValue::fromDword(2)));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(readFile(file()), before);
+    // From then on each change tries the lock once.
+    EXPECT_FALSE(s.write(RegRoot::CurrentUser, kKey, QStringLiteral("x"), RegValue::fromDword(3)));
 
     ::flock(lock.handle(), LOCK_UN);
     EXPECT_TRUE(s.write(RegRoot::CurrentUser, kKey, QStringLiteral("x"), RegValue::fromDword(2)));
