@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <sys/file.h>
 #include <unistd.h>
@@ -174,54 +173,72 @@ TEST_F(CliSafety, HeldSettingsLocksDoNotStopARun)
     EXPECT_TRUE(r.stderrText.contains("another program held its lock")) << r.stderrText.toStdString();
 }
 
+// Where the registered server lies, and why the run must refuse it.
+struct UntrustedServer {
+    const char *label;
+    // Makes `folder` (holding `server`) unsafe; false when it cannot.
+    std::function<bool(const QString &folder, const QString &server)> setUp;
+    // The reason the user reads, with FOLDER and SERVER for the real paths.
+    QString why;
+    bool needsRoot = false;
+};
+
+void PrintTo(const UntrustedServer &c, std::ostream *os) { *os << c.label; }
+
+class RegisteredServer : public ::testing::TestWithParam<UntrustedServer> {
+protected:
+    CliRunner runner;
+};
+
 // The registered server runs as whoever converts: one in a place that others
 // could change is not started, and the user reads which and why.
-TEST_F(CliSafety, RegisteredServerOthersCouldReplaceIsRefused)
+TEST_P(RegisteredServer, OthersCouldReplaceItSoItIsRefused)
 {
-    const QString open = runner.dir() + "/open";
-    ASSERT_TRUE(QDir().mkpath(open));
-    const QString server = open + "/tessal-pubserver";
+    const UntrustedServer &c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << c.label << ": needs root to give the server to another user";
+
+    const QString folder = runner.dir() + "/open";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString server = folder + "/tessal-pubserver";
     ASSERT_TRUE(QFile::copy(QFileInfo(CliRunner::tessal()).path() + "/tessal-pubserver", server));
     const QString system = runner.environment().value("TESSALINE_SYSTEM_DIR") + "/tessaline";
     ASSERT_TRUE(QDir().mkpath(system));
     ASSERT_TRUE(writeFile(system + "/HKEY_CLASSES_ROOT.reg",
                           "Windows Registry Editor Version 5.00\n\n"
                           "[HKEY_CLASSES_ROOT\\Publisher.Application\\LocalServer]\n@=\"" + server.toUtf8() + "\"\n"));
+    ASSERT_TRUE(c.setUp(folder, server));
 
-    struct Case {
-        const char *label;
-        std::function<bool()> setUp;
-        QString why;
-    };
-    const Case cases[] = {
-        {"group-writable folder",
-         [&] { return QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                                      QFileDevice::WriteGroup | QFileDevice::ExeGroup); },
-         QStringLiteral("the folder %1 can be written by its group").arg(QFileInfo(open).canonicalFilePath())},
-        {"another user's program",
-         [&] {
-             return QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                    QFileDevice::ExeOther) &&
-                    ::chown(QFile::encodeName(server).constData(), 65534, 65534) == 0;
-         },
-         QStringLiteral("the file %1 belongs to ").arg(QFileInfo(server).canonicalFilePath())},
-    };
-    for (const Case &c : cases) {
-        if (std::string(c.label) == "another user's program" && ::geteuid() != 0) {
-            std::cout << "[ SKIPPED  ] " << c.label << ": needs root to give the server to another user\n";
-            continue;
-        }
-        ASSERT_TRUE(c.setUp()) << c.label;
-        const QString out = runner.dir() + "/refused.pdf";
-        const auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out});
-        EXPECT_EQ(r.exitCode, 254) << c.label;
-        EXPECT_FALSE(QFile::exists(out)) << c.label;
-        const QString told = QStringLiteral("Tessaline: The registered server %1 is not used: ").arg(server) + c.why;
-        EXPECT_TRUE(QString::fromUtf8(r.stderrText).contains(told)) << c.label << "\n" << r.stderrText.toStdString();
-        EXPECT_EQ(runner.leftoverProcesses(), 0) << c.label;
-    }
+    const QString out = runner.dir() + "/refused.pdf";
+    const auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out});
+    EXPECT_EQ(r.exitCode, 254);
+    EXPECT_FALSE(QFile::exists(out));
+    const QString why = QString(c.why)
+                            .replace("FOLDER", QFileInfo(folder).canonicalFilePath())
+                            .replace("SERVER", QFileInfo(server).canonicalFilePath());
+    const QString told = QStringLiteral("Tessaline: The registered server %1 is not used: ").arg(server) + why;
+    EXPECT_TRUE(QString::fromUtf8(r.stderrText).contains(told)) << r.stderrText.toStdString();
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
 }
+
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RegisteredServer,
+    ::testing::Values(
+        UntrustedServer{"group_writable_folder",
+                        [](const QString &folder, const QString &) {
+                            return QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ReadGroup |
+                                                                     QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+                        },
+                        QStringLiteral("the folder FOLDER can be written by its group")},
+        UntrustedServer{"another_users_program",
+                        [](const QString &folder, const QString &server) {
+                            return QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ReadOther |
+                                                                     QFileDevice::ExeOther) &&
+                                   ::chown(QFile::encodeName(server).constData(), 65534, 65534) == 0;
+                        },
+                        QStringLiteral("the file SERVER belongs to "), true}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 } // namespace
