@@ -1,6 +1,8 @@
 #include "pubserver/DocumentLoader.h"
 
+#include "pubserver/CompoundFile.h"
 #include "pubserver/ContentsStream.h"
+#include "pubserver/Diagnostics.h"
 #include "pubserver/HidingInputStream.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
@@ -72,7 +74,11 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
         return LoadStatus::UnsupportedVersion;
     if (got < 8 || std::memcmp(head, kOleMagic, 8) != 0)
         return LoadStatus::NotPublisher;
-    input.seek(0, librevenge::RVNG_SEEK_SET);
+    // What is missing would be read as nothing and drawn as blank pages.
+    if (Result<> whole = compound::check(input); !whole) {
+        note("damaged container: " + whole.error());
+        return LoadStatus::Damaged;
+    }
     if (!input.isStructured())
         return LoadStatus::Damaged;
     if (!input.existsSubStream("Contents"))
