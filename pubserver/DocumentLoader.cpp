@@ -4,6 +4,7 @@
 #include "pubserver/ContentsStream.h"
 #include "pubserver/Diagnostics.h"
 #include "pubserver/HidingInputStream.h"
+#include "pubserver/Props.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
 
@@ -51,6 +52,21 @@ bool parseInto(librevenge::RVNGInputStream &input, Recording &out)
 // header (measured on Publisher 2010 and 2016 PDFs of the same fonts).
 constexpr unsigned kFormat2013 = 0x1a;
 
+// Publisher's largest page is 200 inches a side. A page declared larger is
+// no document Publisher wrote: its shapes, placed from the page's centre,
+// would land off any sheet and print as a blank page.
+constexpr double kLargestPage = 200 * 72;
+
+bool pagesFit(const Recording &rec)
+{
+    for (const std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
+        for (const RecordedPage &page : *pages)
+            if (props::length(page.props, "svg:width") > kLargestPage
+                || props::length(page.props, "svg:height") > kLargestPage)
+                return false;
+    return true;
+}
+
 void markTypographicLines(Recording &rec)
 {
     for (std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
@@ -91,6 +107,10 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
         HidingInputStream hiding(&input);
         if (!parseInto(hiding, out))
             return LoadStatus::Damaged;
+    }
+    if (!pagesFit(out)) {
+        note("a page is larger than 200 inches");
+        return LoadStatus::Damaged;
     }
     // What libmspub leaves out of the drawing streams (WordArt, default
     // fills, wrap data) is read from them directly.

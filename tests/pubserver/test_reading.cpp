@@ -117,6 +117,27 @@ TEST(DocumentLoader, FilesThatAreNotPublisherDocuments)
     EXPECT_STREQ(statusReason(LoadStatus::Damaged), "damaged document");
 }
 
+// libmspub places shapes from the page's centre: on a page 10 m wide they
+// would land off the sheet and print blank, so such a page is refused.
+TEST(DocumentLoader, PageWiderThanPublisherMakesIsDamaged)
+{
+    std::string bytes = pstest::readFile(pstest::corpusDoc("pub2007_poi_Sample.pub"));
+    // The document's size block in "Contents": width 7,560,000 EMU (A4), then height.
+    const std::string a4Width("\x01\x20\x40\x5b\x73\x00\x02\x20", 8);
+    const size_t at = bytes.find(a4Width);
+    ASSERT_NE(at, std::string::npos);
+    pstest::TempDir dir;
+    Recording rec;
+    std::ofstream(dir.file("a4.pub"), std::ios::binary) << bytes;
+    ASSERT_EQ(loadDocumentFile(dir.file("a4.pub"), rec), LoadStatus::Ok);
+
+    const uint32_t tenMetres = 360000000; // EMU
+    for (int i = 0; i < 4; ++i)
+        bytes[at + 2 + i] = static_cast<char>(tenMetres >> (8 * i));
+    std::ofstream(dir.file("wide.pub"), std::ios::binary) << bytes;
+    EXPECT_EQ(loadDocumentFile(dir.file("wide.pub"), rec), LoadStatus::Damaged);
+}
+
 TEST(PrintFile, LockIsHeldWhileWritingAndReleasedAfter)
 {
     pstest::TempDir dir;
