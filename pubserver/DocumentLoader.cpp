@@ -67,6 +67,14 @@ bool pagesFit(const Recording &rec)
     return true;
 }
 
+bool drawsNothing(const Recording &rec)
+{
+    for (const RecordedPage &page : rec.pages)
+        if (!page.calls.empty())
+            return false;
+    return true;
+}
+
 void markTypographicLines(Recording &rec)
 {
     for (std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
@@ -117,6 +125,14 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     officeart::complete(out, officeart::loadDrawing(input));
     // Publisher prints on the paper of the document's print settings.
     const contents::Setup setup = contents::loadSetup(input);
+    // libmspub leaves out the pages whose shapes it could not read; pages
+    // that list shapes but come out as nothing are a damaged document, not
+    // blank pages (documents that hold only properties list none).
+    if (drawsNothing(out) && setup.pagesWithShapes != 0) {
+        note(setup.pagesWithShapes > 0 ? "the pages list shapes, but none could be read"
+                                        : "the chunks of \"Contents\" cannot be read");
+        return LoadStatus::Damaged;
+    }
     out.paperWidth = setup.paper.width;
     out.paperHeight = setup.paper.height;
     if (setup.format >= kFormat2013)
