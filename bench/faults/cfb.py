@@ -57,12 +57,12 @@ def parse(data):
     for s in difat[:nfat]:
         fat.extend(struct.unpack_from("<%dI" % (ss // 4), data, (s + 1) * ss))
 
-    def chain(start):
+    def chain(start, table=fat):
         out, seen = [], set()
-        while start < len(fat) and start not in seen:
+        while start < len(table) and start not in seen:
             seen.add(start)
             out.append(start)
-            start = fat[start]
+            start = table[start]
         return out
 
     entries = []
@@ -81,14 +81,6 @@ def parse(data):
     for s in chain(first_mini)[:nmini]:
         minifat.extend(struct.unpack_from("<%dI" % (ss // 4), data, (s + 1) * ss))
 
-    def mini_chain(start):
-        out, seen = [], set()
-        while start < len(minifat) and start not in seen:
-            seen.add(start)
-            out.append(start)
-            start = minifat[start]
-        return out
-
     streams = []
     todo = [(root[5], "")]
     visited = set()
@@ -105,7 +97,7 @@ def parse(data):
         elif typ == 2:
             segs = []
             if size < cutoff:
-                for m in mini_chain(start):
+                for m in chain(start, minifat):
                     pos = m * ms
                     big = mini_sectors[pos // ss]
                     segs.append(((big + 1) * ss + pos % ss, ms))
