@@ -111,11 +111,14 @@ std::vector<Chunk> chunks(const Bytes &stream)
                     placed = true;
                 }
             }
+            if (!typed || !placed)
+                continue;
             uint32_t length = 0;
             // A chunk that claims more than the stream holds is damaged.
-            if (!typed || !placed || !stream.u32(offset, length) || length < 4 || length > stream.size() - offset)
-                continue;
-            chunk.body = stream.slice(size_t(offset) + 4, length - 4);
+            if (!stream.u32(offset, length) || length < 4 || length > stream.size() - offset)
+                chunk.whole = false;
+            else
+                chunk.body = stream.slice(size_t(offset) + 4, length - 4);
             out.push_back(chunk);
         }
     }
@@ -162,6 +165,8 @@ int pagesWithShapes(const Bytes &stream)
     for (const Chunk &chunk : all) {
         if (chunk.type != kPageChunk)
             continue;
+        if (!chunk.whole)
+            return -1;
         bool master = false, shapes = false;
         for (const Block &b : blocks(chunk.body)) {
             if (b.id == kMasterName && b.variable)

@@ -36,6 +36,7 @@ std::vector<Block> blocks(const officeart::Bytes &bytes);
 struct Chunk {
     uint32_t type = 0;
     officeart::Bytes body;
+    bool whole = true; ///< false when the chunk runs past the stream (its body is empty)
 };
 
 /// The chunks the stream's trailer lists, in its order.
@@ -57,7 +58,8 @@ unsigned format(const officeart::Bytes &stream);
 
 /// How many of the document's pages (master pages aside) list shapes of
 /// their own; -1 when the stream is of Publisher 2002 or later but its
-/// chunks cannot be read, 0 for older streams, which are not read here.
+/// chunks, or one of its pages, cannot be read; 0 for older streams, which
+/// are not read here.
 int pagesWithShapes(const officeart::Bytes &stream);
 
 /// What the document's "Contents" stream says about its printing.
