@@ -166,7 +166,7 @@ TEST_F(Locate, NothingFoundIsAFailureForTheUserAndTheBindingIsNotReady)
     }
     // Telling the user is the caller's part.
     EXPECT_TRUE(prompts.requests().empty());
-    EXPECT_FALSE(InterpreterInUse.load());
+    EXPECT_EQ(LiveInterpreters(), 0);
 }
 
 TEST_F(Locate, LibraryThatWillNotLoadIsNotReadyWithoutAMessage)
@@ -181,7 +181,7 @@ TEST_F(Locate, LibraryThatWillNotLoadIsNotReadyWithoutAMessage)
         EXPECT_TRUE(binding.Status().error().logText.contains(fakeLibrary));
     }
     EXPECT_TRUE(prompts.requests().empty());
-    EXPECT_FALSE(InterpreterInUse.load());
+    EXPECT_EQ(LiveInterpreters(), 0);
 }
 
 } // namespace

@@ -74,13 +74,19 @@ TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
     for (const QByteArray &line : log.readAll().split('\n'))
         if (line.contains('\t'))
             lines.append(QString::fromLocal8Bit(line.mid(line.indexOf('\t') + 1)).trimmed());
+    // One line per document, in the order they finished.
     ASSERT_EQ(lines.size(), 3);
     for (int i = 0; i < 3; ++i) {
         const QString pdf = out.filePath(QString::fromLatin1(documents[i].name) + QStringLiteral(".pdf"));
-        EXPECT_EQ(QDir::cleanPath(lines[i].section(QStringLiteral(" was converted into "), 1).chopped(13)),
-                  QDir::cleanPath(pdf));
-        EXPECT_TRUE(lines[i].startsWith(sources[i] + QStringLiteral(" was converted into ")));
-        EXPECT_TRUE(lines[i].endsWith(QStringLiteral(" successfully")));
+        const QString expected = sources[i] + QStringLiteral(" was converted into ") + QDir::cleanPath(pdf) +
+                                 QStringLiteral(" successfully");
+        QStringList cleaned;
+        for (const QString &line : lines) {
+            const QString into = line.section(QStringLiteral(" was converted into "), 1).chopped(13);
+            cleaned << line.section(QStringLiteral(" was converted into "), 0, 0) + QStringLiteral(" was converted into ") +
+                           QDir::cleanPath(into) + QStringLiteral(" successfully");
+        }
+        EXPECT_TRUE(cleaned.contains(expected)) << expected.toStdString();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -254,6 +255,8 @@ ProgressResult ProgressWindow::Execute()
     if (!allowCancel)
         Apply(ProgressMessage::DisableCancel, 0, QString());
     m_window->text->setText(QString());
+    m_window->progress->setRange(0, 100);
+    m_window->progress->setTextVisible(false);
     m_window->progress->setValue(0);
     m_window->setWindowTitle(caption);
     {
@@ -310,6 +313,11 @@ void ProgressWindow::Apply(ProgressMessage message, int value, const QString &te
         break;
     case ProgressMessage::SetText:
         w->text->setText(text);
+        break;
+    case ProgressMessage::SetTotal:
+        w->progress->setRange(0, std::max(1, value));
+        w->progress->setFormat(QStringLiteral("%1 of %2 done").arg(QStringLiteral("%v")).arg(value));
+        w->progress->setTextVisible(true);
         break;
     case ProgressMessage::Cancel:
         StopSequence();
