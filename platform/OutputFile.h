@@ -60,4 +60,8 @@ private:
 // "permission denied", "read-only file system", else the system's own text.
 QString WriteErrorText(int error);
 
+// Why nothing can be written into the folder of `path` (read-only file
+// system, permission denied, no such folder); empty when nothing shows.
+QString OutputFolderProblem(const QString &path);
+
 } // namespace platform

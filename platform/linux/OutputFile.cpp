@@ -63,10 +63,24 @@ QString WriteErrorText(int error)
     case EROFS:
         return QStringLiteral("read-only file system");
     case ENOENT:
-        return QStringLiteral("the folder no longer exists");
+    case ENOTDIR:
+        return QStringLiteral("the folder does not exist");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }
+}
+
+QString OutputFolderProblem(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct statvfs fs {};
+    if (::statvfs(folder.constData(), &fs) != 0)
+        return WriteErrorText(errno);
+    if (fs.f_flag & ST_RDONLY)
+        return WriteErrorText(EROFS);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return WriteErrorText(errno);
+    return {};
 }
 
 Result<std::unique_ptr<ReplacementFile>> ReplacementFile::Create(const QString &target)

@@ -12,7 +12,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +164,53 @@ TEST_F(Cli, UnusualPathsConvertAndAreLoggedExactly)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << runner.logFile().toStdString();
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains(src + " was converted into " + out + " successfully")) << text.toStdString();
+}
+
+
+// Full and read-only file systems, as small tmpfs mounts in a mount
+// namespace of this test alone (tessal inherits it); a folder that does not
+// exist. Each: exit 254, the cause named, nothing of ours left, an earlier
+// PDF untouched.
+TEST_F(Cli, WriteFailuresNameTheirCauseAndKeepTheEarlierPdf)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+    struct Case { const char *name; bool readOnly; bool mount; const char *cause; };
+    const Case cases[] = {
+        {"full", false, true, "not enough disk space"},
+        {"read-only", true, true, "read-only file system"},
+        {"missing", false, false, "the folder does not exist"},
+    };
+    const QByteArray earlier = "an earlier PDF";
+    for (const Case &c : cases) {
+        const QString folder = runner.dir() + "/" + c.name;
+        if (c.mount) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k"), 0)
+                << std::strerror(errno);
+            ASSERT_TRUE(writeFile(folder + "/old.pdf", earlier));
+            if (c.readOnly)
+                ASSERT_EQ(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                                  nullptr), 0) << std::strerror(errno);
+        }
+        // The brochure's PDF does not fit in 64 KiB.
+        for (const QString &name : {QStringLiteral("old.pdf"), QStringLiteral("new.pdf")}) {
+            auto r = runner.run({"-r", "-i", CliRunner::corpus(kBrochure), "-o", folder + "/" + name});
+            const QString err = QString::fromUtf8(r.stderrText);
+            EXPECT_EQ(r.exitCode, 254) << c.name << " " << err.toStdString();
+            EXPECT_TRUE(err.contains(c.cause)) << c.name << " " << err.toStdString();
+        }
+        if (c.mount) {
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"old.pdf"}) << c.name;
+            QFile old(folder + "/old.pdf");
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), earlier) << c.name;
+            old.close();
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+        }
+    }
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
 }
 
 // A window holding the per-user guard keeps no command line from working,

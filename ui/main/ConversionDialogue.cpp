@@ -4,6 +4,7 @@
 #include "engine/Prerequisites.h"
 #include "platform/Prompts.h"
 #include "platform/FileLocks.h"
+#include "platform/OutputFile.h"
 #include "support/ShellHelpers.h"
 
 #include <QFileInfo>
@@ -88,6 +89,13 @@ Result<void> PrepareOutputPath(ConversionRequest &request)
         request.replace = ReplaceRule::Keep;
         return {};
     case platform::OutputFileState::InUse: {
+        // A file that cannot be written because its folder cannot is not in use.
+        if (const QString problem = platform::OutputFolderProblem(request.output); !problem.isEmpty()) {
+            const QString cannot = QStringLiteral("Cannot write %1: %2.").arg(request.output, problem);
+            if (request.mayAsk)
+                Tell(cannot, QString::fromLatin1(names::kProgramFile), platform::PromptIcon::Information);
+            return Failure::logOnly(cannot);
+        }
         const QString inUse =
             QStringLiteral("The file you are converting into is currently in use. Please try again later.");
         if (request.mayAsk)
