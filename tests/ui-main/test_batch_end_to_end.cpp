@@ -1,5 +1,6 @@
-// Three corpus documents converted from the main window by the real
-// Publisher server and Ghostscript, on the offscreen platform.
+// Three corpus documents converted side by side from the main window by the
+// real Publisher server and Ghostscript (three workers in one process, each
+// with its own server and interpreter), on the offscreen platform.
 #include "tests/ui-main/QtPrinters.h"
 #include "tests/common/PdfCheck.h"
 #include "ui/main/MainWindow.h"
@@ -41,9 +42,12 @@ TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
     Options().bExplorer = 0;
 
     Dialog dialog;
+    dialog.workers = 3;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scoped(prompts);
     dialog.initialise();
+    // A log of this test alone: tests running beside it write the daily one.
+    ASSERT_TRUE(dialog.m_log.Open(out.filePath(QStringLiteral("batch.log"))));
     const qint64 logStart = QFileInfo(dialog.m_log.FullPath()).size();
     QStringList sources;
     for (const auto &d : documents) {
