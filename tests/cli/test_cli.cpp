@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <sched.h>
@@ -211,6 +212,46 @@ TEST_F(Cli, WriteFailuresNameTheirCauseAndKeepTheEarlierPdf)
         }
     }
     EXPECT_EQ(runner.leftoverProcesses(), 0);
+}
+
+
+// SIGINT and SIGTERM during a parallel run stop every worker: no server,
+// print file or partial PDF stays, an earlier PDF is kept, every PDF there
+// is whole, and the exit code tells the signal.
+TEST_F(Cli, ASignalStopsEveryWorkerAndLeavesNothingHalfDone)
+{
+    for (const int signo : {SIGINT, SIGTERM}) {
+        const QString out = runner.dir() + QStringLiteral("/signal-%1").arg(signo);
+        ASSERT_TRUE(QDir().mkpath(out));
+        const QByteArray earlier = "an earlier PDF";
+        ASSERT_TRUE(writeFile(out + "/pub2007_poi_Simple.pdf", earlier));
+        QProcess process;
+        process.setProcessEnvironment(runner.environment());
+        process.start(CliRunner::tessal(), {"-j", "2", "-d", out, CliRunner::corpus(QString())});
+        ASSERT_TRUE(process.waitForStarted());
+        // Stopped once the first document is through, with others in flight.
+        QByteArray err;
+        while (!err.contains('\n') && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            err += process.readAllStandardError();
+        }
+        ASSERT_EQ(::kill(pid_t(process.processId()), signo), 0);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        err += process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 128 + signo) << err.toStdString();
+        EXPECT_EQ(runner.leftoverProcesses(), 0);
+        for (const QString &name : QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name == "pub2007_poi_Simple.pdf")
+                continue;
+            EXPECT_GE(PdfPageCount(out + "/" + name), 1) << name.toStdString();
+        }
+        QFile old(out + "/pub2007_poi_Simple.pdf");
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), earlier);
+        for (const char *base : {"TMPDIR", "XDG_RUNTIME_DIR"})
+            EXPECT_TRUE(QDir(runner.environment().value(base)).entryList({"tessaline-*"}, QDir::AllEntries).isEmpty());
+    }
 }
 
 // A window holding the per-user guard keeps no command line from working,

@@ -24,8 +24,10 @@
 #include <QGuiApplication>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <signal.h>
 
 namespace {
 
@@ -36,6 +38,28 @@ constexpr int kBadCommandLine = -3;
 
 // The run's one stop: every worker's session watches it.
 std::atomic<bool> commandLineStop{false};
+// SIGINT or SIGTERM that stopped the run; 0 when none did.
+std::atomic<int> stopSignal{0};
+
+extern "C" void onStopSignal(int signo)
+{
+    // Only lock-free atomics here: they are safe in a signal handler.
+    stopSignal = signo;
+    commandLineStop = true;
+}
+
+// SIGINT and SIGTERM stop the run the way Cancel stops a batch: every
+// worker ends its conversion, removes its print file and partial PDF and
+// quits its server. A second signal ends the process at once.
+void stopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 
 // With a display the boxes are shown, and a script that started us still
 // reads on stderr why nothing was converted.
@@ -54,6 +78,11 @@ private:
 
 [[noreturn]] void endProcess(int code)
 {
+    if (const int signo = stopSignal.load()) {
+        qCInfo(lcUi) << "command line stopped by signal" << signo;
+        std::fprintf(stderr, "tessal: stopped by %s\n", signo == SIGINT ? "SIGINT" : "SIGTERM");
+        code = 128 + signo;
+    }
     qCInfo(lcUi) << "command line ends with" << code;
     platform::DropPrestartedObject();
     platform::removeRunFolder();
@@ -179,6 +208,7 @@ void RunCommandLineAndExit(LogFile &log, QWidget *window)
         break;
     }
 
+    stopOnSignals();
     if (shown)
         window->showMinimized();
     if (log.FullPath().isEmpty())
