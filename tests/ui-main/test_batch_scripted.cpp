@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 class ScriptedBatch : public ServerFixture {
@@ -25,6 +27,25 @@ protected:
             if (call.rfind(prefix, 0) == 0)
                 return true;
         return false;
+    }
+
+    // Runs the batch and clicks Cancel in the progress window once `ready`
+    // holds; true when it was clicked.
+    static bool ConvertAndCancelWhen(MainWindow &dialog, const std::function<bool()> &ready)
+    {
+        bool clicked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!window || window->objectName() != QStringLiteral("progressWindow") || !ready())
+                return;
+            poll.stop();
+            window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+            clicked = true;
+        });
+        poll.start(5);
+        dialog.OnConvert();
+        return clicked;
     }
 };
 
@@ -48,20 +69,7 @@ TEST_F(ScriptedBatch, CancelDuringAHangingServerCallEndsTheServer)
         dialog.AddFile(f.fileName());
     }
 
-    bool clicked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!window || window->objectName() != QStringLiteral("progressWindow") || !Called("PrintRange"))
-            return;
-        poll.stop();
-        window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
-        clicked = true;
-    });
-    poll.start(5);
-    dialog.OnConvert();
-
-    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(ConvertAndCancelWhen(dialog, [this] { return Called("PrintRange"); }));
     std::vector<EntryStatus> statuses;
     for (const auto &entry : dialog.fileList())
         statuses.push_back(entry->status);
@@ -99,21 +107,7 @@ TEST_F(ScriptedBatch, CancelDuringAParallelBatchLeavesEachDocumentCompletedOrRea
     const auto opened = [this](const char *name) {
         return Called("OpenDoc(BSTR:" + path(QString::fromLatin1(name)).toStdString());
     };
-    bool clicked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!window || window->objectName() != QStringLiteral("progressWindow") || !opened("hangs-1.pub") ||
-            !opened("hangs-2.pub"))
-            return;
-        poll.stop();
-        window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
-        clicked = true;
-    });
-    poll.start(5);
-    dialog.OnConvert();
-
-    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(ConvertAndCancelWhen(dialog, [&] { return opened("hangs-1.pub") && opened("hangs-2.pub"); }));
     std::vector<EntryStatus> statuses;
     for (const auto &entry : dialog.fileList())
         statuses.push_back(entry->status);
