@@ -254,6 +254,37 @@ TEST_F(Cli, ASignalStopsEveryWorkerAndLeavesNothingHalfDone)
     }
 }
 
+
+// Two runs writing one PDF at once: without -r exactly one wins, and the
+// PDF is that run's document whole, never a mix or a cut file.
+TEST_F(Cli, TwoRunsIntoOnePdfLeaveOneWholeWinner)
+{
+    const QString out = runner.dir() + "/contested.pdf";
+    const QStringList documents = {kSimple, kBrochure};
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString &document : documents) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(runner.environment());
+        process->start(CliRunner::tessal(), {"-i", CliRunner::corpus(document), "-o", out});
+        runs.push_back(std::move(process));
+    }
+    int winner = -1, winners = 0;
+    for (int i = 0; i < 2; ++i) {
+        QProcess &process = *runs[std::size_t(i)];
+        ASSERT_TRUE(process.waitForFinished(300000));
+        const int code = process.exitCode();
+        EXPECT_TRUE(code == 0 || code == 254) << code;
+        if (code == 0) {
+            winner = i;
+            ++winners;
+        }
+    }
+    ASSERT_EQ(winners, 1);
+    EXPECT_EQ(PdfPageCount(out), documents[winner] == kSimple ? 1 : 2);
+    EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {"--check", out}).exitCode, 0);
+    EXPECT_EQ(QDir(runner.dir()).entryList({".tessal-*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
 // A window holding the per-user guard keeps no command line from working,
 // and command-line runs go side by side: four started together all convert.
 TEST_F(Cli, FourRunsAtOnceBesideAWindowAllConvert)
