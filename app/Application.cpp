@@ -4,6 +4,7 @@
 #include "base/ProductNames.h"
 #include "options/OptionsStore.h"
 #include "platform/InstanceGuard.h"
+#include "platform/SystemPaths.h"
 #include "ui/main/CommandLineRun.h"
 #include "ui/main/MainWindow.h"
 
@@ -13,7 +14,6 @@
 namespace {
 // Held for the whole life of the process; the system drops it at exit.
 std::unique_ptr<platform::InstanceGuard> instanceGuard;
-constexpr int kNotConverted = -2;
 } // namespace
 
 int Application::Run()
@@ -24,24 +24,32 @@ int Application::Run()
 
 bool Application::InitInstance()
 {
+    if (commandLineMode) {
+        // Any number of command-line runs go side by side, next to a window
+        // too: they take no guard, and they read the settings without ever
+        // writing them.
+        ReadOptions(Options());
+        // The process ends inside the dialog's initialisation, or here
+        // where no one could see the dialog.
+        if (NobodyCanClick())
+            RunCommandLineWithoutWindowAndExit();
+        MainWindow dialog;
+        dialog.exec();
+        return false;
+    }
+
     instanceGuard = std::make_unique<platform::InstanceGuard>(QString::fromLatin1(names::kInstanceName));
     if (!instanceGuard->acquired()) {
-        // A script must not take "nothing converted" for success; a second
-        // window start stays silent.
-        if (commandLineMode) {
-            std::fputs("Another Tessaline is running; nothing was converted.\n", stderr);
-            m_exitCode = kNotConverted;
-        }
-        return false;
+        // A second window start stays silent; a guard that cannot be set up
+        // keeps no one from working, but is told.
+        if (instanceGuard->problem().isEmpty())
+            return false;
+        std::fprintf(stderr, "tessal: %s The window opens without its single-instance guard.\n",
+                     instanceGuard->problem().toLocal8Bit().constData());
     }
 
     LoadOptions();
     m_optionsLoaded = true;
-
-    // In command-line mode the process ends inside the dialog's
-    // initialisation, or here where no one could see the dialog.
-    if (commandLineMode && NobodyCanClick())
-        RunCommandLineWithoutWindowAndExit();
     MainWindow dialog;
     dialog.exec();
     return false;
@@ -51,5 +59,6 @@ int Application::ExitInstance()
 {
     if (m_optionsLoaded)
         SaveOptions();
+    platform::removeRunFolder();
     return m_exitCode;
 }

@@ -45,6 +45,10 @@ const std::vector<ArgOption> &ArgOptions()
         {"-r", ArgKind::Flag, &a.overwrite},
         {"-h", ArgKind::Flag, &a.showUsage},
         {"-?", ArgKind::Flag, &a.showUsage},
+        {"-d", ArgKind::Text, nullptr, nullptr, nullptr, &a.outputFolder},
+        {"-j", ArgKind::Integer, nullptr, &a.jobs},
+        {"--help", ArgKind::Flag, &a.showHelp},
+        {"--version", ArgKind::Flag, &a.showVersion},
     };
     return table;
 }
@@ -138,6 +142,7 @@ bool ParseArguments(QStringList &argv)
     while (index < argv.size()) {
         if (argv[index] == QLatin1String("--")) {
             consume(argv, index, 1);
+            commandLineArgs().namesFrom = index;
             break;
         }
         if (const ArgOption *row = FindArgOption(argv[index])) {
@@ -153,6 +158,8 @@ bool ParseArguments(QStringList &argv)
 
 QString UsageText()
 {
+    // The one-document lines first, as they have always been; the options
+    // for many documents follow them.
     return QStringLiteral(
         "Usage: tessal [Option] <PUB File> [<PDF File>]\r\n"
         "-f <page number> : First page to be converted\r\n"
@@ -166,5 +173,92 @@ QString UsageText()
         "\ttessal -i c:\\a.pub\r\n"
         "\ttessal -i c:\\a.pub -o c:\\a.pdf\r\n"
         "\ttessal -f 5 -l 8 -i c:\\a.pub -o c:\\a.pdf\r\n"
-        "\ttessal -f 1 -l 1 -r -i c:\\a.pub -o c:\\a.pdf\r\n");
+        "\ttessal -f 1 -l 1 -r -i c:\\a.pub -o c:\\a.pdf\r\n"
+        "\r\n"
+        "-d <folder>      : Convert every PUB file named (and every one in a named folder) into this folder\r\n"
+        "-j <number>      : Convert this many documents at a time (default: one per core)\r\n"
+        "--help           : Print usage information on standard output\r\n"
+        "--version        : Print the version\r\n"
+        "\r\n"
+        "For example      : \r\n"
+        "\ttessal -d c:\\pdf c:\\a.pub c:\\b.pub\r\n"
+        "\ttessal -j 4 -r -d c:\\pdf c:\\documents\r\n");
+}
+
+QString VersionText()
+{
+    return QStringLiteral("tessal " TESSALINE_VERSION "\n");
+}
+
+CommandLinePlan PlanCommandLine(QStringList argv)
+{
+    commandLineArgs() = CommandLineArgs{};
+    CommandLinePlan plan;
+    const bool parsed = ParseArguments(argv);
+    const CommandLineArgs &a = commandLineArgs();
+    if (a.showHelp) {
+        plan.run = CommandLinePlan::Run::Help;
+        return plan;
+    }
+    if (a.showVersion) {
+        plan.run = CommandLinePlan::Run::Version;
+        return plan;
+    }
+    const auto bad = [&](const QString &problem) {
+        plan.run = CommandLinePlan::Run::Usage;
+        plan.problem = problem;
+        return plan;
+    };
+    if (!parsed || a.showUsage)
+        return bad(QString());
+
+    // What no option took: names, or options we do not know, which are
+    // named but stop nothing.
+    QStringList names;
+    for (int i = 1; i < argv.size(); ++i) {
+        const QString &arg = argv[i];
+        const bool afterDashDash = a.namesFrom >= 0 && i >= a.namesFrom;
+        if (!afterDashDash && arg.size() > 1 && arg.startsWith(QLatin1Char('-')))
+            plan.warnings << QStringLiteral("unknown option %1 is ignored").arg(arg);
+        else
+            names << arg;
+    }
+
+    if (a.jobs != CommandLineArgs::kDefaultJobs && a.jobs < 1)
+        return bad(QStringLiteral("-j needs a number of at least 1."));
+    plan.firstPage = a.firstPage;
+    plan.lastPage = a.lastPage;
+    plan.overwrite = a.overwrite;
+    if (!a.outputFolder.isEmpty()) {
+        if (!a.destPath.isEmpty())
+            return bad(QStringLiteral("-o names one PDF; with -d every PDF is named after its document."));
+        plan.folder = a.outputFolder;
+        plan.jobs = a.jobs == CommandLineArgs::kDefaultJobs ? 0 : a.jobs;
+        if (!a.sourcePath.isEmpty())
+            plan.documents << a.sourcePath;
+        plan.documents << names;
+        plan.run = plan.documents.isEmpty() ? CommandLinePlan::Run::Nothing : CommandLinePlan::Run::ManyDocuments;
+        return plan;
+    }
+    if (!a.sourcePath.isEmpty()) {
+        for (const QString &name : names)
+            plan.warnings << QStringLiteral("%1 is ignored: -i names the document").arg(name);
+        plan.run = CommandLinePlan::Run::OneDocument;
+        plan.documents << a.sourcePath;
+        plan.output = a.destPath;
+        return plan;
+    }
+    if (names.size() > 2)
+        return bad(QStringLiteral("Three or more documents need a folder for their PDFs: "
+                                  "tessal -d <folder> <PUB File>..."));
+    if (names.size() == 2 && !a.destPath.isEmpty())
+        return bad(QStringLiteral("The PDF is named twice: by -o and after the document."));
+    if (names.isEmpty()) {
+        plan.run = CommandLinePlan::Run::Nothing;
+        return plan;
+    }
+    plan.run = CommandLinePlan::Run::OneDocument;
+    plan.documents << names[0];
+    plan.output = names.size() == 2 ? names[1] : a.destPath;
+    return plan;
 }

@@ -37,5 +37,36 @@ bool ParseArguments(QStringList &argv);
 bool IsIntText(const QString &text);
 bool IsRealText(const QString &text);
 
-// The usage text, lines ending in CR LF.
+// The usage text, lines ending in CR LF: the one-document lines, then the
+// options for many documents.
 QString UsageText();
+// "tessal <version>" and a line end.
+QString VersionText();
+
+// What a command line asks for, decided from the arguments.
+struct CommandLinePlan {
+    enum class Run {
+        Nothing,       // no document named: nothing to do
+        Help,          // --help: the usage on standard output
+        Version,       // --version
+        Usage,         // a bad command line: the usage (and `problem`)
+        OneDocument,   // documents[0] into `output` (derived when empty)
+        ManyDocuments, // every one of `documents` into `folder`
+    };
+    Run run = Run::Nothing;
+    QString problem;      // what is wrong with a bad command line; may be empty
+    QStringList warnings; // unknown options and names that are ignored
+    QStringList documents;
+    QString output;
+    QString folder;
+    int jobs = 0; // 0: one per core
+    int firstPage = 0;
+    int lastPage = 100000;
+    bool overwrite = false;
+};
+
+// Parses `argv` (entry 0 is the program) into commandLineArgs() and decides.
+// Without -i and -d, one name is the document and a second its PDF; three
+// or more need -d. With -d every name is a document (a folder stands for
+// the PUB files in it). After "--" every argument is a name.
+CommandLinePlan PlanCommandLine(QStringList argv);

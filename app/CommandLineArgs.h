@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The parsed command line. The pipeline reads the page range and the
-// replace flag; in command-line mode the engine asks no questions.
+// The parsed command line, read by the command-line front end only: the
+// engine gets what it needs in each conversion's request.
 struct CommandLineArgs {
     int firstPage = 0;
     int lastPage = 100000;
@@ -12,6 +12,17 @@ struct CommandLineArgs {
     QString destPath;
     bool overwrite = false;
     bool showUsage = false;
+    // -d: the folder that takes the PDFs of many documents.
+    QString outputFolder;
+    // -j: how many documents at a time; kDefaultJobs when not given.
+    static constexpr int kDefaultJobs = -1;
+    int jobs = kDefaultJobs;
+    // --help and --version.
+    bool showHelp = false;
+    bool showVersion = false;
+    // Where "--" stood in the arguments that were left: from this index on
+    // they are names, whatever they look like; -1 without "--".
+    int namesFrom = -1;
 };
 
 // The process-wide parsed command line.

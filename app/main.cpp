@@ -28,13 +28,18 @@ void sayWindowNeedsDisplay()
                stderr);
 }
 
-// True when the arguments name a document to convert.
+// True when the arguments may name a document to convert: anything but a
+// request for the usage or the version.
 bool namesSource(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-i") == 0)
-            return true;
-    return false;
+    if (argc < 2)
+        return false;
+    for (int i = 1; i < argc; ++i) {
+        for (const char *quick : {"-h", "-?", "--help", "--version"})
+            if (std::strcmp(argv[i], quick) == 0)
+                return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -60,11 +65,7 @@ int main(int argc, char **argv)
     // Without a session (a script, a container, su) Qt warns on every start
     // that it makes up a runtime folder; ours is private too and the
     // instance guard uses it anyway.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = platform::runtimeFolder();
-        if (!runtime.isEmpty())
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    }
+    platform::giveQtARuntimeFolder();
 
     // Qt takes options of its own from the arguments it is given (-platform,
     // -platformpluginpath, -style, ...), some of which load code: a document

@@ -1,8 +1,9 @@
 // The window's batch run over a folder of documents, as a user would start it
-// with Add Folder and Convert: the main dialog on the offscreen platform, one
-// server for the whole batch. Prints the time and documents per second.
+// with Add Folder and Convert: the main dialog on the offscreen platform,
+// WORKERS documents side by side (default: one per core), each worker with
+// its own server. Prints the time and documents per second.
 //
-// usage: tessal-bench-batch DOCUMENT-FOLDER OUTPUT-FOLDER [ROUNDS]
+// usage: tessal-bench-batch DOCUMENT-FOLDER OUTPUT-FOLDER [ROUNDS [WORKERS]]
 #include "options/ConversionOptions.h"
 #include "options/OptionsStore.h"
 #include "platform/Prompts.h"
@@ -51,13 +52,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    if (argc < 3 || argc > 4) {
-        std::fputs("usage: tessal-bench-batch DOCUMENT-FOLDER OUTPUT-FOLDER [ROUNDS]\n", stderr);
+    if (argc < 3 || argc > 5) {
+        std::fputs("usage: tessal-bench-batch DOCUMENT-FOLDER OUTPUT-FOLDER [ROUNDS [WORKERS]]\n", stderr);
         return 2;
     }
     const QString documents = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString output = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + QLatin1Char('/');
-    const int rounds = argc == 4 ? std::max(1, std::atoi(argv[3])) : 1;
+    const int rounds = argc >= 4 ? std::max(1, std::atoi(argv[3])) : 1;
+    const int workers = argc == 5 ? std::max(1, std::atoi(argv[4])) : 0;
     if (!QDir().mkpath(output)) {
         std::fprintf(stderr, "cannot create %s\n", argv[2]);
         return 2;
@@ -78,6 +80,8 @@ int main(int argc, char **argv)
 
         CountingPrompts answers;
         MainWindow dialog;
+        if (workers > 0)
+            dialog.workers = workers;
         // Installed after the dialog's own, so the dialog's boxes come here.
         platform::Prompts *previous = platform::setPrompts(&answers);
         dialog.initialise();
@@ -103,9 +107,9 @@ int main(int argc, char **argv)
         failedTotal += failed;
         platform::setPrompts(previous);
         // The closing box "Convert operation completed." is the one expected.
-        std::printf("round %d: %d documents listed, %d converted, %d failed, %.2f s wall, %.2f s CPU, "
+        std::printf("round %d (%d workers): %d documents listed, %d converted, %d failed, %.2f s wall, %.2f s CPU, "
                     "%.2f documents/s, %d message boxes (last: %s)\n",
-                    round, listed, completed, failed, seconds, cpu, listed / seconds, answers.count,
+                    round, dialog.workers, listed, completed, failed, seconds, cpu, listed / seconds, answers.count,
                     qPrintable(answers.last));
         std::fflush(stdout);
         perSecond.push_back(listed / seconds);

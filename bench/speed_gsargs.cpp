@@ -18,7 +18,8 @@ int main(int argc, char **argv)
         std::fputs("usage: tessal-bench-gsargs INPUT.ps OUTPUT.pdf\n", stderr);
         return 2;
     }
-    LoadOptions();
+    ConversionOptions options;
+    ReadOptions(options);
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     // The real run names the interpreter's resource folder it located.
     const std::optional<GhostscriptLocation> found = LocateGhostscript();
@@ -28,7 +29,7 @@ int main(int argc, char **argv)
     }
     binding.Library().location = *found;
     if (Result<void> built = BuildPdfWriteArguments(QString::fromLocal8Bit(argv[1]), binding,
-                                                    QString::fromLocal8Bit(argv[2]));
+                                                    QString::fromLocal8Bit(argv[2]), options);
         !built) {
         std::fprintf(stderr, "the options allow no run: %s\n", built.error().logText.toLocal8Bit().constData());
         return 1;

@@ -16,9 +16,10 @@ function(tessal_add_test)
     set(T_TIMEOUT 300)
   endif()
   # The environment travels through `env` as the test's launcher: a list
-  # given to gtest_discover_tests' ENVIRONMENT would be split apart.
+  # given to gtest_discover_tests' ENVIRONMENT would be split apart. Logs and
+  # caches of the tests stay in the build folder, out of the user's home.
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALINE_CORPUS_DIR=${TESSALINE_CORPUS_DIR};TESSALINE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    "env;QT_QPA_PLATFORM=offscreen;TESSALINE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALINE_CORPUS_DIR=${TESSALINE_CORPUS_DIR};TESSALINE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-home/state;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT})

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options/ConversionOptions.h"
 #include "platform/Automation.h"
 #include "platform/Result.h"
 
@@ -9,27 +10,65 @@
 #include <memory>
 #include <optional>
 
-class LogFile;
+// What to do with a file that already stands at a conversion's output.
+enum class ReplaceRule {
+    // Leave it: the conversion fails rather than overwrite anything, also a
+    // file that appears while it runs.
+    Keep,
+    // Replace it whole with the new PDF; a link there is replaced as a link,
+    // its target stays as it is.
+    Replace,
+};
 
-// What a conversion run needs of its owner (the main window, or the command
-// line): the three automation references, the log and a stop request. The
-// engine asks the user nothing and shows nothing: it returns failures, and
-// its owner decides what the user is told.
-class ConversionOwner {
+// The pages to print. A first page below 1, a last page below 1 or a range
+// that runs backwards prints every page; a last page past the end stops at
+// the end.
+struct PageRange {
+    int first = 0;
+    int last = 100000;
+};
+
+// One conversion: everything it reads, given explicitly, so that any number
+// of them can run side by side.
+struct ConversionRequest {
+    QString source;
+    // The PDF to write; PrepareOutputPath fills it from the options when empty.
+    QString output;
+    PageRange pages;
+    ReplaceRule replace = ReplaceRule::Keep;
+    // True when a user is there to answer questions (the window); a command
+    // line asks nothing.
+    bool mayAsk = false;
+    // A copy: the record of the process may change while this one runs.
+    ConversionOptions options;
+};
+
+// What one worker holds while it converts: its own Publisher server (the
+// three automation references), its stop flag and the reason of its last
+// failure. Sessions share nothing; a session made with a run's stop flag
+// stops together with every other session of that run.
+class ConversionSession {
+    // First, so that it outlives the references below, whose release still
+    // talks to the server (which watches the stop flag).
+    std::atomic<bool> m_ownStop{false};
+
 public:
-    virtual ~ConversionOwner() = default;
+    ConversionSession() : stop(m_ownStop) {}
+    explicit ConversionSession(std::atomic<bool> &runStop) : stop(runStop) {}
+    ConversionSession(const ConversionSession &) = delete;
+    ConversionSession &operator=(const ConversionSession &) = delete;
 
     // Set (from any thread) to stop the conversion in progress: the
     // Ghostscript run is interrupted and a pending server call abandoned.
-    // Declared first so that it outlives the references below, whose
-    // release still talks to the server.
-    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> &stop;
 
-    std::shared_ptr<platform::Dispatch> m_application;
-    std::shared_ptr<platform::Dispatch> m_document;
-    std::shared_ptr<platform::Dispatch> m_pages;
+    std::shared_ptr<platform::Dispatch> application;
+    std::shared_ptr<platform::Dispatch> document;
+    std::shared_ptr<platform::Dispatch> pages;
 
-    LogFile *m_logFile = nullptr;
+    // Why the last conversion of this session failed, for the log; empty
+    // after a success.
+    QString failure;
 };
 
 // What a conversion needs installed before it can run.
@@ -42,24 +81,25 @@ enum class Prerequisite {
 std::optional<Prerequisite> MissingPrerequisite();
 // True when an installed printer has exactly this name, letter case ignored.
 bool IsPrinterInstalled(const QString &name);
-// Starts the Publisher server into owner.m_application. A failure only
-// needs logging, but for a registered server refused because others could
+// Starts a Publisher server of the session's own. A failure only needs
+// logging, but for a registered server refused because others could
 // change it: the user is told which and why.
-Result<void> StartServer(ConversionOwner &owner);
-// Quits and releases the server started by StartServer.
-void ShutDownServer(ConversionOwner &owner);
+Result<void> StartServer(ConversionSession &session);
+// Quits and releases the session's server; nothing when it has none.
+void ShutDownServer(ConversionSession &session);
 
 // `folder` (a separator added when missing) or the source's own folder, then
 // the source's base name and `extension`.
 QString MakeOutputPath(const QString &source, const QString &folder, const QString &extension);
-// The PDF for `source` that the options ask for: beside it, or in the
-// chosen output folder.
-QString DefaultOutputPath(const QString &source);
+// The PDF for `source` that `options` ask for: beside it, or in the chosen
+// output folder.
+QString DefaultOutputPath(const QString &source, const ConversionOptions &options);
 
-// Prints the document to PostScript through the server and turns it into the
-// PDF at `output`, replacing an old file only with a complete new one. Fails
-// when a server call, the wait or Ghostscript failed; an old output then stays
-// as it was. The failure's log text says why in words a user can act on; its
-// user text, when there is one, must be shown (options that cannot be
-// produced, no Ghostscript).
-Result<void> ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner);
+// Prints the document to PostScript through the session's server and turns
+// it into the PDF at request.output, which is put in place only complete and
+// only as the request's replace rule allows. Fails when a server call, the
+// wait, Ghostscript or a write failed; an old output then stays as it was
+// and nothing of ours is left. The failure's log text says why in words a
+// user can act on (also kept in session.failure); its user text, when there
+// is one, must be shown (options that cannot be produced, no Ghostscript).
+Result<void> ConvertDocument(const ConversionRequest &request, ConversionSession &session);

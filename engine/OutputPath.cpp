@@ -19,8 +19,7 @@ QString MakeOutputPath(const QString &source, const QString &folder, const QStri
     return source.left(cut) + name + extension;
 }
 
-QString DefaultOutputPath(const QString &source)
+QString DefaultOutputPath(const QString &source, const ConversionOptions &options)
 {
-    const ConversionOptions &options = Options();
     return MakeOutputPath(source, options.nFolder == 1 ? options.strFolder : QString(), QStringLiteral(".pdf"));
 }

@@ -56,11 +56,11 @@ std::optional<Prerequisite> MissingPrerequisite()
     return std::nullopt;
 }
 
-Result<void> StartServer(ConversionOwner &owner)
+Result<void> StartServer(ConversionSession &session)
 {
     // Nothing to initialise per thread here: the server is a child process.
     engine::TraceStage("server");
-    auto application = platform::CreateObject(QString::fromLatin1(names::kPublisherProgId), &owner.m_stopRequested);
+    auto application = platform::CreateObject(QString::fromLatin1(names::kPublisherProgId), &session.stop);
     engine::TraceStage("ready");
     if (!application) {
         qCInfo(lcEngine) << "Publisher server not started:" << application.error().description;
@@ -70,19 +70,19 @@ Result<void> StartServer(ConversionOwner &owner)
                            QString::fromLatin1(names::kProduct), platform::PromptIcon::Exclamation};
         return Failure::logOnly(application.error().description);
     }
-    owner.m_application = std::move(*application);
+    session.application = std::move(*application);
     return {};
 }
 
-void ShutDownServer(ConversionOwner &owner)
+void ShutDownServer(ConversionSession &session)
 {
     // The document and pages go first, while the server still answers.
-    owner.m_pages.reset();
-    owner.m_document.reset();
-    if (owner.m_application) {
-        if (auto quit = publisher::QuitServer(*owner.m_application); !quit)
+    session.pages.reset();
+    session.document.reset();
+    if (session.application) {
+        if (auto quit = publisher::QuitServer(*session.application); !quit)
             qCInfo(lcEngine) << "QuitServer failed:" << quit.error().description;
     }
     // Dropping the last reference closes the pipes and reaps the process.
-    owner.m_application.reset();
+    session.application.reset();
 }

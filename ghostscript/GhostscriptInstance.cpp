@@ -7,22 +7,25 @@
 
 #include <chrono>
 
-std::atomic<bool> InterpreterInUse{false};
+namespace {
 
-GhostscriptInstance::GhostscriptInstance()
+// The instances of this process, and a signal when one ends, for bindings
+// waiting their turn.
+std::mutex instancesMutex;
+std::condition_variable instanceEnded;
+int liveInstances = 0;
+
+} // namespace
+
+int LiveInterpreters()
 {
-    // Claimed before anything is loaded so two threads cannot both pass.
-    bool expected = false;
-    if (!InterpreterInUse.compare_exchange_strong(expected, true)) {
-        m_status = Failure::logOnly(QStringLiteral("Another conversion holds the interpreter."));
-        return;
-    }
-    m_ownsInUseFlag = true;
-    m_status = Bind();
-    if (!m_status && !m_instance) {
-        InterpreterInUse = false;
-        m_ownsInUseFlag = false;
-    }
+    std::lock_guard lock(instancesMutex);
+    return liveInstances;
+}
+
+GhostscriptInstance::GhostscriptInstance(const std::atomic<bool> *stop)
+{
+    m_status = Bind(stop);
 }
 
 GhostscriptInstance::GhostscriptInstance(ArgumentsOnly)
@@ -30,7 +33,7 @@ GhostscriptInstance::GhostscriptInstance(ArgumentsOnly)
 {
 }
 
-Result<void> GhostscriptInstance::Bind()
+Result<void> GhostscriptInstance::Bind(const std::atomic<bool> *stop)
 {
     if (Result<void> loaded = m_library.load(); !loaded)
         return loaded;
@@ -62,10 +65,23 @@ Result<void> GhostscriptInstance::Bind()
         }
     }
     // The binding is the caller handle, so the callbacks find their stream
-    // and stop flag.
-    if (m_newInstance(&m_instance, this) < 0 || !m_instance) {
+    // and stop flag. A library older than 9.50 refuses a second instance: the
+    // binding then waits until another one of ours has ended.
+    for (;;) {
+        std::unique_lock lock(instancesMutex);
         m_instance = nullptr;
-        return Failure::logOnly(QStringLiteral("The interpreter refused a new instance."));
+        if (m_newInstance(&m_instance, this) >= 0 && m_instance) {
+            ++liveInstances;
+            m_counted = true;
+            break;
+        }
+        m_instance = nullptr;
+        if (liveInstances == 0)
+            return Failure::logOnly(QStringLiteral("The interpreter refused a new instance."));
+        qCDebug(lcGs) << "the interpreter is busy; waiting for its turn";
+        instanceEnded.wait_for(lock, std::chrono::milliseconds(100));
+        if (stop && stop->load())
+            return Failure::logOnly(QStringLiteral("Stopped while waiting for the interpreter."));
     }
     m_stdioResult = m_setStdio(m_instance, &StdinCallback, &StdoutCallback, &StdoutCallback);
     m_ready = m_stdioResult == 0;
@@ -79,10 +95,13 @@ GhostscriptInstance::~GhostscriptInstance()
     Exit();
     if (m_deleteInstance && m_instance)
         m_deleteInstance(m_instance);
-    // Only the binding that set the flag clears it: a binding that was
-    // refused must not free the slot of the one still running.
-    if (m_ownsInUseFlag)
-        InterpreterInUse = false;
+    if (m_counted) {
+        {
+            std::lock_guard lock(instancesMutex);
+            --liveInstances;
+        }
+        instanceEnded.notify_all();
+    }
     if (m_input)
         std::fclose(m_input);
 }

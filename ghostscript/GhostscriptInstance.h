@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-// Set while a binding holds an interpreter instance. libgs allows one
-// instance per process, so a binding made meanwhile stays not ready.
-extern std::atomic<bool> InterpreterInUse;
+// How many interpreter instances the process holds now. Ghostscript 9.50
+// and later run several side by side; a library that refuses a second one
+// makes the next binding wait its turn.
+int LiveInterpreters();
 
 // One interpreter instance with its argument lists, for one document.
 class GhostscriptInstance {
@@ -24,8 +25,10 @@ public:
     struct ArgumentsOnly {};
 
     // Locates and loads the library and creates the instance; IsReady() tells
-    // whether that worked, Status() why not.
-    GhostscriptInstance();
+    // whether that worked, Status() why not. When the library refuses
+    // another instance while this process holds one, it waits until one
+    // ends and tries again; `stop` (may be nullptr) ends that wait.
+    explicit GhostscriptInstance(const std::atomic<bool> *stop = nullptr);
     // Loads nothing and is never ready; for building argument vectors alone.
     explicit GhostscriptInstance(ArgumentsOnly);
     // Ends and deletes the instance.
@@ -97,7 +100,7 @@ public:
     static constexpr int NotReadyCode = -100;
 
 private:
-    Result<void> Bind();
+    Result<void> Bind(const std::atomic<bool> *stop);
     static int StdinCallback(void *caller, char *buffer, int length);
     static int StdoutCallback(void *caller, const char *text, int length);
     static int PollCallback(void *caller);
@@ -108,7 +111,7 @@ private:
     int m_stdioResult = 0;
     bool m_ready = false;
     bool m_exited = false;
-    bool m_ownsInUseFlag = false;
+    bool m_counted = false;
     bool m_lostCharacters = false;
     std::vector<std::string> m_switches;
     std::vector<std::string> m_postScript;

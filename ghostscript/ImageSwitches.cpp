@@ -76,23 +76,20 @@ void AddImageBlock(GhostscriptInstance &b, const ImageBlock &blk)
 
 } // namespace
 
-void AddColorImageSwitches(GhostscriptInstance &binding)
+void AddColorImageSwitches(GhostscriptInstance &binding, const ConversionOptions &o)
 {
-    const ConversionOptions &o = Options();
     AddImageBlock(binding, {o.bColorImageCompress, o.nColorImageCompressType, o.bColorImageResample,
                             o.nColorImageResample, o.nColorImageResution, "Color", "ColorImageDict"});
 }
 
-void AddGrayImageSwitches(GhostscriptInstance &binding)
+void AddGrayImageSwitches(GhostscriptInstance &binding, const ConversionOptions &o)
 {
-    const ConversionOptions &o = Options();
     AddImageBlock(binding, {o.bGreyImageCompress, o.nGreyImageCompressType, o.bGreyImageResample,
                             o.nGreyImageResample, o.nGreyImageResution, "Gray", "GrayImageDict"});
 }
 
-void AddMonoImageSwitches(GhostscriptInstance &binding)
+void AddMonoImageSwitches(GhostscriptInstance &binding, const ConversionOptions &o)
 {
-    const ConversionOptions &o = Options();
     if (!o.bMonoImageCompress) {
         binding.AddArgument(QStringLiteral("-dEncodeMonoImages=false"));
         return;

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -30,9 +32,8 @@ QString IncludeSwitch(const GhostscriptInstance &binding)
 }
 
 // Steps 9 to 33: the general options, then the output file.
-void AddGeneralSwitches(GhostscriptInstance &b, const QString &pdfPath)
+void AddGeneralSwitches(GhostscriptInstance &b, const QString &pdfPath, const ConversionOptions &o)
 {
-    const ConversionOptions &o = Options();
     // Positions outside their lists come from hand-edited settings; the
     // switch is then left to the interpreter's default.
     if (const auto *level = lists::at(lists::compatibilityLevels, o.nCompatiblity))
@@ -77,7 +78,8 @@ void AddGeneralSwitches(GhostscriptInstance &b, const QString &pdfPath)
 
 } // namespace
 
-Result<void> BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &b, const QString &pdfPath)
+Result<void> BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &b, const QString &pdfPath,
+                                    const ConversionOptions &options)
 {
     b.ClearArguments();
     if (psPath.isEmpty() || pdfPath.isEmpty())
@@ -89,17 +91,17 @@ Result<void> BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &
     b.AddArgument(QStringLiteral("-dBATCH"));
     b.AddArgument(QStringLiteral("-sDEVICE=pdfwrite"));
     b.AddArgument(QStringLiteral("-dPDFSETTINGS=/printer"));
-    if (Result<void> security = AddSecuritySwitches(b); !security) {
+    if (Result<void> security = AddSecuritySwitches(b, options); !security) {
         b.ClearArguments();
         return security;
     }
     b.AddArgument(IncludeSwitch(b));
-    AddGeneralSwitches(b, pdfPath);
+    AddGeneralSwitches(b, pdfPath, options);
     // Switches and -c code reach the device only for files that follow them,
     // so the input file comes last.
-    AddColorImageSwitches(b);
-    AddGrayImageSwitches(b);
-    AddMonoImageSwitches(b);
+    AddColorImageSwitches(b, options);
+    AddGrayImageSwitches(b, options);
+    AddMonoImageSwitches(b, options);
     b.AddArgument(QStringLiteral("-c"));
     b.MovePostScriptToArguments();
     b.AddArgument(QStringLiteral("-f"));
@@ -113,9 +115,10 @@ namespace {
 
 // Builds the arguments and checks that they may run. The lists are left
 // empty when they may not.
-Result<void> PrepareRun(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
+Result<void> PrepareRun(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath,
+                        const ConversionOptions &options)
 {
-    Result<void> built = BuildPdfWriteArguments(psPath, binding, pdfPath);
+    Result<void> built = BuildPdfWriteArguments(psPath, binding, pdfPath, options);
     if (!built || !binding.IsReady()) {
         binding.ClearArguments();
         return built ? binding.Status() : built;
@@ -131,29 +134,79 @@ Result<void> PrepareRun(const QString &psPath, GhostscriptInstance &binding, con
 }
 
 // Ends the interpreter, which writes the end of the PDF, then judges the
-// run by both codes and what it left at `pdfPath`.
+// run by both codes and by what it left at `pdfPath`. A failed or stopped run
+// leaves a fragment of the document, a refused one an empty file, a full
+// disk a PDF cut short: none may pass for a PDF.
 Result<void> RunWrotePdf(int code, GhostscriptInstance &binding, const QString &pdfPath)
 {
     const int exitCode = binding.Exit();
     const bool ran = (code == 0 || code == GhostscriptInstance::QuitCode) && exitCode == 0;
-    const QFileInfo output(pdfPath);
-    if (ran && output.isFile() && output.size() > 0)
-        return {};
-    // A failed or stopped run leaves a fragment of the document, a refused
-    // one an empty file; neither may pass for a PDF.
+    if (!ran) {
+        qCInfo(lcGs) << "pdfwrite failed: codes" << code << exitCode;
+        return Failure::logOnly(QStringLiteral("The interpreter ended with %1 and %2 and wrote no PDF.")
+                                    .arg(code)
+                                    .arg(exitCode));
+    }
+    if (Result<void> complete = CheckPdfComplete(pdfPath); !complete) {
+        qCInfo(lcGs) << "pdfwrite left an incomplete PDF:" << complete.error().logText;
+        return complete;
+    }
+    return {};
+}
+
+void RemoveFile(const QString &path)
+{
+    const QFileInfo output(path);
     if (output.exists() && !output.isDir())
-        QFile::remove(pdfPath);
-    qCInfo(lcGs) << "pdfwrite failed: codes" << code << exitCode;
-    return Failure::logOnly(QStringLiteral("The interpreter ended with %1 and %2 and wrote no PDF.")
-                                .arg(code)
-                                .arg(exitCode));
+        QFile::remove(path);
+}
+
+// The number after the last "startxref" of `tail`, or -1.
+qint64 StartXref(const QByteArray &tail)
+{
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0)
+        return -1;
+    const QByteArray rest = tail.mid(at + 9).trimmed();
+    qsizetype end = 0;
+    while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9')
+        ++end;
+    bool ok = false;
+    const qint64 offset = rest.left(end).toLongLong(&ok);
+    return ok ? offset : -1;
 }
 
 } // namespace
 
-Result<void> RunPdfWrite(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
+Result<void> CheckPdfComplete(const QString &path)
 {
-    if (Result<void> prepared = PrepareRun(psPath, binding, pdfPath); !prepared)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure::logOnly(QStringLiteral("The PDF cannot be read back: %1.").arg(file.errorString()));
+    const qint64 size = file.size();
+    const Failure cut = Failure::logOnly(QStringLiteral("The PDF was not written completely (%1 bytes).").arg(size));
+    // The trailer: "startxref", the offset of the cross-reference, "%%EOF".
+    constexpr qint64 kTail = 2048;
+    if (size < 16 || !file.seek(std::max<qint64>(0, size - kTail)))
+        return cut;
+    const QByteArray tail = file.readAll();
+    if (!tail.trimmed().endsWith("%%EOF"))
+        return cut;
+    const qint64 xref = StartXref(tail);
+    if (xref <= 0 || xref >= size || !file.seek(xref))
+        return cut;
+    // A classic table, or a cross-reference stream (an object).
+    const QByteArray head = file.read(32);
+    static const QRegularExpression object(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+obj"));
+    if (!head.startsWith("xref") && !object.match(QString::fromLatin1(head)).hasMatch())
+        return cut;
+    return {};
+}
+
+Result<void> RunPdfWrite(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath,
+                         const ConversionOptions &options)
+{
+    if (Result<void> prepared = PrepareRun(psPath, binding, pdfPath, options); !prepared)
         return prepared;
     if (binding.HasStopFlag() && !binding.StreamInputFrom(psPath)) {
         binding.ClearArguments();
@@ -161,7 +214,10 @@ Result<void> RunPdfWrite(const QString &psPath, GhostscriptInstance &binding, co
     }
     const int code = binding.Run();
     binding.ClearArguments();
-    return RunWrotePdf(code, binding, pdfPath);
+    Result<void> wrote = RunWrotePdf(code, binding, pdfPath);
+    if (!wrote)
+        RemoveFile(pdfPath);
+    return wrote;
 }
 
 PdfWriteRun::~PdfWriteRun()
@@ -169,13 +225,13 @@ PdfWriteRun::~PdfWriteRun()
     Abandon();
 }
 
-Result<void> PdfWriteRun::Start(const QString &psPath, const QString &pdfPath)
+Result<void> PdfWriteRun::Start(const QString &psPath, const QString &pdfPath, const ConversionOptions &options)
 {
     // The input reaches a waiting run through the binding's standard input,
     // which only a binding with a stop flag reads.
     if (m_thread.joinable() || !m_binding.HasStopFlag())
         return Failure::logOnly(QStringLiteral("An early start needs a stop flag and no run in progress."));
-    if (Result<void> prepared = PrepareRun(psPath, m_binding, pdfPath); !prepared)
+    if (Result<void> prepared = PrepareRun(psPath, m_binding, pdfPath, options); !prepared)
         return prepared;
     m_psPath = psPath;
     m_pdfPath = pdfPath;
@@ -191,7 +247,16 @@ Result<void> PdfWriteRun::Finish()
     m_binding.ProvideInput(m_psPath);
     m_thread.join();
     m_binding.ClearArguments();
-    return RunWrotePdf(m_code, m_binding, m_pdfPath);
+    Result<void> wrote = RunWrotePdf(m_code, m_binding, m_pdfPath);
+    if (!wrote)
+        DropFailedOutput();
+    return wrote;
+}
+
+void PdfWriteRun::DropFailedOutput()
+{
+    if (m_failedOutput == FailedOutput::Remove)
+        RemoveFile(m_pdfPath);
 }
 
 void PdfWriteRun::Abandon()
@@ -202,5 +267,5 @@ void PdfWriteRun::Abandon()
     m_thread.join();
     m_binding.ClearArguments();
     m_binding.Exit();
-    QFile::remove(m_pdfPath);
+    DropFailedOutput();
 }

@@ -11,9 +11,8 @@ Failure Refusal(const QString &userText, const char *logText)
 
 } // namespace
 
-int32_t PermissionValue()
+int32_t PermissionValue(const ConversionOptions &o)
 {
-    const ConversionOptions &o = Options();
     // Bits are numbered from 1 as in the PDF standard; a set bit grants.
     uint32_t p = 0xC0; // bits 7 and 8 are reserved and must be 1
     if (!o.bDisallowPrint)
@@ -38,9 +37,8 @@ int32_t PermissionValue()
     return static_cast<int32_t>(p);
 }
 
-Result<void> AddSecuritySwitches(GhostscriptInstance &binding)
+Result<void> AddSecuritySwitches(GhostscriptInstance &binding, const ConversionOptions &o)
 {
-    const ConversionOptions &o = Options();
     if (!o.bUseSecurity)
         return {};
     // Converting without the switches would write an unencrypted PDF that the
@@ -59,7 +57,7 @@ Result<void> AddSecuritySwitches(GhostscriptInstance &binding)
     if (!o.strUserPassword.isEmpty())
         binding.AddArgument(QStringLiteral("-sUserPassword=%1").arg(o.strUserPassword));
     binding.AddArgument(QStringLiteral("-sOwnerPassword=%1").arg(o.strOwnerPassword));
-    binding.AddArgument(QStringLiteral("-dPermissions=%1").arg(PermissionValue()));
+    binding.AddArgument(QStringLiteral("-dPermissions=%1").arg(PermissionValue(o)));
     binding.AddArgument(pdf14 ? QStringLiteral("-dEncryptionR=3") : QStringLiteral("-dEncryptionR=2"));
     binding.AddArgument(key40 ? QStringLiteral("-dKeyLength=40") : QStringLiteral("-dKeyLength=128"));
     return {};

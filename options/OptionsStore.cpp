@@ -121,6 +121,19 @@ void readField(const StoredValues &stored, const OptionField &field, ConversionO
     }
 }
 
+void ReadFields(const StoredValues &stored, ConversionOptions &options)
+{
+    const auto &fields = OptionFields();
+    // bFeedBack is read after nFolder; the order matters to nobody but is kept.
+    for (const OptionField &field : fields) {
+        if (std::strcmp(field.name, "bFeedBack") == 0)
+            continue;
+        readField(stored, field, options);
+        if (std::strcmp(field.name, "nFolder") == 0)
+            readField(stored, *FindOptionField("bFeedBack"), options);
+    }
+}
+
 } // namespace
 
 void LoadOptions(ConversionOptions &options)
@@ -135,15 +148,17 @@ void LoadOptions(ConversionOptions &options)
         SaveOptions(options);
         return;
     }
-    const auto &fields = OptionFields();
-    // bFeedBack is read after nFolder; the order matters to nobody but is kept.
-    for (const OptionField &field : fields) {
-        if (std::strcmp(field.name, "bFeedBack") == 0)
-            continue;
-        readField(stored, field, options);
-        if (std::strcmp(field.name, "nFolder") == 0)
-            readField(stored, *FindOptionField("bFeedBack"), options);
+    ReadFields(stored, options);
+}
+
+void ReadOptions(ConversionOptions &options)
+{
+    const StoredValues stored = platform::registry().values(RegRoot::CurrentUser, key());
+    if (!readFlag(stored, "bNotFirstRun")) {
+        options.ResetToDefaults();
+        return;
     }
+    ReadFields(stored, options);
 }
 
 void SaveOptions(const ConversionOptions &options)

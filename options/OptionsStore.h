@@ -8,6 +8,9 @@
 // Loads the record once at start-up. A first run (no "TRUE" in bNotFirstRun)
 // marks the key, resets the record to its defaults and saves them.
 void LoadOptions(ConversionOptions &options);
+// Reads the record and writes nothing, also on a first run (which gets the
+// defaults): for runs that must leave the settings alone (the command line).
+void ReadOptions(ConversionOptions &options);
 // Writes every field of the record, in the table's order.
 void SaveOptions(const ConversionOptions &options);
 

@@ -78,5 +78,8 @@ DispatchResult<std::shared_ptr<Dispatch>> CreateObject(const QString &progId, co
 // ProgID takes it over (when the registration still names it); a server
 // that is never taken over leaves when the program ends and its pipes close.
 void PrestartObject(const QString &progId);
+// Ends a server started ahead that nothing took over, and waits for it: a
+// run that ends early leaves no process behind.
+void DropPrestartedObject();
 
 } // namespace platform

@@ -9,7 +9,8 @@ namespace platform {
 
 enum class OutputFileState {
     Absent, // missing, or cannot even be read: nothing to replace
-    Free,   // exists and may be replaced
+    Free,   // exists and may be replaced (a link always may: the link
+            // itself is replaced, never its target)
     InUse,  // cannot be written now: opened for appending fails, another
             // holder has an exclusive lock, or it is not a regular file
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 
 // Where the platform keeps things, and how it hands a file or address to
@@ -9,10 +11,14 @@ namespace platform {
 // Full path of the running executable; empty when it cannot be determined.
 QString executablePath();
 
-// The user's private temporary folder, created on first use and used only
-// when it is a real folder owned by the user with no access for others.
-// Ends with a separator; empty when no such folder can be had.
-QString privateTempFolder();
+// The private folder of this run, made fresh on first use (mkdtemp, mode
+// 0700) below $XDG_RUNTIME_DIR when that is a private folder of the user,
+// else below $TMPDIR (else /tmp); its name is new, so nothing another user
+// placed beforehand is ever used. Ends with a separator; the failure says why
+// none could be made. Print files and other files of one run live here.
+Result<QString> runFolder();
+// Removes the run folder with what is in it; a later runFolder() makes a new one.
+void removeRunFolder();
 
 // Machine-wide settings folder: "/etc" unless TESSALINE_SYSTEM_DIR names another.
 QString systemFolder();
@@ -21,10 +27,20 @@ QString systemFolder();
 // ~/.config, then "tessaline"), without a trailing separator. Not created here.
 QString userConfigFolder();
 
-// A per-user folder for run-time files such as locks ($XDG_RUNTIME_DIR when
-// it is a private folder of the user, else the private temporary folder),
-// without a trailing separator; empty when neither is available.
-QString runtimeFolder();
+// The program's folder for the user's lasting run-time files such as the
+// window's guard: $XDG_RUNTIME_DIR when it is a private folder of the user,
+// else "tessaline" in the user's cache folder ($XDG_CACHE_HOME or ~/.cache),
+// made private on first use. No trailing separator; the failure says why.
+Result<QString> runtimeFolder();
+
+// The program's folder in the user's state data ($XDG_STATE_HOME or
+// ~/.local/state, then "tessaline"), where the logs live. Not created here.
+QString userStateFolder();
+
+// Qt wants $XDG_RUNTIME_DIR and complains without it: when it is not set,
+// points it at runtimeFolder(). The folders above keep reading the value the
+// process started with.
+void giveQtARuntimeFolder();
 
 // Hands `target` (a path or an address) to the desktop's opener. With
 // `waitForVerdict` it waits a few seconds for the opener's own result and

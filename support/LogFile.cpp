@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const char kClosingMarker[] = "\n===============Finish Loging================\n\n";
@@ -35,7 +38,7 @@ std::FILE *openForAppend(const QString &path)
 } // namespace
 
 LogFile::LogFile()
-    : LogFile(QStringLiteral("demo.log"))
+    : m_clock([] { return QDateTime::currentDateTime(); })
 {
 }
 
@@ -50,23 +53,28 @@ LogFile::~LogFile()
     Close();
 }
 
-// A full path is used as it is; a bare name lives beside the program.
 bool LogFile::Open(const QString &name)
 {
-    QString path = QDir::isAbsolutePath(name) ? name : WithTrailingSeparator(ProgramFolder()) + name;
-    std::FILE *stream = openForAppend(path);
-    if (!stream) {
-        // A program folder that is not writable stays so: only the file's
-        // own missing folders are created.
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        stream = openForAppend(path);
+    QString problem;
+    std::FILE *stream = nullptr;
+    if (!QDir::isAbsolutePath(name)) {
+        problem = QStringLiteral("The log %1 is not a full path.").arg(name);
+    } else {
+        stream = openForAppend(name);
+        if (!stream) {
+            QDir().mkpath(QFileInfo(name).absolutePath());
+            stream = openForAppend(name);
+        }
+        if (!stream)
+            problem = QStringLiteral("Cannot open the log %1: %2.").arg(name, QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (!stream)
-        qCInfo(lcSupport) << "cannot open the log" << path;
+        qCWarning(lcSupport).noquote() << problem;
     std::lock_guard guard(m_lock);
     m_name = name;
     m_stream.reset(stream);
-    m_fullPath = stream ? path : QString();
+    m_fullPath = stream ? name : QString();
+    m_problem = problem;
     return stream != nullptr;
 }
 
@@ -84,14 +92,16 @@ void LogFile::Close()
     if (!m_stream)
         return;
     std::fputs(kClosingMarker, m_stream.get());
-    m_stream.reset();
+    // Closing flushes what is left; a failure there lost the marker only.
+    if (std::fclose(m_stream.release()) != 0)
+        qCWarning(lcSupport) << "cannot close the log" << m_fullPath << std::strerror(errno);
 }
 
-void LogFile::Write(const QString &message)
+bool LogFile::Write(const QString &message)
 {
     std::lock_guard guard(m_lock);
     if (!m_stream)
-        return;
+        return false;
     const QDateTime now = m_clock();
     const QDate d = now.date();
     const QTime t = now.time();
@@ -101,8 +111,17 @@ void LogFile::Write(const QString &message)
     line += cut(EscapeControls(message), kLineLimit - line.size() - 1);
     line += QLatin1Char('\n');
     const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, bytes.size(), m_stream.get());
-    std::fflush(m_stream.get());
+    errno = 0;
+    const bool written = std::fwrite(bytes.constData(), 1, bytes.size(), m_stream.get()) == std::size_t(bytes.size())
+                      && std::fflush(m_stream.get()) == 0;
+    if (!written) {
+        m_problem = QStringLiteral("Cannot write the log %1: %2.")
+                        .arg(m_fullPath, QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)));
+        qCWarning(lcSupport).noquote() << m_problem;
+        // The next line starts clean rather than after a half-written one.
+        std::clearerr(m_stream.get());
+    }
+    return written;
 }
 
 void LogFile::OpenLogFolder()
@@ -117,6 +136,12 @@ QString LogFile::FullPath() const
 {
     std::lock_guard guard(m_lock);
     return m_fullPath;
+}
+
+QString LogFile::Problem() const
+{
+    std::lock_guard guard(m_lock);
+    return m_problem;
 }
 
 void LogFile::SetClock(Clock clock)

@@ -40,7 +40,7 @@ QString WithTrailingSeparator(const QString &path)
 
 QString TempFolder()
 {
-    return platform::privateTempFolder();
+    return platform::runFolder().valueOr(QString());
 }
 
 QString SystemFolder()

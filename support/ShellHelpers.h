@@ -11,8 +11,9 @@
 QString ProgramFolder();
 // `path` with one separator appended unless it already ends with one.
 QString WithTrailingSeparator(const QString &path);
-// The private per-user temporary folder (created with mode 0700 on Linux),
-// ending with a separator. The intermediate PostScript and the dated log live there.
+// The private temporary folder of this run (made fresh, mode 0700 on
+// Linux), ending with a separator; empty when none can be made. The print
+// files live there.
 QString TempFolder();
 // The system folder: settings file "quillset.ini", machine-wide registry files.
 // "/etc" on Linux unless TESSALINE_SYSTEM_DIR names another.

@@ -131,6 +131,16 @@ void PrestartObject(const QString &progId)
     prestarted = {progId, program, std::move(connection)};
 }
 
+void DropPrestartedObject()
+{
+    Prestarted earlier;
+    {
+        std::lock_guard lock(prestartedMutex);
+        std::swap(earlier, prestarted);
+    }
+    // Dropping the connection closes the server's input and reaps it.
+}
+
 DispatchResult<std::shared_ptr<Dispatch>> CreateObject(const QString &progId, const std::atomic<bool> *stop)
 {
     DispatchError error;

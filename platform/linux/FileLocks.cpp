@@ -36,6 +36,11 @@ bool lockFails(int fd, int operation)
 
 OutputFileState ProbeOutputFile(const QString &path)
 {
+    // A link is replaced as a link; where it points is none of our business
+    // (it may well be another user's file).
+    struct stat link {};
+    if (::lstat(QFile::encodeName(path).constData(), &link) == 0 && S_ISLNK(link.st_mode))
+        return OutputFileState::Free;
     int fd = openPath(path, O_RDONLY);
     if (fd < 0) return OutputFileState::Absent;
     struct stat st {};

@@ -2,9 +2,15 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,18 +24,50 @@ QString envPath(const char *name)
     return value && *value ? QString::fromLocal8Bit(value) : QString();
 }
 
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Set once giveQtARuntimeFolder has filled in $XDG_RUNTIME_DIR for Qt: the
+// process started without one.
+std::atomic<bool> runtimeDirFilledIn{false};
+
+// $XDG_RUNTIME_DIR as the process found it.
+QString runtimeDirAtStart()
+{
+    return runtimeDirFilledIn ? QString() : envPath("XDG_RUNTIME_DIR");
+}
+
 // A folder that only this user can reach: not a link, owned by us, no
-// access for group or others. A folder of ours with wider access is
-// narrowed, since nothing else should be using it.
+// access for group or others.
 bool isPrivateFolder(const QByteArray &path)
 {
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), 0700) != 0)
-        return false;
-    return true;
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+        && (st.st_mode & 077) == 0;
 }
+
+// $XDG_RUNTIME_DIR of the start when it is usable, else empty.
+QString privateRuntimeDir()
+{
+    const QString dir = runtimeDirAtStart();
+    if (dir.isEmpty() || !QDir::isAbsolutePath(dir) || !isPrivateFolder(QFile::encodeName(dir)))
+        return {};
+    return QDir::cleanPath(dir);
+}
+
+QString homeFolder(const char *variable, const char *fallback)
+{
+    QString base = envPath(variable);
+    // Relative values are invalid by the XDG rules and must be ignored.
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
+    return QDir::cleanPath(base);
+}
+
+std::mutex runFolderMutex;
+QString currentRunFolder;
 
 } // namespace
 
@@ -47,20 +85,39 @@ QString executablePath()
     }
 }
 
-QString privateTempFolder()
+Result<QString> runFolder()
 {
-    QString base = envPath("TMPDIR");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QStringLiteral("/tmp");
-    while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    QString folder = base + QStringLiteral("/tessaline-%1").arg(::geteuid());
-    QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    if (!isPrivateFolder(native))
-        return {};
-    return folder + QLatin1Char('/');
+    std::lock_guard lock(runFolderMutex);
+    if (!currentRunFolder.isEmpty())
+        return currentRunFolder;
+    QString base = privateRuntimeDir();
+    if (base.isEmpty()) {
+        base = envPath("TMPDIR");
+        if (base.isEmpty() || !QDir::isAbsolutePath(base))
+            base = QStringLiteral("/tmp");
+        base = QDir::cleanPath(base);
+    }
+    // The process id tells a later run whose folder this was; mkdtemp's
+    // random part makes the name new, so a folder planted under any
+    // expected name is simply not ours.
+    QByteArray name = QFile::encodeName(base) + "/tessaline-" + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
+    if (!::mkdtemp(name.data())) {
+        const int error = errno;
+        return Failure::logOnly(QStringLiteral("Cannot make a private folder in %1: %2.").arg(base, errnoText(error)));
+    }
+    currentRunFolder = QFile::decodeName(name) + QLatin1Char('/');
+    return currentRunFolder;
+}
+
+void removeRunFolder()
+{
+    QString folder;
+    {
+        std::lock_guard lock(runFolderMutex);
+        folder = std::exchange(currentRunFolder, QString());
+    }
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
 }
 
 QString systemFolder()
@@ -71,28 +128,45 @@ QString systemFolder()
 
 QString userConfigFolder()
 {
-    QString base = envPath("XDG_CONFIG_HOME");
-    // Relative values are invalid by the XDG rules and must be ignored.
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return QDir::cleanPath(base + QStringLiteral("/tessaline"));
+    return homeFolder("XDG_CONFIG_HOME", ".config") + QStringLiteral("/tessaline");
 }
 
-QString runtimeFolder()
+QString userStateFolder()
 {
-    QString dir = envPath("XDG_RUNTIME_DIR");
-    if (!dir.isEmpty() && QDir::isAbsolutePath(dir)) {
-        struct stat st;
-        QByteArray native = QFile::encodeName(dir);
-        if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)
-            && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
-            return QDir::cleanPath(dir);
+    return homeFolder("XDG_STATE_HOME", ".local/state") + QStringLiteral("/tessaline");
+}
+
+Result<QString> runtimeFolder()
+{
+    const QString runtime = privateRuntimeDir();
+    if (!runtime.isEmpty())
+        return runtime;
+    const QString folder = homeFolder("XDG_CACHE_HOME", ".cache") + QStringLiteral("/tessaline");
+    const QByteArray native = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).path());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return Failure::logOnly(QStringLiteral("Cannot make the folder %1: %2.").arg(folder, errnoText(error)));
     }
-    QString temp = privateTempFolder();
-    if (temp.isEmpty())
-        return {};
-    temp.chop(1);
-    return temp;
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return Failure::logOnly(QStringLiteral("%1 is not a folder of this user.").arg(folder));
+    // Ours, and nothing else should be using it: narrowed when it is wider.
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) {
+        const int error = errno;
+        return Failure::logOnly(QStringLiteral("Cannot make %1 private: %2.").arg(folder, errnoText(error)));
+    }
+    return folder;
+}
+
+void giveQtARuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    if (Result<QString> folder = runtimeFolder()) {
+        runtimeDirFilledIn = true;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(*folder));
+    }
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct ParseCase {
@@ -92,8 +94,12 @@ TEST(FindArgOption, MatchesWholeNamesExactly)
 
 TEST(UsageText, HasItsFourteenLinesWithAlignedColons)
 {
-    const QStringList lines = UsageText().split("\r\n");
-    ASSERT_EQ(lines.size(), 14); // the last is the empty rest after the final CR LF
+    // The one-document lines come first, as they always were.
+    const QStringList all = UsageText().split("\r\n");
+    ASSERT_GT(all.size(), 14);
+    QStringList lines = all.mid(0, 13);
+    lines << all.mid(13).join("\r\n").section("\r\n", 0, 0);
+    ASSERT_EQ(lines.size(), 14); // the 14th is the empty line after the examples
     EXPECT_EQ(lines[0], "Usage: tessal [Option] <PUB File> [<PDF File>]");
     for (int i : {1, 2, 3, 4, 8})
         EXPECT_EQ(lines[i].indexOf(':'), 17) << lines[i].toStdString();
@@ -105,6 +111,85 @@ TEST(UsageText, HasItsFourteenLinesWithAlignedColons)
         EXPECT_TRUE(lines[i].startsWith("\ttessal -")) << i;
     EXPECT_TRUE(lines[13].isEmpty());
     EXPECT_FALSE(UsageText().contains('\n' + QString("\n")));
+    EXPECT_TRUE(UsageText().endsWith("\r\n"));
+}
+
+TEST(UsageText, ListsTheOptionsForManyDocumentsAfterTheOldLines)
+{
+    const QStringList lines = UsageText().split("\r\n");
+    for (const char *option : {"-d <folder>", "-j <number>", "--help", "--version"}) {
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(option); });
+        ASSERT_NE(at, lines.end()) << option;
+        EXPECT_GT(at - lines.begin(), 13) << option;
+        EXPECT_EQ(at->indexOf(':'), 17) << option;
+    }
+    EXPECT_TRUE(UsageText().contains("\ttessal -d "));
+}
+
+struct PlanCase {
+    const char *label;
+    QStringList args; // without the program
+    CommandLinePlan::Run run;
+    QStringList documents;
+    QString output;
+    QString folder;
+    int jobs;
+    QStringList warnings; // parts of the warnings, in order
+    const char *problem;  // part of the problem, or ""
+};
+
+void PrintTo(const PlanCase &c, std::ostream *os) { *os << c.label; }
+
+class PlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanTest, DecidesWhatTheArgumentsAskFor)
+{
+    const PlanCase &c = GetParam();
+    const CommandLinePlan plan = PlanCommandLine(QStringList{"tessal"} + c.args);
+    EXPECT_EQ(plan.run, c.run);
+    EXPECT_EQ(plan.documents, c.documents);
+    EXPECT_EQ(plan.output, c.output);
+    EXPECT_EQ(plan.folder, c.folder);
+    EXPECT_EQ(plan.jobs, c.jobs);
+    ASSERT_EQ(plan.warnings.size(), c.warnings.size()) << plan.warnings.join('|').toStdString();
+    for (qsizetype i = 0; i < c.warnings.size(); ++i)
+        EXPECT_TRUE(plan.warnings[i].contains(c.warnings[i])) << plan.warnings[i].toStdString();
+    EXPECT_TRUE(plan.problem.contains(QString::fromUtf8(c.problem))) << plan.problem.toStdString();
+}
+
+using Run = CommandLinePlan::Run;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanTest,
+    ::testing::Values(
+        PlanCase{"nothing", {"-f", "2"}, Run::Nothing, {}, "", "", 0, {}, ""},
+        PlanCase{"input option", {"-i", "a.pub", "-o", "b.pdf"}, Run::OneDocument, {"a.pub"}, "b.pdf", "", 0, {}, ""},
+        // The usage line's own form: a bare document, and a bare PDF after it.
+        PlanCase{"one bare name", {"a.pub"}, Run::OneDocument, {"a.pub"}, "", "", 0, {}, ""},
+        PlanCase{"two bare names", {"-r", "a.pub", "b.pdf"}, Run::OneDocument, {"a.pub"}, "b.pdf", "", 0, {}, ""},
+        PlanCase{"bare name and -o", {"a.pub", "-o", "b.pdf"}, Run::OneDocument, {"a.pub"}, "b.pdf", "", 0, {}, ""},
+        PlanCase{"three bare names", {"a.pub", "b.pub", "c.pub"}, Run::Usage, {}, "", "", 0, {}, "-d"},
+        PlanCase{"two names and -o", {"a.pub", "b.pdf", "-o", "c.pdf"}, Run::Usage, {}, "", "", 0, {}, "twice"},
+        PlanCase{"-i wins over bare names", {"-F", "2", "-i", "a.pub"}, Run::OneDocument, {"a.pub"}, "", "", 0,
+                 {"-F", "2 is ignored"}, ""},
+        PlanCase{"unknown option still converts", {"--colour", "a.pub"}, Run::OneDocument, {"a.pub"}, "", "", 0,
+                 {"unknown option --colour"}, ""},
+        PlanCase{"names after --", {"--", "-a.pub", "-b.pdf"}, Run::OneDocument, {"-a.pub"}, "-b.pdf", "", 0, {}, ""},
+        PlanCase{"many documents", {"-d", "out", "a.pub", "folder", "-j", "3"}, Run::ManyDocuments,
+                 {"a.pub", "folder"}, "", "out", 3, {}, ""},
+        PlanCase{"-i joins the documents", {"-d", "out", "-i", "a.pub", "b.pub"}, Run::ManyDocuments,
+                 {"a.pub", "b.pub"}, "", "out", 0, {}, ""},
+        PlanCase{"folder without documents", {"-d", "out"}, Run::Nothing, {}, "", "out", 0, {}, ""},
+        PlanCase{"-o with -d", {"-d", "out", "-o", "x.pdf", "a.pub"}, Run::Usage, {}, "", "", 0, {}, "-o"},
+        PlanCase{"no workers", {"-d", "out", "-j", "0", "a.pub"}, Run::Usage, {}, "", "", 0, {}, "-j"},
+        PlanCase{"negative workers", {"-j", "-2", "a.pub"}, Run::Usage, {}, "", "", 0, {}, "-j"},
+        PlanCase{"help wins", {"-f", "abc", "--help"}, Run::Help, {}, "", "", 0, {}, ""},
+        PlanCase{"version", {"--version", "a.pub"}, Run::Version, {}, "", "", 0, {}, ""},
+        PlanCase{"-h is the usage box", {"-h"}, Run::Usage, {}, "", "", 0, {}, ""},
+        PlanCase{"bad number", {"-f", "abc", "a.pub"}, Run::Usage, {}, "", "", 0, {}, ""}));
+
+TEST(VersionText, NamesTheProgramAndItsVersion)
+{
+    EXPECT_EQ(VersionText(), QStringLiteral("tessal " TESSALINE_VERSION "\n"));
 }
 
 } // namespace

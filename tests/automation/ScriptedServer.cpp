@@ -8,6 +8,8 @@
 //   crash=CALL        die by SIGKILL when CALL arrives
 //   exit=CALL         exit quietly when CALL arrives
 //   hang=CALL         never answer CALL
+//   crashon=TEXT      die by SIGKILL when OpenDoc names a path containing TEXT
+//   hangon=TEXT       never answer an OpenDoc of a path containing TEXT
 //   leave=CALL        answer CALL, then exit
 //   start=nohello|badhello|exit   misbehave before the first call
 //   ps=valid|garbage|none         what PrintRange writes (default valid)
@@ -247,6 +249,12 @@ int main()
             record(line + ")");
             ++callCounts[name];
             if (scripted("crash", name)) ::raise(SIGKILL);
+            if (name == "OpenDoc" && !q->args.empty() && q->args[0].type == Type::BStr) {
+                const std::string document = toUtf8(q->args[0].str);
+                const std::string crashOn = setting("crashon"), hangOn = setting("hangon");
+                if (!crashOn.empty() && document.find(crashOn) != std::string::npos) ::raise(SIGKILL);
+                if (!hangOn.empty() && document.find(hangOn) != std::string::npos) linger();
+            }
             if (scripted("exit", name)) return 4;
             if (scripted("hang", name)) linger();
             r = scripted("fail", name) ? fail("scripted failure of " + name) : answer(*q, name);

@@ -4,6 +4,7 @@
 // and the scripted server registered for "Publisher.Application" there.
 
 #include "platform/Registry.h"
+#include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,10 +29,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        for (const char *sub : {"system", "config", "tmp"}) QDir(m_dir.path()).mkpath(sub);
+        for (const char *sub : {"system", "config", "tmp", "runtime"}) QDir(m_dir.path()).mkpath(sub);
+        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         setenv("TESSALINE_SYSTEM_DIR", path("system").toLocal8Bit().constData(), 1);
         setenv("XDG_CONFIG_HOME", path("config").toLocal8Bit().constData(), 1);
+        setenv("XDG_RUNTIME_DIR", path("runtime").toLocal8Bit().constData(), 1);
         setenv("TMPDIR", path("tmp").toLocal8Bit().constData(), 1);
+        // Each test's run gets its private folder in the test's own folders.
+        platform::removeRunFolder();
         setenv("TESSAL_TEST_SERVER_SCRIPT", path("script.txt").toLocal8Bit().constData(), 1);
         setenv("TESSAL_TEST_SERVER_LOG", path("calls.txt").toLocal8Bit().constData(), 1);
         Script({});
@@ -105,6 +110,8 @@ protected:
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void TearDown() override { platform::removeRunFolder(); }
 
     QTemporaryDir m_dir;
 };

@@ -30,7 +30,11 @@ protected:
         ServerFixture::SetUp();
         setServerLimits({20s, 20s, 2s});
     }
-    void TearDown() override { setServerLimits({}); }
+    void TearDown() override
+    {
+        setServerLimits({});
+        ServerFixture::TearDown();
+    }
 
     std::shared_ptr<Dispatch> Start()
     {

@@ -12,7 +12,7 @@
 CliRunner::CliRunner() : m_env(QProcessEnvironment::systemEnvironment())
 {
     m_tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    for (const char *sub : {"config", "runtime", "tmp", "system"})
+    for (const char *sub : {"config", "runtime", "tmp", "system", "state"})
         QDir(m_dir.path()).mkpath(sub);
     QFile::setPermissions(m_dir.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                          QFileDevice::ExeOwner);
@@ -21,6 +21,7 @@ CliRunner::CliRunner() : m_env(QProcessEnvironment::systemEnvironment())
     m_env.remove("QT_QPA_PLATFORM");
     m_env.insert("XDG_CONFIG_HOME", m_dir.path() + "/config");
     m_env.insert("XDG_RUNTIME_DIR", m_dir.path() + "/runtime");
+    m_env.insert("XDG_STATE_HOME", m_dir.path() + "/state");
     m_env.insert("TMPDIR", m_dir.path() + "/tmp");
     // No settings file: the system's Ghostscript and the server beside tessal.
     m_env.insert("TESSALINE_SYSTEM_DIR", m_dir.path() + "/system");
@@ -56,9 +57,8 @@ QString CliRunner::registryFile() const
 
 QString CliRunner::logFile() const
 {
-    return QStringLiteral("%1/tmp/tessaline-%2/vellumkit/log/log_%3.txt")
+    return QStringLiteral("%1/state/tessaline/log/log_%2.txt")
         .arg(m_dir.path())
-        .arg(getuid())
         .arg(QDate::currentDate().toString("yyyyMMdd"));
 }
 

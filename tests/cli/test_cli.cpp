@@ -10,6 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +91,13 @@ TEST_F(Cli, ExitCodesForMissingSourceUsageAndNothingToDo)
         {{"-h"}, 253, "Usage: tessal [Option] <PUB File> [<PDF File>]"},
         {{"-f", "abc", "-i", "a.pub"}, 253, "-f <page number> : First page to be converted"},
         {{"-f", "99999999999", "-i", "a.pub"}, 253, "Usage:"},
-        {{"a.pub"}, 0, ""},
+        // A bare name is the document, as the usage line says.
+        {{runner.dir() + "/missing.pub"}, 255, "The source file doesn't exist."},
+        {{"a.pub", "b.pub", "c.pub"}, 253, "tessal -d <folder>"},
+        {{"-d", runner.dir() + "/out", runner.dir() + "/missing.pub"}, 255, "missing.pub: The source file doesn't exist."},
+        {{"-j", "0", "-d", runner.dir() + "/out", "a.pub"}, 253, "-j needs a number of at least 1."},
+        {{"--frobnicate", "-i", runner.dir() + "/missing.pub"}, 255, "unknown option --frobnicate is ignored"},
+        {{"-r"}, 0, ""},
     };
     for (const Case &c : cases) {
         auto r = runner.run(c.args);
@@ -184,7 +200,127 @@ TEST_F(Cli, UnusualPathsConvertAndAreLoggedExactly)
     EXPECT_TRUE(text.contains(src + " was converted into " + out + " successfully")) << text.toStdString();
 }
 
-TEST_F(Cli, SecondInstanceConvertsNothingAndSaysSo)
+
+// Full and read-only file systems, as small tmpfs mounts in a mount
+// namespace of this test alone (tessal inherits it); a folder that does not
+// exist. Each: exit 254, the cause named, nothing of ours left, an earlier
+// PDF untouched.
+TEST_F(Cli, WriteFailuresNameTheirCauseAndKeepTheEarlierPdf)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+    struct Case { const char *name; bool readOnly; bool mount; const char *cause; };
+    const Case cases[] = {
+        {"full", false, true, "not enough disk space"},
+        {"read-only", true, true, "read-only file system"},
+        {"missing", false, false, "the folder does not exist"},
+    };
+    const QByteArray earlier = "an earlier PDF";
+    for (const Case &c : cases) {
+        const QString folder = runner.dir() + "/" + c.name;
+        if (c.mount) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k"), 0)
+                << std::strerror(errno);
+            ASSERT_TRUE(writeFile(folder + "/old.pdf", earlier));
+            if (c.readOnly)
+                ASSERT_EQ(::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                                  nullptr), 0) << std::strerror(errno);
+        }
+        // The brochure's PDF does not fit in 64 KiB.
+        for (const QString &name : {QStringLiteral("old.pdf"), QStringLiteral("new.pdf")}) {
+            auto r = runner.run({"-r", "-i", CliRunner::corpus(kBrochure), "-o", folder + "/" + name});
+            const QString err = QString::fromUtf8(r.stderrText);
+            EXPECT_EQ(r.exitCode, 254) << c.name << " " << err.toStdString();
+            EXPECT_TRUE(err.contains(c.cause)) << c.name << " " << err.toStdString();
+        }
+        if (c.mount) {
+            EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"old.pdf"}) << c.name;
+            QFile old(folder + "/old.pdf");
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), earlier) << c.name;
+            old.close();
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+        }
+    }
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
+}
+
+
+// SIGINT and SIGTERM during a parallel run stop every worker: no server,
+// print file or partial PDF stays, an earlier PDF is kept, every PDF there
+// is whole, and the exit code tells the signal.
+TEST_F(Cli, ASignalStopsEveryWorkerAndLeavesNothingHalfDone)
+{
+    for (const int signo : {SIGINT, SIGTERM}) {
+        const QString out = runner.dir() + QStringLiteral("/signal-%1").arg(signo);
+        ASSERT_TRUE(QDir().mkpath(out));
+        const QByteArray earlier = "an earlier PDF";
+        ASSERT_TRUE(writeFile(out + "/pub2007_poi_Simple.pdf", earlier));
+        QProcess process;
+        process.setProcessEnvironment(runner.environment());
+        process.start(CliRunner::tessal(), {"-j", "2", "-d", out, CliRunner::corpus(QString())});
+        ASSERT_TRUE(process.waitForStarted());
+        // Stopped once the first document is through, with others in flight.
+        QByteArray err;
+        while (!err.contains('\n') && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            err += process.readAllStandardError();
+        }
+        ASSERT_EQ(::kill(pid_t(process.processId()), signo), 0);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        err += process.readAllStandardError();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 128 + signo) << err.toStdString();
+        EXPECT_EQ(runner.leftoverProcesses(), 0);
+        for (const QString &name : QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name == "pub2007_poi_Simple.pdf")
+                continue;
+            EXPECT_GE(PdfPageCount(out + "/" + name), 1) << name.toStdString();
+        }
+        QFile old(out + "/pub2007_poi_Simple.pdf");
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), earlier);
+        for (const char *base : {"TMPDIR", "XDG_RUNTIME_DIR"})
+            EXPECT_TRUE(QDir(runner.environment().value(base)).entryList({"tessaline-*"}, QDir::AllEntries).isEmpty());
+    }
+}
+
+
+// Two runs writing one PDF at once: without -r exactly one wins, and the
+// PDF is that run's document whole, never a mix or a cut file.
+TEST_F(Cli, TwoRunsIntoOnePdfLeaveOneWholeWinner)
+{
+    const QString out = runner.dir() + "/contested.pdf";
+    const QStringList documents = {kSimple, kBrochure};
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString &document : documents) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(runner.environment());
+        process->start(CliRunner::tessal(), {"-i", CliRunner::corpus(document), "-o", out});
+        runs.push_back(std::move(process));
+    }
+    int winner = -1, winners = 0;
+    for (int i = 0; i < 2; ++i) {
+        QProcess &process = *runs[std::size_t(i)];
+        ASSERT_TRUE(process.waitForFinished(300000));
+        const int code = process.exitCode();
+        EXPECT_TRUE(code == 0 || code == 254) << code;
+        if (code == 0) {
+            winner = i;
+            ++winners;
+        }
+    }
+    ASSERT_EQ(winners, 1);
+    EXPECT_EQ(PdfPageCount(out), documents[winner] == kSimple ? 1 : 2);
+    EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {"--check", out}).exitCode, 0);
+    EXPECT_EQ(QDir(runner.dir()).entryList({".tessal-*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A window holding the per-user guard keeps no command line from working,
+// and command-line runs go side by side: four started together all convert.
+TEST_F(Cli, FourRunsAtOnceBesideAWindowAllConvert)
 {
     // Take the guard as a running window would, in the runner's user space.
     const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
@@ -193,24 +329,127 @@ TEST_F(Cli, SecondInstanceConvertsNothingAndSaysSo)
     qputenv("XDG_RUNTIME_DIR", previous);
     ASSERT_TRUE(guard.acquired());
 
-    const QString out = runner.dir() + "/second-instance.pdf";
-    auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out});
-    EXPECT_EQ(r.exitCode, 254);
-    EXPECT_TRUE(r.stderrText.contains("Another Tessaline is running; nothing was converted."));
-    EXPECT_FALSE(QFile::exists(out));
+    const QStringList documents = {kSimple, kBrochure, kSimple, kBrochure};
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < documents.size(); ++i) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(runner.environment());
+        process->start(CliRunner::tessal(), {"-i", CliRunner::corpus(documents[i]), "-o",
+                                             runner.dir() + QStringLiteral("/four-%1.pdf").arg(i)});
+        runs.push_back(std::move(process));
+    }
+    for (int i = 0; i < documents.size(); ++i) {
+        QProcess &process = *runs[std::size_t(i)];
+        ASSERT_TRUE(process.waitForFinished(300000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(PdfPageCount(runner.dir() + QStringLiteral("/four-%1.pdf").arg(i)), documents[i] == kSimple ? 1 : 2);
+    }
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
 }
 
-TEST_F(Cli, CommandLineRunDoesNotSaveTheOptions)
+TEST_F(Cli, CommandLineRunDoesNotWriteTheSettings)
 {
-    // The first start seeds the defaults; later command-line runs leave the file alone.
-    runner.run({"-i", runner.dir() + "/missing.pub"});
-    const QByteArray before = fileHash(runner.registryFile());
-    ASSERT_FALSE(before.isEmpty());
-
+    // Not even a first run seeds them: that is the window's business.
     const QString out = runner.dir() + "/simple.pdf";
-    auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out});
+    auto first = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out});
+    ASSERT_EQ(first.exitCode, 0) << first.stderrText.toStdString();
+    EXPECT_FALSE(QFile::exists(runner.registryFile()));
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(runner.registryFile()).path()));
+    ASSERT_TRUE(writeFile(runner.registryFile(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                                                 "[HKEY_CURRENT_USER\\Software\\Corvanta\\vellumkit\\Option]\r\n"
+                                                 "\"bNotFirstRun\"=\"TRUE\"\r\n"));
+    const QByteArray before = fileHash(runner.registryFile());
+    auto r = runner.run({"-r", "-i", CliRunner::corpus(kSimple), "-o", out});
     ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
     EXPECT_EQ(fileHash(runner.registryFile()), before);
+}
+
+// -d with good, damaged and missing documents and a folder of documents: a
+// line for each, the good ones converted, and the exit code of the worst.
+TEST_F(Cli, ManyDocumentsTellEachOneAndExitWithTheWorst)
+{
+    const QString in = runner.dir() + "/in";
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(QFile::copy(CliRunner::corpus(kSimple), in + "/one.pub"));
+    ASSERT_TRUE(QFile::copy(CliRunner::corpus(kBrochure), in + "/two.pub"));
+    ASSERT_TRUE(writeFile(in + "/notes.txt", "not a document"));
+    const QString bad = runner.dir() + "/broken.pub";
+    QFile source(CliRunner::corpus(kBrochure));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(writeFile(bad, source.read(3000)));
+    const QString out = runner.dir() + "/out";
+
+    struct Case { QStringList names; int code; };
+    const Case cases[] = {
+        {{in}, 0},
+        {{in, runner.dir() + "/missing.pub"}, 255},
+        {{in, bad, runner.dir() + "/missing.pub"}, 254},
+    };
+    for (const Case &c : cases) {
+        QDir(out).removeRecursively();
+        auto r = runner.run(QStringList{"-j", "2", "-d", out} + c.names);
+        const QString err = QString::fromUtf8(r.stderrText);
+        EXPECT_EQ(r.exitCode, c.code) << c.names.join(' ').toStdString() << "\n" << err.toStdString();
+        EXPECT_EQ(PdfPageCount(out + "/one.pdf"), 1) << err.toStdString();
+        EXPECT_EQ(PdfPageCount(out + "/two.pdf"), 2) << err.toStdString();
+        EXPECT_TRUE(err.contains(in + "/one.pub: converted into " + out + "/one.pdf")) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(out + "/notes.pdf"));
+        EXPECT_FALSE(QFile::exists(out + "/broken.pdf"));
+        if (c.names.contains(bad))
+            EXPECT_TRUE(err.contains(bad + ": not converted: ")) << err.toStdString();
+        if (c.code == 255 || c.names.size() == 3)
+            EXPECT_TRUE(err.contains("missing.pub: The source file doesn't exist.")) << err.toStdString();
+        // Nothing of ours is left in the folder but the PDFs.
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"one.pdf", "two.pdf"}));
+    }
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
+}
+
+// An output that is a link to someone's file: without -r nothing changes,
+// with -r the link itself is replaced by the PDF and its target is untouched.
+TEST_F(Cli, AnOutputLinkIsReplacedAsALinkNeverThroughIt)
+{
+    const QString target = runner.dir() + "/private.txt";
+    const QByteArray secret = "the victim's own file";
+    ASSERT_TRUE(writeFile(target, secret));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString out = runner.dir() + "/shared.pdf";
+    ASSERT_TRUE(QFile::link(target, out));
+
+    auto kept = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out});
+    EXPECT_EQ(kept.exitCode, 254);
+    EXPECT_EQ(QFileInfo(out).symLinkTarget(), target);
+    EXPECT_EQ(fileHash(target), QCryptographicHash::hash(secret, QCryptographicHash::Sha256));
+
+    auto replaced = runner.run({"-r", "-i", CliRunner::corpus(kSimple), "-o", out});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.stderrText.toStdString();
+    EXPECT_FALSE(QFileInfo(out).isSymLink());
+    EXPECT_EQ(PdfPageCount(out), 1);
+    EXPECT_EQ(fileHash(target), QCryptographicHash::hash(secret, QCryptographicHash::Sha256));
+    EXPECT_EQ(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                              | QFileDevice::WriteUser);
+}
+
+// Folders planted under any name a run might expect, in both places it
+// makes its private folder, block nothing.
+TEST_F(Cli, PlantedPrivateFoldersBlockNothing)
+{
+    for (const QString &base : {runner.environment().value("TMPDIR"), runner.environment().value("XDG_RUNTIME_DIR")}) {
+        for (const QString &name : {QStringLiteral("tessaline-%1").arg(getuid()), QStringLiteral("tessaline")}) {
+            ASSERT_TRUE(QDir().mkpath(base + "/" + name));
+            QFile::setPermissions(base + "/" + name, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                         | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        }
+    }
+    const QString out = runner.dir() + "/planted.pdf";
+    auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    EXPECT_EQ(PdfPageCount(out), 1);
+    // The run's own folder went with it.
+    for (const QString &base : {runner.environment().value("TMPDIR"), runner.environment().value("XDG_RUNTIME_DIR")})
+        EXPECT_TRUE(QDir(base).entryList({"tessaline-*-*"}, QDir::AllEntries).isEmpty()) << base.toStdString();
 }
 
 } // namespace

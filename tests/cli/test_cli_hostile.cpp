@@ -150,8 +150,8 @@ TEST_F(CliSafety, LongOutputPathsAreUsedWholeOrRefusedNeverCut)
     EXPECT_EQ(filesBelow(top), (QStringList{prefix.mid(top.size() + 1), whole.mid(top.size() + 1)}));
 }
 
-// Settings locks held by another program delay no conversion for good: a
-// first run, which writes the defaults, gives up on the lock and converts.
+// Settings locks held by another program delay no conversion: a run reads
+// the settings and writes none, so it never waits on their locks.
 TEST_F(CliSafety, HeldSettingsLocksDoNotStopARun)
 {
     const QString config = runner.environment().value("XDG_CONFIG_HOME") + "/tessaline";
@@ -170,7 +170,8 @@ TEST_F(CliSafety, HeldSettingsLocksDoNotStopARun)
     const auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out}, 120000);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
     EXPECT_EQ(PdfPageCount(out), 1);
-    EXPECT_TRUE(r.stderrText.contains("another program held its lock")) << r.stderrText.toStdString();
+    EXPECT_FALSE(r.stderrText.contains("another program held its lock")) << r.stderrText.toStdString();
+    EXPECT_FALSE(QFile::exists(config + "/HKEY_CURRENT_USER.reg"));
 }
 
 // Where the registered server lies, and why the run must refuse it.

@@ -2,14 +2,13 @@
 
 #include "tests/common/PdfCheck.h"
 
-// A conversion owner, a prompt recorder and a fresh options record on top
+// A conversion session, a prompt recorder and a fresh options record on top
 // of the scripted-server world.
 
-#include "app/CommandLineArgs.h"
 #include "engine/Conversion.h"
+#include "engine/PrintFile.h"
 #include "engine/PrintWait.h"
 #include "options/ConversionOptions.h"
-#include "support/ShellHelpers.h"
 #include "tests/automation/ServerFixture.h"
 #include "tests/common/RecordingPrompts.h"
 
@@ -20,8 +19,6 @@ protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
-        commandLineMode = false;
-        commandLineArgs() = CommandLineArgs{};
         Options().ResetToDefaults();
         Options().nFolder = 0;
         m_previousWait = engine::SetPrintWait({std::chrono::seconds(20), std::chrono::milliseconds(10)});
@@ -29,19 +26,32 @@ protected:
     }
     void TearDown() override
     {
-        ShutDownServer(owner);
+        ShutDownServer(session);
         engine::SetPrintWait(m_previousWait);
         platform::setServerLimits({});
-        commandLineMode = false;
-        commandLineArgs() = CommandLineArgs{};
+        ServerFixture::TearDown();
     }
 
-    bool StartServer()
+    bool StartServer() { return StartServerFor(session); }
+    bool StartServerFor(ConversionSession &s)
     {
-        auto application = platform::CreateObject(QStringLiteral("Publisher.Application"), &owner.m_stopRequested);
+        auto application = platform::CreateObject(QStringLiteral("Publisher.Application"), &s.stop);
         EXPECT_TRUE(application) << application.error().description.toStdString();
-        owner.m_application = application.valueOr(nullptr);
-        return owner.m_application != nullptr;
+        s.application = application.valueOr(nullptr);
+        return s.application != nullptr;
+    }
+
+    // A request for `source` into `output` as the window would make it,
+    // with the options of the test.
+    static ConversionRequest Request(const QString &source, const QString &output,
+                                     ReplaceRule replace = ReplaceRule::Replace)
+    {
+        ConversionRequest request;
+        request.source = source;
+        request.output = output;
+        request.replace = replace;
+        request.options = Options();
+        return request;
     }
 
     // Writes `content` to `name` in the test folder and returns its path.
@@ -69,9 +79,7 @@ protected:
         return out;
     }
 
-    static QString PrintFile() { return TempFolder() + QStringLiteral("temp0001.ps"); }
-
-    ConversionOwner owner;
+    ConversionSession session;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scopedPrompts{prompts};
     engine::PrintWait m_previousWait;

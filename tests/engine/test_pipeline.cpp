@@ -32,18 +32,28 @@ protected:
     std::string PrintCall(int first, int last) const
     {
         return "PrintRange(I4:" + std::to_string(first) + ",I4:" + std::to_string(last) +
-               ",BSTR:" + PrintFile().toStdString() + ",I4:1,BOOL:true)";
+               ",BSTR:" + printFile.toStdString() + ",I4:1,BOOL:true)";
+    }
+
+    // Converts the test's document with `pages`, noting its print file.
+    Result<void> Convert(PageRange pages = {})
+    {
+        printFile = engine::NextPrintFile();
+        ConversionRequest request = Request(source, output);
+        request.pages = pages;
+        return ConvertDocument(request, session);
     }
 
     QString source;
     QString output;
+    QString printFile;
 };
 
 TEST_F(Pipeline, ConvertsThroughTheServerInTheAgreedOrder)
 {
     Script({"pages=3", "printer=Office Laser"});
     ASSERT_TRUE(StartServer());
-    ASSERT_TRUE(ConvertDocument(source, output, owner));
+    ASSERT_TRUE(Convert());
 
     const std::vector<std::string> expected = {
         "OpenDoc(BSTR:" + source.toStdString() + ",BOOL:true,BOOL:false,I4:3)",
@@ -58,7 +68,7 @@ TEST_F(Pipeline, ConvertsThroughTheServerInTheAgreedOrder)
     };
     EXPECT_EQ(Invocations(), expected);
     EXPECT_EQ(PdfPageCount(output), 3);
-    EXPECT_FALSE(QFile::exists(PrintFile()));
+    EXPECT_FALSE(QFile::exists(printFile));
     EXPECT_TRUE(Leftovers().isEmpty());
     EXPECT_TRUE(prompts.requests().empty());
 }
@@ -67,7 +77,7 @@ TEST_F(Pipeline, ADocumentWithoutAPrinterGetsNoneBack)
 {
     Script({"pages=1", "printer="});
     ASSERT_TRUE(StartServer());
-    ASSERT_TRUE(ConvertDocument(source, output, owner));
+    ASSERT_TRUE(Convert());
     const auto calls = Invocations();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2], PrintCall(1, 1));
@@ -90,10 +100,8 @@ TEST_P(PageRange, PrintsTheAskedPagesOfAFivePageDocument)
 {
     const RangeCase &c = GetParam();
     Script({"pages=5"});
-    commandLineArgs().firstPage = c.firstPage;
-    commandLineArgs().lastPage = c.lastPage;
     ASSERT_TRUE(StartServer());
-    EXPECT_TRUE(ConvertDocument(source, output, owner));
+    EXPECT_TRUE(Convert({c.firstPage, c.lastPage}));
     const auto calls = Invocations();
     EXPECT_NE(std::find(calls.begin(), calls.end(), PrintCall(c.printedFirst, c.printedLast)), calls.end());
     EXPECT_EQ(PdfPageCount(output), c.printedLast - c.printedFirst + 1);
@@ -114,10 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, PageRange,
 TEST_F(Pipeline, FirstPageBeyondTheCountFailsAtOnce)
 {
     Script({"pages=5"});
-    commandLineArgs().firstPage = 7;
     engine::SetPrintWait({600s, 10ms});
     ASSERT_TRUE(StartServer());
-    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_FALSE(Convert({7, 100000}));
     const auto calls = Invocations();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[calls.size() - 3], PrintCall(7, 5));
@@ -142,14 +149,14 @@ TEST_P(FailingStep, FailsTheDocumentAndLeavesTheServerClean)
     platform::setServerLimits({20s, 1500ms, 2s});
     MakeFile("brochure.pdf", "%PDF old");
     ASSERT_TRUE(StartServer());
-    const Result<void> converted = ConvertDocument(source, output, owner);
+    const Result<void> converted = Convert();
     ASSERT_FALSE(converted);
 
     const auto calls = Invocations();
     // %S stands for the source, %P for the print file.
     std::vector<std::string> tail;
     for (std::string line : GetParam().lastCalls) {
-        for (auto [mark, value] : {std::pair{"%S", source}, std::pair{"%P", PrintFile()}})
+        for (auto [mark, value] : {std::pair{"%S", source}, std::pair{"%P", printFile}})
             if (auto at = line.find(mark); at != std::string::npos) line.replace(at, 2, value.toStdString());
         tail.push_back(line);
     }
@@ -184,7 +191,7 @@ TEST_F(Pipeline, ABrokenServerLeavesNoProcess)
 {
     Script({"crash=PrintRange"});
     ASSERT_TRUE(StartServer());
-    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_FALSE(Convert());
     EXPECT_TRUE(NoServerLeft());
 }
 
@@ -194,7 +201,7 @@ TEST_F(Pipeline, WaitsForTheServerToFinishWritingThePrintFile)
     // it before the lock is released would lose pages.
     Script({"pages=4", "slow=1500"});
     ASSERT_TRUE(StartServer());
-    ASSERT_TRUE(ConvertDocument(source, output, owner));
+    ASSERT_TRUE(Convert());
     EXPECT_EQ(PdfPageCount(output), 4);
 }
 
@@ -211,7 +218,7 @@ TEST_P(WaitTimesOut, FailsAndKeepsTheOldOutput)
     engine::SetPrintWait({300ms, 10ms});
     MakeFile("brochure.pdf", "%PDF old");
     ASSERT_TRUE(StartServer());
-    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_FALSE(Convert());
     EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
     EXPECT_TRUE(Leftovers().isEmpty());
 }
@@ -223,16 +230,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitTimesOut,
 
 TEST_F(Pipeline, AStalePrintFileIsNeverConverted)
 {
-    // A complete file of an earlier run is in place; this server writes nothing.
-    QDir().mkpath(QFileInfo(PrintFile()).path());
-    QFile stale(PrintFile());
+    // A complete file is in place under the name this conversion takes; this
+    // server writes nothing.
+    const QString next = engine::NextPrintFile();
+    QFile stale(next);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("%!PS\n/Helvetica findfont 20 scalefont setfont 72 720 moveto (stale) show showpage\n");
     stale.close();
     Script({"ps=none"});
     engine::SetPrintWait({300ms, 10ms});
     ASSERT_TRUE(StartServer());
-    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_FALSE(Convert());
     EXPECT_FALSE(QFile::exists(output));
     // It failed for want of a new file, not before printing.
     const auto calls = Invocations();
@@ -241,11 +249,12 @@ TEST_F(Pipeline, AStalePrintFileIsNeverConverted)
 
 TEST_F(Pipeline, APrintFileThatCannotBeRemovedFailsBeforeAnyCall)
 {
-    QDir().mkpath(PrintFile() + "/blocker");
+    const QString next = engine::NextPrintFile();
+    QDir().mkpath(next + "/blocker");
     ASSERT_TRUE(StartServer());
-    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_FALSE(Convert());
     EXPECT_TRUE(Invocations().empty());
-    QDir(PrintFile()).removeRecursively();
+    QDir(next).removeRecursively();
 }
 
 TEST_F(Pipeline, ReplacingSwapsInTheNewPdfWhole)
@@ -253,7 +262,7 @@ TEST_F(Pipeline, ReplacingSwapsInTheNewPdfWhole)
     MakeFile("brochure.pdf", "%PDF old");
     Script({"pages=2"});
     ASSERT_TRUE(StartServer());
-    ASSERT_TRUE(ConvertDocument(source, output, owner));
+    ASSERT_TRUE(Convert());
     EXPECT_EQ(PdfPageCount(output), 2);
     EXPECT_TRUE(Leftovers().isEmpty());
 }
@@ -266,9 +275,9 @@ TEST_F(Pipeline, StopRequestEndsTheWait)
     ASSERT_TRUE(StartServer());
     std::thread canceller([this] {
         std::this_thread::sleep_for(1500ms);
-        owner.m_stopRequested = true;
+        session.stop = true;
     });
-    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    EXPECT_FALSE(Convert());
     canceller.join();
     EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
 }
@@ -277,7 +286,7 @@ TEST_F(Pipeline, TraceMarksEachStageInOrder)
 {
     qputenv("TESSALINE_TRACE", path("trace.txt").toLocal8Bit());
     ASSERT_TRUE(StartServer());
-    const bool converted = ConvertDocument(source, output, owner).ok();
+    const bool converted = Convert().ok();
     qunsetenv("TESSALINE_TRACE");
     ASSERT_TRUE(converted);
     QStringList stages;

@@ -21,7 +21,7 @@ protected:
     {
         GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
         binding.Library().location.resourcePath = QStringLiteral("/opt/gs/lib");
-        EXPECT_TRUE(BuildPdfWriteArguments(psIn, binding, pdf));
+        EXPECT_TRUE(BuildPdfWriteArguments(psIn, binding, pdf, Options()));
         return binding.Arguments();
     }
 };
@@ -147,7 +147,7 @@ TEST_F(Arguments, ColorModelSetsTheModelAndTheConversionTogether)
 TEST_F(Arguments, EmptyLibraryPathSearchesTheSystemFolder)
 {
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
-    ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, pdfOut));
+    ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, pdfOut, Options()));
     const std::string system = systemDir.toStdString();
     EXPECT_EQ(binding.Arguments().at(6), "-I" + system + "/lib/:" + system + "/fonts/");
 }
@@ -161,18 +161,18 @@ TEST_F(Arguments, PercentInTheOutputPathIsDoubled)
 TEST_F(Arguments, EmptyPathsBuildNothing)
 {
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
-    EXPECT_FALSE(BuildPdfWriteArguments(QString(), binding, pdfOut));
+    EXPECT_FALSE(BuildPdfWriteArguments(QString(), binding, pdfOut, Options()));
     EXPECT_TRUE(binding.Arguments().empty());
-    EXPECT_FALSE(BuildPdfWriteArguments(psIn, binding, QString()));
+    EXPECT_FALSE(BuildPdfWriteArguments(psIn, binding, QString(), Options()));
     EXPECT_TRUE(binding.Arguments().empty());
-    EXPECT_FALSE(RunPdfWrite(psIn, binding, QString()));
+    EXPECT_FALSE(RunPdfWrite(psIn, binding, QString(), Options()));
 }
 
 TEST_F(Arguments, NotReadyBindingReportsFailureAndKeepsNoArguments)
 {
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     EXPECT_FALSE(binding.IsReady());
-    EXPECT_FALSE(RunPdfWrite(psIn, binding, pdfOut));
+    EXPECT_FALSE(RunPdfWrite(psIn, binding, pdfOut, Options()));
     EXPECT_TRUE(binding.Arguments().empty());
     EXPECT_TRUE(binding.PostScript().empty());
     EXPECT_EQ(binding.Run(), GhostscriptInstance::NotReadyCode);
@@ -183,7 +183,7 @@ TEST_F(Arguments, StoppableRunReadsItsInputThroughStandardInput)
     std::atomic<bool> stop{false};
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     binding.SetStopFlag(&stop);
-    ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, pdfOut));
+    ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, pdfOut, Options()));
     const Args &args = binding.Arguments();
     EXPECT_EQ(Args(args.end() - 2, args.end()), (Args{"-f", "-_"}));
 }
@@ -210,7 +210,7 @@ TEST_F(LocaleArguments, CharactersOutsideTheNarrowEncodingBecomeQuestionMarks)
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     binding.Library().location.resourcePath = QStringLiteral("/opt/gs");
-    ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, QString::fromUtf8("/work/r\u00e9sum\u00e9 \u20ac.pdf")));
+    ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, QString::fromUtf8("/work/r\u00e9sum\u00e9 \u20ac.pdf"), Options()));
     const Args &args = binding.Arguments();
     EXPECT_NE(std::find(args.begin(), args.end(), "-sOutputFile=/work/r?sum? ?.pdf"), args.end());
     EXPECT_TRUE(binding.LostCharacters());

@@ -97,7 +97,7 @@ TEST_P(ImageBlock, ColourBlockFollowsItsOptions)
     o.nColorImageResample = c.fields.method;
     o.nColorImageResution = c.fields.resolution;
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
-    AddColorImageSwitches(binding);
+    AddColorImageSwitches(binding, Options());
     EXPECT_EQ(binding.Arguments(), c.switches);
     EXPECT_EQ(binding.PostScript(), c.fragment.empty() ? Args{} : Args{c.fragment});
 }
@@ -115,7 +115,7 @@ TEST_P(ImageBlock, GrayscaleBlockFollowsItsOwnOptions)
     o.bColorImageCompress = 0;
     o.nColorImageCompressType = 3;
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
-    AddGrayImageSwitches(binding);
+    AddGrayImageSwitches(binding, Options());
     Args expected;
     for (const std::string &s : c.switches)
         expected.push_back(ToGray(s));
@@ -157,7 +157,7 @@ TEST_P(MonoBlock, FollowsItsOptions)
     o.nMonoImageResample = c.method;
     o.nMonoImageResution = c.resolution;
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
-    AddMonoImageSwitches(binding);
+    AddMonoImageSwitches(binding, Options());
     EXPECT_EQ(binding.Arguments(), c.switches);
     EXPECT_TRUE(binding.PostScript().empty());
 }
@@ -171,7 +171,7 @@ TEST_F(GsTest, BothJpegFragmentsFollowDashCColourFirstThenTheInput)
     Options().nGreyImageCompressType = 5;
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     binding.Library().location.resourcePath = QStringLiteral("/opt/gs");
-    ASSERT_TRUE(BuildPdfWriteArguments(QStringLiteral("/in.ps"), binding, QStringLiteral("/out.pdf")));
+    ASSERT_TRUE(BuildPdfWriteArguments(QStringLiteral("/in.ps"), binding, QStringLiteral("/out.pdf"), Options()));
     const Args &a = binding.Arguments();
     ASSERT_GE(a.size(), 5u);
     EXPECT_EQ(Args(a.end() - 5, a.end()),
@@ -188,7 +188,7 @@ protected:
     {
         GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
         binding.Library().location.resourcePath = QStringLiteral("/opt/gs");
-        const Result<void> built = BuildPdfWriteArguments(QStringLiteral("/in.ps"), binding, QStringLiteral("/out.pdf"));
+        const Result<void> built = BuildPdfWriteArguments(QStringLiteral("/in.ps"), binding, QStringLiteral("/out.pdf"), Options());
         if (!built) {
             EXPECT_TRUE(binding.Arguments().empty());
             refusal = built.error();
@@ -321,7 +321,7 @@ class Permission : public GsTest, public ::testing::WithParamInterface<Permissio
 TEST_P(Permission, WordFollowsTheLabels)
 {
     GetParam().change(Options());
-    EXPECT_EQ(PermissionValue(), GetParam().expected);
+    EXPECT_EQ(PermissionValue(Options()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Permission, ::testing::ValuesIn(permissionCases),

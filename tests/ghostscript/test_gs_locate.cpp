@@ -168,7 +168,7 @@ TEST_F(Locate, NothingFoundIsAFailureForTheUserAndTheBindingIsNotReady)
     }
     // Telling the user is the caller's part.
     EXPECT_TRUE(prompts.requests().empty());
-    EXPECT_FALSE(InterpreterInUse.load());
+    EXPECT_EQ(LiveInterpreters(), 0);
 }
 
 TEST_F(Locate, LibraryThatWillNotLoadIsNotReadyWithoutAMessage)
@@ -183,7 +183,7 @@ TEST_F(Locate, LibraryThatWillNotLoadIsNotReadyWithoutAMessage)
         EXPECT_TRUE(binding.Status().error().logText.contains(fakeLibrary));
     }
     EXPECT_TRUE(prompts.requests().empty());
-    EXPECT_FALSE(InterpreterInUse.load());
+    EXPECT_EQ(LiveInterpreters(), 0);
 }
 
 // A library named in the settings runs as whoever converts: from a folder
@@ -213,7 +213,7 @@ TEST_F(Locate, LibraryFromTheSettingsInAFolderOthersMayWriteIsRefused)
         EXPECT_EQ(binding.Status().error().logText, reason) << fromRegistry;
     }
     EXPECT_TRUE(prompts.requests().empty());
-    EXPECT_FALSE(InterpreterInUse.load());
+    EXPECT_EQ(LiveInterpreters(), 0);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
     {
         GhostscriptInstance binding;
         EXPECT_TRUE(binding.IsReady());
-        return RunPdfWrite(ps, binding, pdf).ok();
+        return RunPdfWrite(ps, binding, pdf, Options()).ok();
     }
     // Converts with the current options and returns colour, grayscale and
     // monochrome image, in that order.
@@ -247,7 +247,7 @@ TEST_F(PdfWrite, RefusedEncryptionWritesNothing)
         Options().nCompatiblity = c.compatibility;
         const QString pdf = path(QStringLiteral("refused.pdf"));
         GhostscriptInstance binding;
-        const Result<void> written = RunPdfWrite(imagePage, binding, pdf);
+        const Result<void> written = RunPdfWrite(imagePage, binding, pdf, Options());
         ASSERT_FALSE(written) << c.owner << c.compatibility;
         EXPECT_FALSE(written.error().userText.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(pdf));
@@ -255,26 +255,63 @@ TEST_F(PdfWrite, RefusedEncryptionWritesNothing)
     }
 }
 
-TEST_F(PdfWrite, OneInterpreterAtATime)
+// The library of Debian 12 (Ghostscript 10) runs several instances in one
+// process; each conversion has its own, side by side.
+TEST_F(PdfWrite, InterpretersRunSideBySide)
 {
-    auto first = std::make_unique<GhostscriptInstance>();
-    ASSERT_TRUE(first->IsReady());
-    {
-        GhostscriptInstance second;
-        EXPECT_FALSE(second.IsReady());
-        EXPECT_FALSE(RunPdfWrite(imagePage, second, path(QStringLiteral("second.pdf"))));
+    constexpr int kRuns = 4;
+    std::vector<std::unique_ptr<GhostscriptInstance>> bindings;
+    for (int i = 0; i < kRuns; ++i) {
+        bindings.push_back(std::make_unique<GhostscriptInstance>());
+        ASSERT_TRUE(bindings.back()->IsReady()) << i;
     }
-    // The refused binding must not have freed the slot of the first.
-    {
-        GhostscriptInstance third;
-        EXPECT_FALSE(third.IsReady());
+    EXPECT_EQ(LiveInterpreters(), kRuns);
+    std::vector<std::thread> threads;
+    std::atomic<int> written{0};
+    const ConversionOptions options = Options();
+    for (int i = 0; i < kRuns; ++i)
+        threads.emplace_back([&, i] {
+            if (RunPdfWrite(imagePage, *bindings[std::size_t(i)], path(QStringLiteral("side-%1.pdf").arg(i)), options))
+                ++written;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(written.load(), kRuns);
+    bindings.clear();
+    EXPECT_EQ(LiveInterpreters(), 0);
+    for (int i = 0; i < kRuns; ++i) {
+        const QString pdf = path(QStringLiteral("side-%1.pdf").arg(i));
+        EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).exitCode, 0) << i;
+        EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out.contains(QLatin1String(fixture::pageText)))
+            << i;
     }
-    ASSERT_TRUE(RunPdfWrite(imagePage, *first, path(QStringLiteral("first.pdf"))));
-    first.reset();
-    EXPECT_FALSE(InterpreterInUse.load());
-    EXPECT_TRUE(Convert(path(QStringLiteral("later.pdf"))));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("second.pdf"))));
     EXPECT_TRUE(prompts.requests().empty());
+}
+
+// A PDF cut short (a full disk, a stopped writer) never passes for one.
+TEST_F(PdfWrite, OnlyACompletePdfPassesTheCheck)
+{
+    const QString pdf = path(QStringLiteral("whole.pdf"));
+    ASSERT_TRUE(Convert(pdf));
+    EXPECT_TRUE(CheckPdfComplete(pdf));
+    QFile whole(pdf);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const struct {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"cut_in_half", bytes.left(bytes.size() / 2)},
+        {"cut_before_the_end_mark", bytes.left(bytes.lastIndexOf("%%EOF"))},
+        {"cross_reference_past_the_end", bytes.left(bytes.lastIndexOf("startxref")) + "startxref\n99999999\n%%EOF\n"},
+        {"cross_reference_elsewhere", bytes.left(bytes.lastIndexOf("startxref")) + "startxref\n3\n%%EOF\n"},
+    };
+    for (const auto &c : cases) {
+        const QString cut = path(QStringLiteral("cut.pdf"));
+        ASSERT_TRUE(fixture::Write(cut, c.content));
+        EXPECT_FALSE(CheckPdfComplete(cut)) << c.name;
+    }
 }
 
 TEST_F(PdfWrite, StopFlagInterruptsTheRun)
@@ -284,7 +321,7 @@ TEST_F(PdfWrite, StopFlagInterruptsTheRun)
     {
         GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
-        ASSERT_TRUE(RunPdfWrite(imagePage, binding, pdf));
+        ASSERT_TRUE(RunPdfWrite(imagePage, binding, pdf, Options()));
     }
     EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out.contains(QLatin1String(fixture::pageText)));
     EXPECT_EQ(ListImages(pdf).size(), 3u);
@@ -297,7 +334,7 @@ TEST_F(PdfWrite, StopFlagInterruptsTheRun)
         GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
         ASSERT_TRUE(binding.IsReady());
-        EXPECT_FALSE(RunPdfWrite(imagePage, binding, stopped));
+        EXPECT_FALSE(RunPdfWrite(imagePage, binding, stopped, Options()));
     }
     EXPECT_FALSE(QFileInfo::exists(stopped));
     // The interpreter is usable again afterwards.
@@ -328,7 +365,7 @@ TEST_F(PdfWrite, StopFlagSetDuringTheRunEndsIt)
     {
         GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
-        written = RunPdfWrite(fifo, binding, pdf).ok();
+        written = RunPdfWrite(fifo, binding, pdf, Options()).ok();
     }
     // Should the run never have opened the pipe, open and close it here so
     // the writer is not left waiting.
@@ -402,7 +439,7 @@ TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
         GhostscriptInstance binding;
         ASSERT_TRUE(binding.IsReady());
         EXPECT_EQ(binding.Library().location.resourcePath, QStringLiteral("/usr/share/ghostscript"));
-        EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("ini.pdf"))));
+        EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("ini.pdf")), Options()));
     }
     ASSERT_TRUE(QFile::remove(systemDir + QStringLiteral("/quillset.ini")));
     // Through the registry.
@@ -414,7 +451,7 @@ TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
         GhostscriptInstance binding;
         ASSERT_TRUE(binding.IsReady());
         EXPECT_EQ(binding.Library().location.libraryPath, system);
-        EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("reg.pdf"))));
+        EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("reg.pdf")), Options()));
     }
     EXPECT_EQ(PdfInfo(path(QStringLiteral("reg.pdf")), QStringLiteral("Pages")), QStringLiteral("1"));
 }
@@ -432,7 +469,7 @@ TEST_F(PdfWrite, EarlyStartedRunReadsTheFileHandedOverLater)
         GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
         PdfWriteRun run(binding);
-        ASSERT_TRUE(run.Start(ps, pdf));
+        ASSERT_TRUE(run.Start(ps, pdf, Options()));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_TRUE(fixture::Write(ps, fixture::ImagePage()));
         EXPECT_TRUE(run.Finish());
@@ -441,7 +478,7 @@ TEST_F(PdfWrite, EarlyStartedRunReadsTheFileHandedOverLater)
     }
     EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out.contains(QLatin1String(fixture::pageText)));
     EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Tessaline fixture"));
-    EXPECT_FALSE(InterpreterInUse.load());
+    EXPECT_EQ(LiveInterpreters(), 0);
 }
 
 TEST_F(PdfWrite, EarlyStartedRunEndsWithoutInput)
@@ -456,7 +493,7 @@ TEST_F(PdfWrite, EarlyStartedRunEndsWithoutInput)
             GhostscriptInstance binding;
             binding.SetStopFlag(&stop);
             PdfWriteRun run(binding);
-            ASSERT_TRUE(run.Start(path(QStringLiteral("missing.ps")), pdf));
+            ASSERT_TRUE(run.Start(path(QStringLiteral("missing.ps")), pdf, Options()));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (end == End::Abandon) {
                 run.Abandon();
@@ -468,7 +505,7 @@ TEST_F(PdfWrite, EarlyStartedRunEndsWithoutInput)
             }
         }
         EXPECT_FALSE(QFileInfo::exists(pdf)) << static_cast<int>(end);
-        EXPECT_FALSE(InterpreterInUse.load());
+        EXPECT_EQ(LiveInterpreters(), 0);
     }
     // The interpreter is usable again afterwards.
     EXPECT_TRUE(Convert(path(QStringLiteral("after-abandon.pdf"))));
@@ -481,7 +518,7 @@ TEST_F(PdfWrite, EarlyStartNeedsAStopFlagAndRunnableOptions)
         // not exist yet.
         GhostscriptInstance binding;
         PdfWriteRun run(binding);
-        EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("noflag.pdf"))));
+        EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("noflag.pdf")), Options()));
         EXPECT_FALSE(run.Finish());
     }
     // Options that cannot be produced refuse the start with words for the user.
@@ -494,7 +531,7 @@ TEST_F(PdfWrite, EarlyStartNeedsAStopFlagAndRunnableOptions)
     GhostscriptInstance binding;
     binding.SetStopFlag(&stop);
     PdfWriteRun run(binding);
-    const Result<void> started = run.Start(imagePage, path(QStringLiteral("refused-early.pdf")));
+    const Result<void> started = run.Start(imagePage, path(QStringLiteral("refused-early.pdf")), Options());
     ASSERT_FALSE(started);
     EXPECT_EQ(started.error().userText,
               QStringLiteral("128-bit encryption needs PDF 1.4. Choose \"Adobe Acrobat 5.0 (PDF 1.4)\" or "

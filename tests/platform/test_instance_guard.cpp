@@ -84,14 +84,42 @@ TEST_F(Guard, NamesThatCouldLeaveTheFolderAreRefused)
 
 TEST_F(Guard, SharedRuntimeFolderIsNotUsed)
 {
-    // A runtime folder others can enter is passed over for the private temporary folder.
+    // A runtime folder others can enter is passed over for the user's cache folder.
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
-    QTemporaryDir tmp;
-    platform::testing::ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
+    QTemporaryDir cache;
+    platform::testing::ScopedEnv env("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     InstanceGuard guard(QStringLiteral("vellumkit"));
     EXPECT_TRUE(guard.acquired());
-    EXPECT_TRUE(QFile::exists(tmp.path() + QStringLiteral("/tessaline-%1/tessaline-vellumkit.lock").arg(::geteuid())));
+    EXPECT_TRUE(guard.problem().isEmpty());
+    EXPECT_TRUE(QFile::exists(cache.path() + QStringLiteral("/tessaline/tessaline-vellumkit.lock")));
     EXPECT_FALSE(QFile::exists(runtime.path() + QStringLiteral("/tessaline-vellumkit.lock")));
+}
+
+TEST_F(Guard, AGuardThatCannotBeSetUpSaysWhy)
+{
+    // No runtime folder, and a file where the cache folder should be.
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
+    QTemporaryDir home;
+    QFile blocker(home.path() + QStringLiteral("/cache"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    platform::testing::ScopedEnv env("XDG_CACHE_HOME", blocker.fileName().toLocal8Bit());
+    InstanceGuard guard(QStringLiteral("vellumkit"));
+    EXPECT_FALSE(guard.acquired());
+    EXPECT_TRUE(guard.problem().contains(blocker.fileName())) << guard.problem().toStdString();
+
+    // Held by another process is no set-up problem.
+    pid_t holder = -1;
+    {
+        platform::testing::ScopedEnv back("XDG_CACHE_HOME", home.path().toLocal8Bit());
+        ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+        holder = startHolder();
+        ASSERT_GT(holder, 0);
+        InstanceGuard second(QStringLiteral("vellumkit"));
+        EXPECT_FALSE(second.acquired());
+        EXPECT_TRUE(second.problem().isEmpty());
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -124,8 +126,42 @@ TEST(LogFile, WithoutAStreamWritesAreIgnored)
     // A plain file where the folder should be: the log cannot be opened.
     LogFile log(blocker + QStringLiteral("/log.txt"));
     EXPECT_EQ(log.FullPath(), QString());
-    log.Write(QStringLiteral("lost"));
+    EXPECT_TRUE(log.Problem().contains(blocker)) << log.Problem().toStdString();
+    EXPECT_FALSE(log.Write(QStringLiteral("lost")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("file")});
+}
+
+// Nothing is written until a file is named, and never beside the program
+// (installed, that is a system folder).
+TEST(LogFile, NoFileUntilOneIsOpenedAndOnlyByItsFullPath)
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    const QString beside = QFileInfo(QString::fromLocal8Bit(program_invocation_name)).absolutePath() + "/demo.log";
+    const QFileInfo besideBefore(beside);
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    {
+        LogFile log;
+        EXPECT_TRUE(log.FullPath().isEmpty());
+        EXPECT_FALSE(log.Write(QStringLiteral("nowhere")));
+        EXPECT_FALSE(log.Open(QStringLiteral("demo.log")));
+        EXPECT_FALSE(log.Problem().isEmpty());
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    // A file there from an older build is left as it was.
+    const QFileInfo besideAfter(beside);
+    EXPECT_EQ(besideAfter.exists(), besideBefore.exists());
+    EXPECT_EQ(besideAfter.size(), besideBefore.size());
+}
+
+// A line that does not reach the disk is a failed write, with the reason.
+TEST(LogFile, AWriteThatFailsSaysSo)
+{
+    LogFile log(QStringLiteral("/dev/full"));
+    ASSERT_FALSE(log.FullPath().isEmpty());
+    EXPECT_FALSE(log.Write(QStringLiteral("no room")));
+    EXPECT_TRUE(log.Problem().contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << log.Problem().toStdString();
 }
 
 TEST(LogFile, TwoThreadsLeaveWholeLines)

@@ -1,6 +1,7 @@
 // Shell and file-system helpers.
 #include "support/BrowserCommand.h"
 #include "support/ShellHelpers.h"
+#include "platform/SystemPaths.h"
 
 #include "platform/Registry.h"
 #include "tests/common/RecordingPrompts.h"
@@ -91,42 +92,78 @@ TEST(ShellHelpers, SystemFolder)
     EXPECT_EQ(SystemFolder(), QStringLiteral("/etc"));
 }
 
-TEST(ShellHelpers, TempFolderIsPrivate)
+// A private folder made fresh for the run: a name nobody could know before,
+// so nothing planted under any expected name is ever used or in the way.
+TEST(ShellHelpers, TempFolderIsFreshAndPrivatePerRun)
 {
     QTemporaryDir tmp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
-    const QString expected = tmp.path() + QStringLiteral("/tessaline-%1/").arg(::geteuid());
-    EXPECT_EQ(TempFolder(), expected);
+    platform::removeRunFolder();
+    const QString first = TempFolder();
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_TRUE(first.startsWith(tmp.path() + QStringLiteral("/tessaline-%1-").arg(::getpid()))) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QLatin1Char('/')));
+    EXPECT_EQ(TempFolder(), first); // one per run
     struct stat st;
-    ASSERT_EQ(::lstat(QFile::encodeName(expected).constData(), &st), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(first).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
 
-    // Opened up by someone: narrowed again.
-    ::chmod(QFile::encodeName(expected).constData(), 0777);
-    EXPECT_EQ(TempFolder(), expected);
-    ASSERT_EQ(::lstat(QFile::encodeName(expected).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Gone with what is in it at the end of the run; the next run has a new one.
+    QFile file(first + QStringLiteral("temp0001.ps"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    platform::removeRunFolder();
+    EXPECT_FALSE(QFileInfo::exists(first));
+    const QString second = TempFolder();
+    EXPECT_NE(second, first);
+    platform::removeRunFolder();
 }
 
-TEST(ShellHelpers, PlantedLinkIsNotUsedAsTempFolder)
+TEST(ShellHelpers, PlantedFoldersBlockNothing)
 {
+    // What another user could place in a shared folder, under the names an
+    // older version used: a link, and a folder of their own.
     QTemporaryDir tmp, elsewhere;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
-    const QString name = tmp.path() + QStringLiteral("/tessaline-%1").arg(::geteuid());
-    ASSERT_TRUE(QFile::link(elsewhere.path(), name));
-    EXPECT_EQ(TempFolder(), QString());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), tmp.path() + QStringLiteral("/tessaline-%1").arg(::geteuid())));
+    if (::geteuid() == 0) {
+        const QByteArray other = QFile::encodeName(tmp.path() + QStringLiteral("/tessaline-%1").arg(::getpid()));
+        ASSERT_EQ(::mkdir(other.constData(), 0700), 0);
+        ASSERT_EQ(::chown(other.constData(), 65534, 65534), 0);
+    }
+    platform::removeRunFolder();
+    const QString folder = TempFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(folder.startsWith(tmp.path()));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    platform::removeRunFolder();
 }
 
-TEST(ShellHelpers, FolderOfAnotherUserIsNotUsedAsTempFolder)
+TEST(ShellHelpers, TheRunFolderGoesBelowAPrivateRuntimeFolderAndSaysWhyWhenItCannot)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can hand a folder to another user";
-    QTemporaryDir tmp;
+    QTemporaryDir runtime, tmp;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
-    const QByteArray name = QFile::encodeName(tmp.path() + QStringLiteral("/tessaline-0"));
-    ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
-    ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
-    EXPECT_EQ(TempFolder(), QString());
+    platform::removeRunFolder();
+    EXPECT_TRUE(TempFolder().startsWith(runtime.path() + QStringLiteral("/tessaline-")));
+    platform::removeRunFolder();
+
+    // A runtime folder others can enter is passed over.
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
+    EXPECT_TRUE(TempFolder().startsWith(tmp.path() + QStringLiteral("/tessaline-")));
+    platform::removeRunFolder();
+
+    ScopedEnv missing("TMPDIR", QFile::encodeName(tmp.path() + QStringLiteral("/no/such/folder")));
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
+    const Result<QString> none = platform::runFolder();
+    ASSERT_FALSE(none);
+    EXPECT_TRUE(none.error().logText.contains(QStringLiteral("/no/such/folder"))) << none.error().logText.toStdString();
+    EXPECT_TRUE(TempFolder().isEmpty());
 }
 
 TEST(ShellHelpers, ReadableFiles)

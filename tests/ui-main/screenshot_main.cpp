@@ -43,11 +43,15 @@ int main(int argc, char **argv)
 
     QTimer::singleShot(500, [&] {
         dialog.grab().save(out.filePath(QStringLiteral("main-window.png")));
-        // The progress window as a batch shows it, halfway through.
+        // The progress window as a batch of two workers shows it: two of
+        // five done, two in flight.
         ProgressWindow progress(&dialog, nullptr);
         progress.link.work = [](WorkerLink &link) {
-            link.Send(ProgressMessage::SetProgress, 40);
-            link.Send(ProgressMessage::SetText, 0, QStringLiteral("Current Converting ..pub2000fmt_poi_Sample2000.pub"));
+            link.Send(ProgressMessage::SetTotal, 5);
+            link.Send(ProgressMessage::SetProgress, 2);
+            link.Send(ProgressMessage::SetText, 0,
+                      QStringLiteral("Current Converting ..pub2000fmt_poi_Sample2000.pub, "
+                                     "pub2002_libmspubtest_tables.pub"));
             while (!link.stopRequested)
                 QThread::msleep(10);
             return true;

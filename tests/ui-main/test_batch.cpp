@@ -49,6 +49,7 @@ struct Behaviour {
     bool convert = true;
     bool waitForStop = false; // a slow document: runs until a stop is requested
     const char *tell = nullptr; // a failure with this text for the user
+    int milliseconds = 0;       // how long the conversion takes
 };
 
 // Records what the window saw of the worker's messages.
@@ -57,12 +58,15 @@ public:
     using ProgressWindow::ProgressWindow;
     void messageApplied(QDialog *window, ProgressMessage message, int value, const QString &) override
     {
+        if (message == ProgressMessage::SetTotal)
+            total = value;
         if (message == ProgressMessage::SetProgress)
             progress.push_back(value);
         if (message == ProgressMessage::SetText)
             texts.append(window->findChild<QLabel *>(QStringLiteral("progressText"))->text());
     }
-    std::vector<int> progress;
+    int total = 0;
+    std::vector<int> progress; // documents done
     QStringList texts;
 };
 
@@ -80,42 +84,67 @@ protected:
         dialog->initialise();
         logStart = QFileInfo(dialog->m_log.FullPath()).size();
 
+        // One worker: the calls come in list order.
+        dialog->workers = 1;
         MainWindow::BatchEngine &e = dialog->engine;
-        e.checkPrerequisites = [this](ConversionOwner &owner) {
-            EXPECT_EQ(&owner, static_cast<ConversionOwner *>(dialog.get()));
-            calls.push_back(QStringLiteral("check"));
+        e.checkPrerequisites = [this] {
+            Record(QStringLiteral("check"));
             return prerequisites;
         };
-        e.prepareOutputPath = [this](QString &output, const QString &source) {
-            EXPECT_TRUE(output.isEmpty());
-            output = source.left(source.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".pdf");
-            calls.push_back(QStringLiteral("prepare ") + QFileInfo(source).fileName());
-            return behaviour[QFileInfo(source).fileName()].prepare;
+        e.prepareOutputPath = [this](ConversionRequest &request) -> Result<void> {
+            EXPECT_TRUE(request.output.isEmpty());
+            EXPECT_TRUE(request.mayAsk);
+            const QString &source = request.source;
+            request.output = source.left(source.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".pdf");
+            Record(QStringLiteral("prepare ") + QFileInfo(source).fileName());
+            if (!Behave(source).prepare)
+                return Failure::logOnly(QStringLiteral("declined"));
+            return {};
         };
-        e.convertDocument = [this](const QString &source, const QString &output,
-                                   ConversionOwner &owner) -> Result<void> {
-            calls.push_back(QStringLiteral("convert ") + QFileInfo(source).fileName());
-            const Behaviour b = behaviour[QFileInfo(source).fileName()];
-            QFile pdf(output);
+        e.startServer = [](ConversionSession &) -> Result<void> { return {}; };
+        e.convertDocument = [this](const ConversionRequest &request, ConversionSession &session) -> Result<void> {
+            Record(QStringLiteral("convert ") + QFileInfo(request.source).fileName());
+            const Behaviour b = Behave(request.source);
+            {
+                const int now = ++inFlight;
+                int seen = mostInFlight.load();
+                while (now > seen && !mostInFlight.compare_exchange_weak(seen, now)) {}
+            }
+            QFile pdf(request.output);
             pdf.open(QIODevice::WriteOnly);
             pdf.write("%PDF-1.4 partial");
             pdf.close();
+            std::this_thread::sleep_for(std::chrono::milliseconds(b.milliseconds));
+            Result<void> result;
             if (b.waitForStop) {
-                slowInside = true;
+                ++slowInside;
                 // Interrupted the way the engine interrupts Ghostscript.
-                while (!owner.m_stopRequested)
+                while (!session.stop)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                return Failure::logOnly(QStringLiteral("Stopped."));
+                result = Failure::logOnly(QStringLiteral("Stopped."));
+            } else if (b.tell) {
+                result = Failure{QString::fromUtf8(b.tell), QStringLiteral("refused"), QString(),
+                                 platform::PromptIcon::Exclamation};
+            } else if (!b.convert) {
+                result = Failure::logOnly(QStringLiteral("failed"));
             }
-            if (b.tell)
-                return Failure{QString::fromUtf8(b.tell), QStringLiteral("refused"), QString(),
-                               platform::PromptIcon::Exclamation};
-            if (!b.convert)
-                return Failure::logOnly(QStringLiteral("failed"));
-            return {};
+            --inFlight;
+            return result;
         };
-        e.shutDownServer = [this](ConversionOwner &) { calls.push_back(QStringLiteral("quit")); };
-        e.openFolder = [this](const QString &folder) { calls.push_back(QStringLiteral("open ") + folder); };
+        e.shutDownServer = [this](ConversionSession &) { Record(QStringLiteral("quit")); };
+        e.openFolder = [this](const QString &folder) { Record(QStringLiteral("open ") + folder); };
+    }
+
+    // Written by the workers.
+    void Record(const QString &call)
+    {
+        std::lock_guard lock(callsMutex);
+        calls.push_back(call);
+    }
+    Behaviour Behave(const QString &source)
+    {
+        std::lock_guard lock(callsMutex);
+        return behaviour[QFileInfo(source).fileName()];
     }
 
     void TearDown() override
@@ -176,8 +205,11 @@ protected:
     qint64 logStart = 0;
     bool prerequisites = true;
     std::map<QString, Behaviour> behaviour;
-    QStringList calls; // written by the worker, read after it ended
-    std::atomic<bool> slowInside{false};
+    std::mutex callsMutex;
+    QStringList calls; // written by the workers, read after they ended
+    std::atomic<int> slowInside{0};
+    std::atomic<int> inFlight{0};
+    std::atomic<int> mostInFlight{0};
 };
 
 TEST_F(BatchTest, ReadyAndFailedEntriesAreAllConvertedInOrder)
@@ -187,7 +219,8 @@ TEST_F(BatchTest, ReadyAndFailedEntriesAreAllConvertedInOrder)
     Add(QStringLiteral("three.pub"), EntryStatus::Failed);
     ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
     EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
-    EXPECT_EQ(progress.progress, (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(progress.total, 3);
+    EXPECT_EQ(progress.progress, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(progress.texts, (QStringList{QStringLiteral("Current Converting ..one.pub"),
                                           QStringLiteral("Current Converting ..two.pub"),
                                           QStringLiteral("Current Converting ..three.pub")}));
@@ -208,8 +241,10 @@ TEST_F(BatchTest, CompletedEntryCountsWithoutBeingConverted)
     Add(QStringLiteral("d.pub"));
     ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
     EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
-    EXPECT_EQ(progress.progress, (std::vector<int>{25, 50, 75, 100}));
-    EXPECT_EQ(progress.texts.first(), QStringLiteral("Current Converting ..a.pub"));
+    // The completed entry counts as done from the start.
+    EXPECT_EQ(progress.total, 4);
+    EXPECT_EQ(progress.progress, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(progress.texts.first(), QStringLiteral("Current Converting ..b.pub"));
     EXPECT_FALSE(calls.contains(QStringLiteral("convert a.pub")));
     EXPECT_FALSE(calls.contains(QStringLiteral("prepare a.pub")));
     EXPECT_EQ(LogLines().size(), 3);
@@ -294,7 +329,10 @@ TEST_F(BatchTest, ExplorerOpensTheOutputFolderWhateverTheFolderChoice)
         ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
         EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
         EXPECT_EQ(calls.contains(QStringLiteral("open ") + Options().strFolder), explorer == 1);
-        EXPECT_EQ(calls.last(), QStringLiteral("quit"));
+        // The folder opens once the batch is over and its server has ended.
+        EXPECT_TRUE(calls.contains(QStringLiteral("quit")));
+        if (explorer)
+            EXPECT_EQ(calls.last(), QStringLiteral("open ") + Options().strFolder);
     }
 }
 
@@ -343,7 +381,7 @@ TEST_F(BatchTest, CancelDuringASlowDocumentLeavesItReady)
     EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
 
     // The next Convert takes the cancelled document again.
-    slowInside = false;
+    slowInside = 0;
     behaviour[QStringLiteral("slow.pub")] = Behaviour{};
     calls.clear();
     dialog->OnConvert();
@@ -357,14 +395,16 @@ TEST_F(BatchTest, EngineQuestionsAreAskedOnTheInterfaceThreadOwnedByTheWindow)
     scoped.reset();
     Add(QStringLiteral("exists.pub"));
     std::atomic<int> answer{0};
-    dialog->engine.prepareOutputPath = [&](QString &output, const QString &source) {
-        output = source + QStringLiteral(".pdf");
+    dialog->engine.prepareOutputPath = [&](ConversionRequest &conversion) -> Result<void> {
+        conversion.output = conversion.source + QStringLiteral(".pdf");
         platform::PromptRequest request;
         request.text = QStringLiteral("Replace?");
         request.caption = QStringLiteral("Tessaline");
         request.buttons = platform::PromptButtons::YesNo;
         answer = int(platform::prompts().show(request));
-        return answer == int(platform::PromptAnswer::Yes);
+        if (answer != int(platform::PromptAnswer::Yes))
+            return Failure::logOnly(QStringLiteral("declined"));
+        return {};
     };
     QThread *boxThread = nullptr;
     QWidget *boxOwner = nullptr;

@@ -1,5 +1,6 @@
-// Three corpus documents converted from the main window by the real
-// Publisher server and Ghostscript, on the offscreen platform.
+// Three corpus documents converted side by side from the main window by the
+// real Publisher server and Ghostscript (three workers in one process, each
+// with its own server and interpreter), on the offscreen platform.
 #include "tests/ui-main/QtPrinters.h"
 #include "tests/common/PdfCheck.h"
 #include "ui/main/MainWindow.h"
@@ -41,9 +42,12 @@ TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
     Options().bExplorer = 0;
 
     Dialog dialog;
+    dialog.workers = 3;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scoped(prompts);
     dialog.initialise();
+    // A log of this test alone: tests running beside it write the daily one.
+    ASSERT_TRUE(dialog.m_log.Open(out.filePath(QStringLiteral("batch.log"))));
     const qint64 logStart = QFileInfo(dialog.m_log.FullPath()).size();
     QStringList sources;
     for (const auto &d : documents) {
@@ -74,13 +78,19 @@ TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
     for (const QByteArray &line : log.readAll().split('\n'))
         if (line.contains('\t'))
             lines.append(QString::fromLocal8Bit(line.mid(line.indexOf('\t') + 1)).trimmed());
+    // One line per document, in the order they finished.
     ASSERT_EQ(lines.size(), 3);
     for (int i = 0; i < 3; ++i) {
         const QString pdf = out.filePath(QString::fromLatin1(documents[i].name) + QStringLiteral(".pdf"));
-        EXPECT_EQ(QDir::cleanPath(lines[i].section(QStringLiteral(" was converted into "), 1).chopped(13)),
-                  QDir::cleanPath(pdf));
-        EXPECT_TRUE(lines[i].startsWith(sources[i] + QStringLiteral(" was converted into ")));
-        EXPECT_TRUE(lines[i].endsWith(QStringLiteral(" successfully")));
+        const QString expected = sources[i] + QStringLiteral(" was converted into ") + QDir::cleanPath(pdf) +
+                                 QStringLiteral(" successfully");
+        QStringList cleaned;
+        for (const QString &line : lines) {
+            const QString into = line.section(QStringLiteral(" was converted into "), 1).chopped(13);
+            cleaned << line.section(QStringLiteral(" was converted into "), 0, 0) + QStringLiteral(" was converted into ") +
+                           QDir::cleanPath(into) + QStringLiteral(" successfully");
+        }
+        EXPECT_TRUE(cleaned.contains(expected)) << expected.toStdString();
     }
 }
 

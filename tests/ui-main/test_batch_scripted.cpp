@@ -11,8 +11,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -25,6 +28,25 @@ protected:
                 return true;
         return false;
     }
+
+    // Runs the batch and clicks Cancel in the progress window once `ready`
+    // holds; true when it was clicked.
+    static bool ConvertAndCancelWhen(MainWindow &dialog, const std::function<bool()> &ready)
+    {
+        bool clicked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!window || window->objectName() != QStringLiteral("progressWindow") || !ready())
+                return;
+            poll.stop();
+            window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+            clicked = true;
+        });
+        poll.start(5);
+        dialog.OnConvert();
+        return clicked;
+    }
 };
 
 TEST_F(ScriptedBatch, CancelDuringAHangingServerCallEndsTheServer)
@@ -36,6 +58,8 @@ TEST_F(ScriptedBatch, CancelDuringAHangingServerCallEndsTheServer)
     Options().bExplorer = 0;
 
     MainWindow dialog;
+    // One worker: the second document waits its turn.
+    dialog.workers = 1;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scoped(prompts);
     dialog.initialise();
@@ -45,20 +69,7 @@ TEST_F(ScriptedBatch, CancelDuringAHangingServerCallEndsTheServer)
         dialog.AddFile(f.fileName());
     }
 
-    bool clicked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!window || window->objectName() != QStringLiteral("progressWindow") || !Called("PrintRange"))
-            return;
-        poll.stop();
-        window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
-        clicked = true;
-    });
-    poll.start(5);
-    dialog.OnConvert();
-
-    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(ConvertAndCancelWhen(dialog, [this] { return Called("PrintRange"); }));
     std::vector<EntryStatus> statuses;
     for (const auto &entry : dialog.fileList())
         statuses.push_back(entry->status);
@@ -68,6 +79,49 @@ TEST_F(ScriptedBatch, CancelDuringAHangingServerCallEndsTheServer)
     EXPECT_TRUE(NoServerLeft());
     for (const auto &request : prompts.requests())
         EXPECT_NE(request.text, QStringLiteral("Convert operation completed."));
+}
+
+// Cancel while two workers are inside a document (their servers hang) and a
+// third document is done: every entry ends Completed or Ready, and nothing
+// partial is left on disk: no PDF of a stopped document, no temporary PDF,
+// no print file, no server.
+TEST_F(ScriptedBatch, CancelDuringAParallelBatchLeavesEachDocumentCompletedOrReady)
+{
+    Script({"pages=2", "hangon=hangs"});
+    Options().ResetToDefaults();
+    Options().nFolder = 0;
+    Options().bExplorer = 0;
+
+    MainWindow dialog;
+    dialog.workers = 2;
+    platform::testing::RecordingPrompts prompts;
+    platform::testing::ScopedPrompts scoped(prompts);
+    dialog.initialise();
+    for (const char *name : {"quick.pub", "hangs-1.pub", "hangs-2.pub"}) {
+        QFile f(path(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        dialog.AddFile(f.fileName());
+    }
+    dialog.RefreshList();
+
+    const auto opened = [this](const char *name) {
+        return Called("OpenDoc(BSTR:" + path(QString::fromLatin1(name)).toStdString());
+    };
+    ASSERT_TRUE(ConvertAndCancelWhen(dialog, [&] { return opened("hangs-1.pub") && opened("hangs-2.pub"); }));
+    std::vector<EntryStatus> statuses;
+    for (const auto &entry : dialog.fileList())
+        statuses.push_back(entry->status);
+    EXPECT_EQ(statuses, (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Ready, EntryStatus::Ready}));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("quick.pdf"))));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf"), QStringLiteral(".tessal-*")},
+                                          QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("quick.pdf")});
+    const QString runFolder = platform::runFolder().valueOr(QString());
+    EXPECT_TRUE(QDir(runFolder).entryList({QStringLiteral("*.ps")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(NoServerLeft());
+    // Two servers side by side, and a new one after neither: the stopped
+    // documents took theirs down.
+    EXPECT_EQ(ServerPids().size(), 2u);
 }
 
 } // namespace

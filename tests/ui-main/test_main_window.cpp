@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include "platform/SystemPaths.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -373,7 +375,9 @@ TEST_F(MainWindowTest, FrameFollowsTheTemplate)
 TEST_F(MainWindowTest, LogMovesToTheFileOfTheDay)
 {
     const QDate today = QDate::currentDate();
-    const QString expected = TempFolder() + QStringLiteral("vellumkit/log/log_") +
+    // In the user's state folder: it outlives the run, and no one else can
+    // place anything there.
+    const QString expected = platform::userStateFolder() + QStringLiteral("/log/log_") +
                              today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt");
     EXPECT_EQ(QDir::cleanPath(dialog->m_log.FullPath()), QDir::cleanPath(expected));
 }

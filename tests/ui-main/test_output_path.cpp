@@ -1,4 +1,3 @@
-#include "app/CommandLineArgs.h"
 #include "engine/Conversion.h"
 #include "options/ConversionOptions.h"
 #include "tests/common/RecordingPrompts.h"
@@ -40,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputName,
                                            NameCase{"/docs/Ünï 50%.PUB", "", "/docs/Ünï 50%.pdf"}),
                          [](const auto &info) { return "case" + std::to_string(info.index); });
 
-enum class Existing { None, Plain, Locked };
+enum class Existing { None, Plain, Locked, Link };
 enum class Mode { Window, CommandLine };
 
 struct PrepareCase {
@@ -53,26 +52,18 @@ struct PrepareCase {
     const char *prompt; // "replace", "in use" or "" for none
 };
 
-class Prepare : public ::testing::TestWithParam<PrepareCase> {
-protected:
-    void SetUp() override
-    {
-        commandLineArgs() = CommandLineArgs{};
-        commandLineMode = false;
-    }
-    void TearDown() override
-    {
-        commandLineArgs() = CommandLineArgs{};
-        commandLineMode = false;
-    }
-};
+class Prepare : public ::testing::TestWithParam<PrepareCase> {};
 
 TEST_P(Prepare, AsksRefusesOrClearsTheWay)
 {
     const PrepareCase &c = GetParam();
     QTemporaryDir dir;
     QString output = dir.filePath("a.pdf");
-    QFile old(output);
+    // A link stands for the output; the old PDF is where it points.
+    const QString target = c.existing == Existing::Link ? dir.filePath("elsewhere.pdf") : output;
+    if (c.existing == Existing::Link)
+        ASSERT_TRUE(QFile::link(target, output));
+    QFile old(target);
     if (c.existing != Existing::None) {
         ASSERT_TRUE(old.open(QIODevice::ReadWrite));
         old.write("%PDF old");
@@ -84,15 +75,23 @@ TEST_P(Prepare, AsksRefusesOrClearsTheWay)
             old.close();
         }
     }
-    commandLineMode = c.mode == Mode::CommandLine;
-    commandLineArgs().overwrite = c.overwrite;
+    ConversionRequest request;
+    request.source = dir.filePath("a.pub");
+    request.output = output;
+    request.mayAsk = c.mode == Mode::Window;
+    request.replace = c.overwrite ? ReplaceRule::Replace : ReplaceRule::Keep;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scopedPrompts{prompts};
     prompts.script({c.answer});
 
-    const QString given = output;
-    EXPECT_EQ(PrepareOutputPath(output, dir.filePath("a.pub")), c.expected);
-    EXPECT_EQ(output, given); // a given name is used unchanged
+    const Result<void> prepared = PrepareOutputPath(request);
+    EXPECT_EQ(prepared.ok(), c.expected);
+    EXPECT_EQ(request.output, output); // a given name is used unchanged
+    if (prepared)
+        // Replacing only what the user or -r allowed; an absent file stays absent.
+        EXPECT_EQ(request.replace == ReplaceRule::Replace, c.existing != Existing::None);
+    else
+        EXPECT_FALSE(prepared.error().logText.isEmpty());
 
     const std::string prompt = c.prompt;
     if (prompt.empty()) {
@@ -102,6 +101,14 @@ TEST_P(Prepare, AsksRefusesOrClearsTheWay)
         const auto p = prompts.requests()[0];
         if (prompt == "replace") {
             EXPECT_EQ(p.text, QStringLiteral("Do you want to replace the file: ") + output);
+            EXPECT_EQ(p.caption, QStringLiteral("Tessaline"));
+            EXPECT_EQ(p.icon, PromptIcon::None);
+            EXPECT_EQ(p.buttons, PromptButtons::YesNo);
+        } else if (prompt == "replace link") {
+            // What will be replaced: the link, and where it points stays.
+            EXPECT_TRUE(p.text.startsWith(QStringLiteral("Do you want to replace the file: ") + output));
+            EXPECT_TRUE(p.text.contains(output + QStringLiteral(" is a link to ") + target)) << p.text.toStdString();
+            EXPECT_TRUE(p.text.contains(target + QStringLiteral(" stays as it is"))) << p.text.toStdString();
             EXPECT_EQ(p.caption, QStringLiteral("Tessaline"));
             EXPECT_EQ(p.icon, PromptIcon::None);
             EXPECT_EQ(p.buttons, PromptButtons::YesNo);
@@ -115,7 +122,7 @@ TEST_P(Prepare, AsksRefusesOrClearsTheWay)
     }
     // The old file stays until a new PDF takes its place.
     if (c.existing != Existing::None) {
-        QFile check(output);
+        QFile check(target);
         ASSERT_TRUE(check.open(QIODevice::ReadOnly));
         EXPECT_EQ(check.readAll(), QByteArray("%PDF old"));
     }
@@ -132,7 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         PrepareCase{"command_line_r", Existing::Plain, Mode::CommandLine, true, PromptAnswer::No, true, ""},
         PrepareCase{"in_use_window", Existing::Locked, Mode::Window, false, PromptAnswer::Yes, false, "in use"},
         PrepareCase{"in_use_command_line", Existing::Locked, Mode::CommandLine, true, PromptAnswer::Yes, false, ""},
-        PrepareCase{"in_use_beats_r", Existing::Locked, Mode::Window, true, PromptAnswer::Yes, false, "in use"}),
+        PrepareCase{"in_use_beats_r", Existing::Locked, Mode::Window, true, PromptAnswer::Yes, false, "in use"},
+        PrepareCase{"link_asks_naming_its_target", Existing::Link, Mode::Window, false, PromptAnswer::Yes, true,
+                    "replace link"},
+        PrepareCase{"link_kept_without_r", Existing::Link, Mode::CommandLine, false, PromptAnswer::Yes, false, ""},
+        PrepareCase{"link_replaced_with_r", Existing::Link, Mode::CommandLine, true, PromptAnswer::No, true, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct DerivedCase {
@@ -148,14 +159,16 @@ TEST_P(DerivedName, ComesFromTheOptionsWhenNoneIsGiven)
 {
     QTemporaryDir dir;
     const DerivedCase &c = GetParam();
-    Options().nFolder = c.nFolder;
-    Options().strFolder = QString::fromUtf8(c.strFolder);
+    ConversionRequest request;
+    request.source = dir.filePath("brochure.pub");
+    request.mayAsk = true;
+    request.options.nFolder = c.nFolder;
+    request.options.strFolder = QString::fromUtf8(c.strFolder);
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scopedPrompts{prompts};
-    QString output;
-    EXPECT_TRUE(PrepareOutputPath(output, dir.filePath("brochure.pub")));
+    EXPECT_TRUE(PrepareOutputPath(request));
     const QString folder = *c.expectedFolder ? QString::fromUtf8(c.expectedFolder) : dir.path() + "/";
-    EXPECT_EQ(output, folder + "brochure.pdf");
+    EXPECT_EQ(request.output, folder + "brochure.pdf");
     EXPECT_TRUE(prompts.requests().empty());
 }
 

@@ -80,7 +80,7 @@ TEST_P(MissingInterpreter, AsksAndOpensTheDownloadPageOnlyOnYes)
     prompts.script({c.answer});
 
     EXPECT_EQ(MissingPrerequisite(), Prerequisite::Ghostscript);
-    EXPECT_FALSE(CheckPrerequisites(owner));
+    EXPECT_FALSE(CheckPrerequisites());
     ASSERT_EQ(prompts.requests().size(), 1u);
     EXPECT_EQ(prompts.requests()[0].text, kNoDriverText.arg(maker));
     EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("No Quillset Driver found"));
@@ -90,7 +90,6 @@ TEST_P(MissingInterpreter, AsksAndOpensTheDownloadPageOnlyOnYes)
         EXPECT_EQ(openedAddresses, std::vector<QString>{download});
     else
         EXPECT_TRUE(openedAddresses.empty());
-    EXPECT_FALSE(owner.m_application);
     EXPECT_TRUE(ServerPids().empty());
 }
 
@@ -100,46 +99,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, MissingInterpreter,
                                            DriverCase{"yes_with_stored_addresses", PromptAnswer::Yes, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-class MissingPrinter : public Prerequisites, public ::testing::WithParamInterface<bool> {};
-
-// The message is shown in both modes; no server is started.
-TEST_P(MissingPrinter, IsReportedAndNothingStarts)
+// The message is shown in both modes (the check knows no modes); no server
+// is started.
+TEST_F(Prerequisites, AMissingPrinterIsReportedAndNothingStarts)
 {
-    commandLineMode = GetParam();
     HidePrinters();
     EXPECT_EQ(MissingPrerequisite(), Prerequisite::VirtualPrinter);
-    EXPECT_FALSE(CheckPrerequisites(owner));
+    EXPECT_FALSE(CheckPrerequisites());
     ASSERT_EQ(prompts.requests().size(), 1u);
     EXPECT_EQ(prompts.requests()[0].text, kNoPrinterText);
     EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("Tessaline"));
     EXPECT_EQ(prompts.requests()[0].icon, platform::PromptIcon::Information);
     EXPECT_EQ(prompts.requests()[0].buttons, platform::PromptButtons::Ok);
-    EXPECT_FALSE(owner.m_application);
     EXPECT_TRUE(ServerPids().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, MissingPrinter, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "command_line" : "window"; });
-
-class MissingServer : public Prerequisites, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(MissingServer, FailsWithoutAMessage)
+TEST_F(Prerequisites, AMissingServerFailsWithoutAMessage)
 {
-    commandLineMode = GetParam();
     ASSERT_TRUE(RegisterServer(path("nowhere/tessal-pubserver")));
-    EXPECT_FALSE(CheckPrerequisites(owner));
+    // The check is about what is installed; the server fails where it starts.
+    EXPECT_TRUE(CheckPrerequisites());
     EXPECT_TRUE(prompts.requests().empty());
-    EXPECT_FALSE(owner.m_application);
     // The engine says why, for the log only.
-    const Result<void> started = ::StartServer(owner);
+    const Result<void> started = ::StartServer(session);
     ASSERT_FALSE(started);
     EXPECT_TRUE(started.error().userText.isEmpty());
     EXPECT_TRUE(started.error().logText.contains(QStringLiteral("nowhere/tessal-pubserver")))
         << started.error().logText.toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, MissingServer, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "command_line" : "window"; });
 
 Result<void> CannotOpen(const QString &url)
 {
@@ -152,7 +139,7 @@ TEST_F(Prerequisites, ADownloadPageThatCannotBeOpenedIsToldToo)
     HideGhostscript();
     SetWebAddressOpener(&CannotOpen);
     prompts.script({PromptAnswer::Yes});
-    EXPECT_FALSE(CheckPrerequisites(owner));
+    EXPECT_FALSE(CheckPrerequisites());
     ASSERT_EQ(prompts.requests().size(), 2u);
     EXPECT_EQ(prompts.requests()[1].text, QStringLiteral("Type https://www.corvanta.com/quillset/download yourself."));
     EXPECT_EQ(prompts.requests()[1].caption, QStringLiteral("Tessaline"));
@@ -160,15 +147,17 @@ TEST_F(Prerequisites, ADownloadPageThatCannotBeOpenedIsToldToo)
     EXPECT_EQ(prompts.requests()[1].buttons, platform::PromptButtons::Ok);
 }
 
-TEST_F(Prerequisites, AllPresentStartsTheServerAndQuitEndsIt)
+TEST_F(Prerequisites, AllPresentLetsASessionStartItsServerAndQuitEndsIt)
 {
     EXPECT_EQ(MissingPrerequisite(), std::nullopt);
-    ASSERT_TRUE(CheckPrerequisites(owner));
+    ASSERT_TRUE(CheckPrerequisites());
     EXPECT_TRUE(prompts.requests().empty());
-    ASSERT_TRUE(owner.m_application);
+    EXPECT_TRUE(ServerPids().empty());
+    ASSERT_TRUE(::StartServer(session));
+    ASSERT_TRUE(session.application);
     ASSERT_EQ(ServerPids().size(), 1u);
-    ShutDownServer(owner);
-    EXPECT_FALSE(owner.m_application);
+    ShutDownServer(session);
+    EXPECT_FALSE(session.application);
     EXPECT_EQ(Calls(), std::vector<std::string>{"QuitServer()"});
     EXPECT_TRUE(NoServerLeft());
 }

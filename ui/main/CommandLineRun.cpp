@@ -4,25 +4,35 @@
 
 #include "ui/main/CommandLineRun.h"
 
+#include "ui/main/ManyDocuments.h"
 #include "ui/main/MainWindow.h"
 
 #include "app/CommandLine.h"
 #include "app/CommandLineArgs.h"
-#include "base/ProductNames.h"
+#include "engine/ParallelConversions.h"
+#include "options/ConversionOptions.h"
+#include "platform/Automation.h"
 #include "platform/EscapedText.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "platform/SystemPaths.h"
 #include "support/LogFile.h"
 #include "support/ShellHelpers.h"
 #include "ui/main/ConversionDialogue.h"
 #include "ui/main/UiLog.h"
 #include "ui/main/UsageDialog.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QGuiApplication>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <signal.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,6 +40,31 @@ constexpr int kConverted = 0;
 constexpr int kSourceMissing = -1;
 constexpr int kNotConverted = -2;
 constexpr int kBadCommandLine = -3;
+
+// The run's one stop: every worker's session watches it.
+std::atomic<bool> commandLineStop{false};
+// SIGINT or SIGTERM that stopped the run; 0 when none did.
+std::atomic<int> stopSignal{0};
+
+extern "C" void onStopSignal(int signo)
+{
+    // Only lock-free atomics here: they are safe in a signal handler.
+    stopSignal = signo;
+    commandLineStop = true;
+}
+
+// SIGINT and SIGTERM stop the run the way Cancel stops a batch: every
+// worker ends its conversion, removes its print file and partial PDF and
+// quits its server. A second signal ends the process at once.
+void stopOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 
 // With a display the boxes are shown, and a script that started us still
 // reads on stderr why nothing was converted.
@@ -48,12 +83,66 @@ private:
 
 [[noreturn]] void endProcess(int code)
 {
+    if (const int signo = stopSignal.load()) {
+        qCInfo(lcUi) << "command line stopped by signal" << signo;
+        std::fprintf(stderr, "tessal: stopped by %s\n", signo == SIGINT ? "SIGINT" : "SIGTERM");
+        code = 128 + signo;
+    }
     qCInfo(lcUi) << "command line ends with" << code;
+    platform::DropPrestartedObject();
+    platform::removeRunFolder();
     // Immediate exit: the options are not saved and the log keeps no
     // closing marker; every log line was flushed when written.
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
+}
+
+// Paths and the server's words are outside text: a terminal gets no
+// control characters from them.
+void sayOnStderr(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", EscapeControls(line).toLocal8Bit().constData());
+}
+
+// Converts the one document of the command line; the exit code.
+int ConvertOneDocument(const CommandLinePlan &plan, LogFile &log, QWidget *boxOwner)
+{
+    const QString source = plan.documents.first();
+    if (!FileIsReadable(source)) {
+        ShowUsage(boxOwner, QStringLiteral("The source file doesn't exist.\r\n"));
+        return kSourceMissing;
+    }
+    if (!CheckPrerequisites())
+        return kNotConverted;
+    ConversionRequest request = CommandLineRequest(plan, source, plan.output);
+    if (Result<void> prepared = PrepareOutputPath(request); !prepared) {
+        sayOnStderr(QStringLiteral("tessal: ") + prepared.error().logText);
+        return kNotConverted;
+    }
+    qCInfo(lcUi) << "converting" << source << "into" << request.output;
+
+    Result<void> converted = Failure::logOnly(QStringLiteral("Stopped."));
+    engine::ParallelConversions run(1, commandLineStop);
+    engine::ParallelConversions::Hooks hooks;
+    hooks.prepare = [&](std::size_t) { return std::optional<ConversionRequest>(request); };
+    hooks.finished = [&](std::size_t, const ConversionRequest &, const Result<void> &result, bool) {
+        converted = result;
+    };
+    run.Run(1, hooks);
+
+    if (!converted)
+        TellUser(converted.error());
+    const QString line = converted ? QStringLiteral("%1 was converted into %2 successfully").arg(source, request.output)
+                                   : QStringLiteral("%1 was converted into %2, failed").arg(source, request.output);
+    if (!log.Write(line))
+        sayOnStderr(QStringLiteral("tessal: the log %1 could not be written.").arg(log.FullPath()));
+    if (!converted) {
+        sayOnStderr(line);
+        if (!converted.error().logText.isEmpty())
+            sayOnStderr(converted.error().logText);
+    }
+    return converted ? kConverted : kNotConverted;
 }
 
 } // namespace
@@ -66,44 +155,30 @@ bool NobodyCanClick()
 QString DailyLogPath()
 {
     const QDate today = QDate::currentDate();
-    return TempFolder() + QStringLiteral("%1/log/log_%2%3%4.txt")
-                                 .arg(QLatin1String(names::kInstanceName))
-                                 .arg(today.year(), 4, 10, QLatin1Char('0'))
-                                 .arg(today.month(), 2, 10, QLatin1Char('0'))
-                                 .arg(today.day(), 2, 10, QLatin1Char('0'));
+    return platform::userStateFolder() + QStringLiteral("/log/log_%1%2%3.txt")
+                                             .arg(today.year(), 4, 10, QLatin1Char('0'))
+                                             .arg(today.month(), 2, 10, QLatin1Char('0'))
+                                             .arg(today.day(), 2, 10, QLatin1Char('0'));
 }
 
-bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &source, const QString &dest)
+void StopCommandLineRun()
 {
-    if (!CheckPrerequisites(owner)) {
-        ShutDownServer(owner);
-        return false;
-    }
-    QString output = dest;
-    // A refused output name still quits the server: none may outlive us.
-    if (source.isEmpty() || !PrepareOutputPath(output, source)) {
-        ShutDownServer(owner);
-        return false;
-    }
-    qCInfo(lcUi) << "converting" << source << "into" << output;
-    const Result<void> converted = ConvertDocument(source, output, owner);
-    if (!converted)
-        TellUser(converted.error());
-    const QString line = converted ? QStringLiteral("%1 was converted into %2 successfully").arg(source, output)
-                                   : QStringLiteral("%1 was converted into %2, failed").arg(source, output);
-    log.Write(line);
-    if (!converted) {
-        // Paths and the server's words are outside text: a terminal gets
-        // no control characters from them.
-        std::fprintf(stderr, "%s\n", EscapeControls(line).toLocal8Bit().constData());
-        if (!converted.error().logText.isEmpty())
-            std::fprintf(stderr, "%s\n", EscapeControls(converted.error().logText).toLocal8Bit().constData());
-    }
-    ShutDownServer(owner);
-    return converted.ok();
+    commandLineStop = true;
 }
 
-void RunCommandLineAndExit(ConversionOwner &owner, LogFile &log, QWidget *window)
+ConversionRequest CommandLineRequest(const CommandLinePlan &plan, const QString &source, const QString &output)
+{
+    ConversionRequest request;
+    request.source = source;
+    request.output = output;
+    request.pages = {plan.firstPage, plan.lastPage};
+    request.replace = plan.overwrite ? ReplaceRule::Replace : ReplaceRule::Keep;
+    request.mayAsk = false;
+    request.options = Options();
+    return request;
+}
+
+void RunCommandLineAndExit(LogFile &log, QWidget *window)
 {
     static platform::ConsolePrompts console;
     static std::unique_ptr<EchoingPrompts> echoing;
@@ -116,19 +191,36 @@ void RunCommandLineAndExit(ConversionOwner &owner, LogFile &log, QWidget *window
     }
     QWidget *boxOwner = shown ? window : nullptr;
 
-    QStringList argv = programArguments();
-    const bool parsed = ParseArguments(argv);
-    const CommandLineArgs &args = commandLineArgs();
-    if (!parsed || args.showUsage) {
+    const CommandLinePlan plan = PlanCommandLine(programArguments());
+    for (const QString &warning : plan.warnings)
+        sayOnStderr(QStringLiteral("tessal: ") + warning);
+    switch (plan.run) {
+    case CommandLinePlan::Run::Help: {
+        QString usage = UsageText();
+        usage.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        std::fputs(usage.toLocal8Bit().constData(), stdout);
+        endProcess(kConverted);
+    }
+    case CommandLinePlan::Run::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+        endProcess(kConverted);
+    case CommandLinePlan::Run::Usage:
+        if (!plan.problem.isEmpty())
+            sayOnStderr(QStringLiteral("tessal: ") + plan.problem);
         ShowUsage(boxOwner, UsageText());
         endProcess(kBadCommandLine);
+    case CommandLinePlan::Run::Nothing:
+    case CommandLinePlan::Run::OneDocument:
+    case CommandLinePlan::Run::ManyDocuments:
+        break;
     }
 
     // Refused rather than cut: a shorter path names another file.
-    const std::pair<const QString *, const char *> paths[] = {{&args.sourcePath, "source"},
-                                                               {&args.destPath, "output"}};
+    std::vector<std::pair<QString, const char *>> paths = {{plan.output, "output"}, {plan.folder, "output folder"}};
+    for (const QString &document : plan.documents)
+        paths.emplace_back(document, "source");
     for (const auto &[path, role] : paths) {
-        const QString problem = platform::PathLengthProblem(*path);
+        const QString problem = platform::PathLengthProblem(path);
         if (!problem.isEmpty()) {
             ShowUsage(boxOwner, QStringLiteral("The %1 path is longer than the system allows (%2).\r\n")
                                     .arg(QLatin1String(role), problem));
@@ -136,47 +228,29 @@ void RunCommandLineAndExit(ConversionOwner &owner, LogFile &log, QWidget *window
         }
     }
 
+    stopOnSignals();
     if (shown)
         window->showMinimized();
+    if (log.FullPath().isEmpty())
+        log.Open(DailyLogPath());
 
-    if (args.sourcePath.isEmpty())
+    switch (plan.run) {
+    case CommandLinePlan::Run::OneDocument:
+        endProcess(ConvertOneDocument(plan, log, boxOwner));
+    case CommandLinePlan::Run::ManyDocuments:
+        endProcess(ConvertManyDocuments(plan, log, commandLineStop));
+    default:
         endProcess(kConverted);
-
-    if (!FileIsReadable(args.sourcePath)) {
-        ShowUsage(boxOwner, QStringLiteral("The source file doesn't exist.\r\n"));
-        endProcess(kSourceMissing);
     }
-
-    endProcess(ConvertForCommandLine(owner, log, args.sourcePath, args.destPath) ? kConverted : kNotConverted);
 }
-
-namespace {
-
-// What the conversion needs when there is no main window to own it.
-class WindowlessOwner : public ConversionOwner {
-public:
-    WindowlessOwner()
-    {
-        m_logFile = &m_log;
-        m_log.SetPath(DailyLogPath());
-    }
-    LogFile m_log;
-};
-
-} // namespace
 
 void RunCommandLineWithoutWindowAndExit()
 {
-    static WindowlessOwner owner;
-    RunCommandLineAndExit(owner, owner.m_log, nullptr);
-}
-
-bool MainWindow::ConvertFromCommandLine(const QString &source, const QString &dest)
-{
-    return ConvertForCommandLine(*this, m_log, source, dest);
+    static LogFile log;
+    RunCommandLineAndExit(log, nullptr);
 }
 
 void MainWindow::RunCommandLineAndExit()
 {
-    ::RunCommandLineAndExit(*this, m_log, this);
+    ::RunCommandLineAndExit(m_log, this);
 }

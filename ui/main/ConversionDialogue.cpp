@@ -1,13 +1,14 @@
 #include "ui/main/ConversionDialogue.h"
 
-#include "app/CommandLineArgs.h"
 #include "base/ProductNames.h"
-#include "engine/Conversion.h"
 #include "engine/Prerequisites.h"
 #include "platform/EscapedText.h"
 #include "platform/Prompts.h"
 #include "platform/FileLocks.h"
+#include "platform/OutputFile.h"
 #include "support/ShellHelpers.h"
+
+#include <QFileInfo>
 
 #include <atomic>
 
@@ -40,7 +41,7 @@ void TellUser(const Failure &failure)
         Tell(failure.userText, failure.caption.isEmpty() ? kProduct : failure.caption, failure.icon);
 }
 
-bool CheckPrerequisites(ConversionOwner &owner)
+bool CheckPrerequisites()
 {
     const std::optional<Prerequisite> missing = MissingPrerequisite();
     if (missing == Prerequisite::Ghostscript) {
@@ -60,32 +61,59 @@ bool CheckPrerequisites(ConversionOwner &owner)
              kProduct, platform::PromptIcon::Information);
         return false;
     }
-    const Result<void> started = StartServer(owner);
-    if (!started)
-        TellUser(started.error());
-    return started.ok();
+    return true;
 }
 
-bool PrepareOutputPath(QString &output, const QString &source)
+namespace {
+
+// The question before replacing `output`; a link says where it points, and
+// that only the link goes.
+QString ReplaceQuestion(const QString &output)
 {
-    if (output.isEmpty())
-        output = DefaultOutputPath(source);
-    switch (platform::ProbeOutputFile(output)) {
+    QString text = QStringLiteral("Do you want to replace the file: %1").arg(EscapeControls(output));
+    const QFileInfo info(output);
+    if (info.isSymLink())
+        text += QStringLiteral("\n\n%1 is a link to %2. The link is replaced by the PDF; %2 stays as it is.")
+                    .arg(EscapeControls(output), EscapeControls(info.symLinkTarget()));
+    return text;
+}
+
+} // namespace
+
+Result<void> PrepareOutputPath(ConversionRequest &request)
+{
+    if (request.output.isEmpty())
+        request.output = DefaultOutputPath(request.source, request.options);
+    switch (platform::ProbeOutputFile(request.output)) {
     case platform::OutputFileState::Absent:
-        return true;
-    case platform::OutputFileState::InUse:
-        if (!commandLineMode) {
-            Tell(QStringLiteral("The file you are converting into is currently in use. Please try again later."),
-                 QString::fromLatin1(names::kProgramFile), platform::PromptIcon::Information);
+        // A file that appears meanwhile is not overwritten either.
+        request.replace = ReplaceRule::Keep;
+        return {};
+    case platform::OutputFileState::InUse: {
+        // A file that cannot be written because its folder cannot is not in use.
+        if (const QString problem = platform::OutputFolderProblem(request.output); !problem.isEmpty()) {
+            const QString cannot = QStringLiteral("Cannot write %1: %2.").arg(request.output, problem);
+            if (request.mayAsk)
+                Tell(cannot, QString::fromLatin1(names::kProgramFile), platform::PromptIcon::Information);
+            return Failure::logOnly(cannot);
         }
-        return false;
+        const QString inUse =
+            QStringLiteral("The file you are converting into is currently in use. Please try again later.");
+        if (request.mayAsk)
+            Tell(inUse, QString::fromLatin1(names::kProgramFile), platform::PromptIcon::Information);
+        return Failure::logOnly(inUse);
+    }
     case platform::OutputFileState::Free:
         break;
     }
     // The old file stays until the new PDF replaces it, so a conversion that
     // fails later loses nothing.
-    if (commandLineArgs().overwrite) return true;
-    if (commandLineMode) return false;
-    return Ask(QStringLiteral("Do you want to replace the file: %1").arg(EscapeControls(output)), kProduct,
-               platform::PromptIcon::None) == platform::PromptAnswer::Yes;
+    if (request.replace == ReplaceRule::Replace)
+        return {};
+    if (!request.mayAsk)
+        return Failure::logOnly(QStringLiteral("%1 exists and is kept; -r replaces it.").arg(request.output));
+    if (Ask(ReplaceQuestion(request.output), kProduct, platform::PromptIcon::None) != platform::PromptAnswer::Yes)
+        return Failure::logOnly(QStringLiteral("%1 exists and was kept.").arg(request.output));
+    request.replace = ReplaceRule::Replace;
+    return {};
 }

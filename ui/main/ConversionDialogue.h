@@ -4,23 +4,24 @@
 // failures the engine reports. The batch and the command line share these;
 // in command-line mode the console prompts answer, so nothing waits.
 
+#include "engine/Conversion.h"
 #include "platform/Result.h"
 
 #include <QString>
 
-class ConversionOwner;
-
 // Checks Ghostscript and the virtual printer, telling the user what is
-// missing (and offering the driver's download page), then starts the
-// Publisher server. False when no conversion can run.
-bool CheckPrerequisites(ConversionOwner &owner);
+// missing (and offering the driver's download page). False when no
+// conversion can run. Starts no server: each worker starts its own.
+bool CheckPrerequisites();
 
-// Completes `output` (derived from the options when empty) and clears the
-// way for it: asks before replacing, refuses a file in use. In command-line
-// mode it asks nothing: an existing file is replaced only with -r. An
-// existing file is not deleted here: the conversion replaces it only with a
-// complete PDF.
-bool PrepareOutputPath(QString &output, const QString &source);
+// Completes request.output (derived from request.options when empty) and
+// clears the way for it: refuses a file in use, and replaces an existing
+// file only with request.replace == Replace, which it sets when the user
+// agrees to the question (asked only with request.mayAsk; the question
+// names a link's target, which stays untouched). An existing file is not
+// deleted here: the conversion replaces it only with a complete PDF. The
+// failure's log text says why the output was refused.
+Result<void> PrepareOutputPath(ConversionRequest &request);
 
 // Shows the failure's user text, when it has one, in a message box.
 void TellUser(const Failure &failure);

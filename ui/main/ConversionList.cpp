@@ -116,7 +116,23 @@ void MainWindowBase::InsertRow(ListEntry &entry, int index)
     m_documentList->setItem(index, 0, name);
     m_documentList->setItem(index, 1, new QTableWidgetItem(entry.path));
     m_documentList->setItem(index, 2, new QTableWidgetItem(entry.sizeText));
-    m_documentList->setItem(index, 3, new QTableWidgetItem(StatusText(entry.status)));
+    auto *status = new QTableWidgetItem(StatusText(entry.status));
+    if (entry.status == EntryStatus::Failed)
+        status->setToolTip(entry.failure);
+    m_documentList->setItem(index, 3, status);
+}
+
+void MainWindowBase::ShowEntryStatus(const ListEntry &entry, EntryStatus status, const QString &failure)
+{
+    for (int row = 0; row < m_documentList->rowCount(); ++row) {
+        QTableWidgetItem *name = m_documentList->item(row, 0);
+        QTableWidgetItem *cell = m_documentList->item(row, 3);
+        if (!name || !cell || name->data(Qt::UserRole).value<quintptr>() != reinterpret_cast<quintptr>(&entry))
+            continue;
+        cell->setText(StatusText(status));
+        cell->setToolTip(status == EntryStatus::Failed ? failure : QString());
+        return;
+    }
 }
 
 QString MainWindowBase::StatusText(EntryStatus status)

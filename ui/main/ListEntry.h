@@ -19,5 +19,6 @@ struct ListEntry {
     QString path;     // full path as it was added
     QString sizeText; // SizeText when added; empty when the size could not be read
     EntryStatus status = EntryStatus::Ready;
+    QString failure;  // why the last conversion failed; empty otherwise
     FileList::iterator node; // the entry's own node in the list
 };

@@ -1,15 +1,16 @@
 #include "ui/main/MainWindow.h"
 
 #include "app/CommandLineArgs.h"
+#include "engine/ParallelConversions.h"
 #include "platform/Prompts.h"
 #include "platform/SystemPaths.h"
 #include "platform/qt/QtPrompts.h"
 #include "ui/main/ConversionDialogue.h"
 #include "ui/options/OptionsDialog.h"
 
-MainWindow::MainWindow(QWidget *parent) : MainWindowBase(parent), engine(DefaultEngine())
+MainWindow::MainWindow(QWidget *parent)
+    : MainWindowBase(parent), engine(DefaultEngine()), workers(engine::DefaultWorkers())
 {
-    m_logFile = &m_log;
     // The engine's message boxes, from whichever thread, are owned by this window.
     m_prompts = std::make_unique<platform::QtPrompts>(this);
     m_previousPrompts = platform::setPrompts(m_prompts.get());
@@ -23,12 +24,13 @@ MainWindow::~MainWindow()
 MainWindow::BatchEngine MainWindow::DefaultEngine()
 {
     BatchEngine e;
-    e.checkPrerequisites = [](ConversionOwner &owner) { return CheckPrerequisites(owner); };
-    e.prepareOutputPath = [](QString &output, const QString &source) { return PrepareOutputPath(output, source); };
-    e.convertDocument = [](const QString &source, const QString &output, ConversionOwner &owner) {
-        return ConvertDocument(source, output, owner);
+    e.checkPrerequisites = [] { return CheckPrerequisites(); };
+    e.prepareOutputPath = [](ConversionRequest &request) { return PrepareOutputPath(request); };
+    e.startServer = [](ConversionSession &session) { return StartServer(session); };
+    e.convertDocument = [](const ConversionRequest &request, ConversionSession &session) {
+        return ConvertDocument(request, session);
     };
-    e.shutDownServer = [](ConversionOwner &owner) { ShutDownServer(owner); };
+    e.shutDownServer = [](ConversionSession &session) { ShutDownServer(session); };
     // The desktop opens the folder by itself; the batch does not wait for it.
     e.openFolder = [](const QString &folder) { platform::openWithDesktop(folder, false); };
     return e;

@@ -3,6 +3,7 @@
 #include "engine/Conversion.h"
 #include "ui/main/MainWindowBase.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -10,18 +11,19 @@ namespace platform {
 class Prompts;
 }
 
-// The main window as the program runs it: the conversion owner of the
-// engine (automation references, log, stop request), the batch worker, the
-// options command and the command-line path of its initialisation.
-class MainWindow : public MainWindowBase, public ConversionOwner {
+// The main window as the program runs it: the batch (its workers side by
+// side, each with its own server), the options command and the
+// command-line path of its initialisation.
+class MainWindow : public MainWindowBase {
     Q_OBJECT
 public:
     // The engine operations the batch calls, replaceable for tests of the batch.
     struct BatchEngine {
-        std::function<bool(ConversionOwner &)> checkPrerequisites;
-        std::function<bool(QString &output, const QString &source)> prepareOutputPath;
-        std::function<Result<void>(const QString &source, const QString &output, ConversionOwner &)> convertDocument;
-        std::function<void(ConversionOwner &)> shutDownServer;
+        std::function<bool()> checkPrerequisites;
+        std::function<Result<void>(ConversionRequest &request)> prepareOutputPath;
+        std::function<Result<void>(ConversionSession &)> startServer;
+        std::function<Result<void>(const ConversionRequest &request, ConversionSession &)> convertDocument;
+        std::function<void(ConversionSession &)> shutDownServer;
         // Opens a folder in the desktop's file manager.
         std::function<void(const QString &folder)> openFolder;
     };
@@ -31,25 +33,28 @@ public:
 
     // The base initialisation, then the command-line run when the process has arguments.
     bool initialise() override;
-    // Converts every entry that is not completed; runs on the worker thread.
+    // Converts every entry that is not completed, `workers` at a time; runs
+    // on the progress window's thread.
     bool RunBatch(WorkerLink &link) override;
     // Opens the options dialog modally.
     void ShowOptions() override;
 
-    // Converts one document for the command line; true on success.
-    bool ConvertFromCommandLine(const QString &source, const QString &dest);
     // Parses the command line, converts and ends the process with its exit code.
     void RunCommandLineAndExit();
 
     // The real engine and desktop.
     static BatchEngine DefaultEngine();
     BatchEngine engine;
+    // How many documents a batch converts side by side: one per core.
+    int workers;
 
 protected:
-    // Interrupts the conversion in progress (Ghostscript run, server call).
+    // Stops every worker of the batch (Ghostscript runs, server calls).
     void OnStopRequested() override;
 
 private:
+    // The batch's stop: every worker's session watches it.
+    std::atomic<bool> m_stopRequested{false};
     std::unique_ptr<platform::Prompts> m_prompts;
     platform::Prompts *m_previousPrompts = nullptr;
 };

@@ -54,6 +54,9 @@ public:
     void RefreshList();
     // Inserts the row of `entry` at `index`.
     void InsertRow(ListEntry &entry, int index);
+    // Shows `status` (and why it failed, as the status's tooltip) in the row
+    // of `entry`, while a batch changes the entry.
+    void ShowEntryStatus(const ListEntry &entry, EntryStatus status, const QString &failure);
     // "Ready", "Converting", "Completed", "Failed"; empty for any other value.
     static QString StatusText(EntryStatus status);
     // The size column's text: "0.50K", "1K", "1024K", "4.77M".

@@ -1,7 +1,8 @@
 // The batch worker of the main window: every entry that is not completed,
-// one after another, on the progress window's thread.
+// several side by side, run from the progress window's thread.
 #include "ui/main/MainWindow.h"
 
+#include "engine/ParallelConversions.h"
 #include "options/ConversionOptions.h"
 #include "support/LogFile.h"
 #include "ui/main/ConversionDialogue.h"
@@ -10,6 +11,67 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// What the progress window shows of a batch: documents done of all, and the
+// names of those in flight.
+class BatchProgress {
+public:
+    BatchProgress(WorkerLink &link, int total, int done) : m_link(link), m_done(done), m_shown(done)
+    {
+        Send(ProgressMessage::SetTotal, total);
+        Send(ProgressMessage::SetProgress, m_done);
+    }
+
+    void Started(std::size_t index, const QString &name)
+    {
+        std::lock_guard lock(m_mutex);
+        m_inFlight[index] = name;
+        Show();
+    }
+    // `counted`: the document is done (converted or failed), not handed back.
+    void Ended(std::size_t index, bool counted)
+    {
+        std::lock_guard lock(m_mutex);
+        m_inFlight.erase(index);
+        if (counted)
+            ++m_done;
+        Show();
+    }
+
+private:
+    void Send(ProgressMessage message, int value, const QString &text = QString())
+    {
+        if (m_link.WindowExists() && !m_link.stopRequested)
+            m_link.Send(message, value, text);
+    }
+    void Show()
+    {
+        if (m_done != m_shown) {
+            m_shown = m_done;
+            Send(ProgressMessage::SetProgress, m_done);
+        }
+        QStringList names;
+        for (const auto &entry : m_inFlight)
+            names << entry.second;
+        if (!names.isEmpty())
+            Send(ProgressMessage::SetText, 0,
+                 QStringLiteral("Current Converting ..%1").arg(names.join(QStringLiteral(", "))).left(127));
+    }
+
+    WorkerLink &m_link;
+    std::mutex m_mutex;
+    int m_done;
+    int m_shown;
+    std::map<std::size_t, QString> m_inFlight;
+};
+
+} // namespace
 
 bool MainWindow::RunBatch(WorkerLink &link)
 {
@@ -21,63 +83,101 @@ bool MainWindow::RunBatch(WorkerLink &link)
     const auto stopped = [&] { return link.stopRequested.load() || m_stopRequested.load(); };
 
     const int count = int(m_fileList.size());
-    qCInfo(lcUi) << "batch of" << count << "documents";
-    if (!engine.checkPrerequisites(*this)) {
+    qCInfo(lcUi) << "batch of" << count << "documents on" << workers << "workers";
+    if (!engine.checkPrerequisites()) {
         qCInfo(lcUi) << "batch not started: a prerequisite is missing";
         return false;
     }
-    if (count < 1) {
-        engine.shutDownServer(*this);
+    if (count < 1)
         return false;
-    }
 
-    int i = 0;
+    // The list and the options stay as they are while the modal progress
+    // window is open; the batch works on a copy of the options all the same.
+    const ConversionOptions options = Options();
+    std::vector<ListEntry *> entries;
+    int done = 0;
     for (auto &entry : m_fileList) {
-        if (stopped())
-            break;
-        const QString text = QStringLiteral("Current Converting ..%1").arg(entry->name).left(127);
-        if (link.WindowExists() && !link.stopRequested)
-            link.Send(ProgressMessage::SetProgress, (i + 1) * 100 / count);
-        if (link.WindowExists() && !link.stopRequested)
-            link.Send(ProgressMessage::SetText, 0, text);
-        ++i;
+        entries.push_back(entry.get());
         if (entry->status == EntryStatus::Completed)
-            continue;
+            ++done;
+    }
+    BatchProgress progress(link, count, done);
+    // One question or message box at a time, whichever worker asks.
+    std::mutex dialogue;
+    std::vector<char> existed(entries.size(), 0);
 
-        const QString source = entry->path;
-        QString output;
-        if (!engine.prepareOutputPath(output, source))
-            continue;
+    // The row shows the new status at once; the entry itself is the
+    // worker's until the batch ends.
+    const auto show = [this](ListEntry *entry) {
+        const EntryStatus status = entry->status;
+        const QString failure = entry->failure;
+        QMetaObject::invokeMethod(
+            this, [this, entry, status, failure] { ShowEntryStatus(*entry, status, failure); }, Qt::QueuedConnection);
+    };
+
+    engine::ParallelConversions::Hooks hooks;
+    hooks.prepare = [&](std::size_t index) -> std::optional<ConversionRequest> {
+        ListEntry &entry = *entries[index];
+        if (entry.status == EntryStatus::Completed)
+            return std::nullopt;
+        ConversionRequest request;
+        request.source = entry.path;
+        request.mayAsk = true;
+        request.options = options;
+        std::lock_guard lock(dialogue);
         if (stopped())
-            break;
-        const bool existed = QFileInfo::exists(output);
-        const Result<void> converted = engine.convertDocument(source, output, *this);
-        if (!converted && stopped()) {
-            // Cancelled while this document was converted: it stays to be
+            return std::nullopt;
+        // Refused (in use) or declined: the entry keeps its status and
+        // nothing is logged.
+        if (!engine.prepareOutputPath(request))
+            return std::nullopt;
+        return request;
+    };
+    hooks.started = [&](std::size_t index, const ConversionRequest &request) {
+        ListEntry &entry = *entries[index];
+        existed[index] = QFileInfo::exists(request.output);
+        entry.status = EntryStatus::Converting;
+        show(&entry);
+        progress.Started(index, entry.name);
+    };
+    hooks.finished = [&](std::size_t index, const ConversionRequest &request, const Result<void> &converted,
+                         bool cut) {
+        ListEntry &entry = *entries[index];
+        if (cut) {
+            // Stopped while this document was converted: it stays to be
             // converted again, and nothing half-written is left behind. A PDF
             // that was there before is the user's and stays.
-            entry->status = EntryStatus::Ready;
-            if (!existed && !output.isEmpty())
-                QFile::remove(output);
-            break;
+            entry.status = EntryStatus::Ready;
+            if (!existed[index] && !request.output.isEmpty())
+                QFile::remove(request.output);
+            show(&entry);
+            progress.Ended(index, false);
+            return;
         }
         if (!converted) {
-            qCInfo(lcUi) << source << "failed:" << converted.error().logText;
+            qCInfo(lcUi) << request.source << "failed:" << converted.error().logText;
+            std::lock_guard lock(dialogue);
             TellUser(converted.error());
         }
-        if (converted) {
-            entry->status = EntryStatus::Completed;
-            m_log.Write(QStringLiteral("%1 was converted into %2 successfully").arg(source, output));
-        } else {
-            entry->status = EntryStatus::Failed;
-            m_log.Write(QStringLiteral("%1 was converted into %2, failed").arg(source, output));
-        }
-    }
+        entry.status = converted ? EntryStatus::Completed : EntryStatus::Failed;
+        entry.failure = converted ? QString() : converted.error().logText;
+        m_log.Write(converted
+                        ? QStringLiteral("%1 was converted into %2 successfully").arg(request.source, request.output)
+                        : QStringLiteral("%1 was converted into %2, failed").arg(request.source, request.output));
+        show(&entry);
+        progress.Ended(index, true);
+    };
+
+    engine::ParallelConversions::Steps steps;
+    steps.startServer = engine.startServer;
+    steps.convert = engine.convertDocument;
+    steps.shutDownServer = engine.shutDownServer;
+    engine::ParallelConversions run(workers, m_stopRequested, steps);
+    run.Run(entries.size(), hooks);
 
     const bool completed = !stopped();
     qCInfo(lcUi) << (completed ? "batch completed" : "batch stopped");
-    if (completed && Options().bExplorer)
-        engine.openFolder(Options().strFolder);
-    engine.shutDownServer(*this);
+    if (completed && options.bExplorer)
+        engine.openFolder(options.strFolder);
     return completed;
 }

@@ -7,11 +7,13 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -90,6 +92,26 @@ bool WorkerLink::WindowExists() const
 }
 
 // The progress window: the built-in layout, its messages and its close box.
+namespace {
+
+// The text line: a batch names every document in flight, which may not fit;
+// the end is then drawn as "…" while text() keeps the whole line.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        const QRect area = contentsRect();
+        painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+} // namespace
+
 class ProgressWindow::Window : public QDialog {
 public:
     Window(ProgressWindow &owner, QWidget *parent)
@@ -106,7 +128,7 @@ public:
         progress->setGeometry(du.rect(0, 28, 285, 15));
         progress->setRange(0, 100);
         progress->setTextVisible(false);
-        text = new QLabel(QStringLiteral("Static"), this);
+        text = new ElidingLabel(QStringLiteral("Static"), this);
         text->setObjectName(QStringLiteral("progressText"));
         text->setGeometry(du.rect(15, 7, 255, 11));
         text->setAlignment(Qt::AlignCenter);
@@ -254,6 +276,8 @@ ProgressResult ProgressWindow::Execute()
     if (!allowCancel)
         Apply(ProgressMessage::DisableCancel, 0, QString());
     m_window->text->setText(QString());
+    m_window->progress->setRange(0, 100);
+    m_window->progress->setTextVisible(false);
     m_window->progress->setValue(0);
     m_window->setWindowTitle(caption);
     {
@@ -310,6 +334,11 @@ void ProgressWindow::Apply(ProgressMessage message, int value, const QString &te
         break;
     case ProgressMessage::SetText:
         w->text->setText(text);
+        break;
+    case ProgressMessage::SetTotal:
+        w->progress->setRange(0, std::max(1, value));
+        w->progress->setFormat(QStringLiteral("%1 of %2 done").arg(QStringLiteral("%v")).arg(value));
+        w->progress->setTextVisible(true);
         break;
     case ProgressMessage::Cancel:
         StopSequence();

@@ -17,9 +17,12 @@ enum class ProgressMessage {
     DisableCancel, // grey Cancel and the close box
     EnableCancel,  // make them usable again
     End,           // end the window; the value is its ProgressResult
-    SetProgress,   // the value is the percentage, 0 to 100
+    SetProgress,   // the value is the percentage, 0 to 100 (after
+                   // SetTotal: the number of items done)
     SetText,       // the text line
     Cancel,        // the stop sequence
+    SetTotal,      // the bar counts items: the value is how many, and the
+                   // bar reads "<done> of <total> done"
 };
 
 // How a run of the progress window ended.
