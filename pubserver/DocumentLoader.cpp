@@ -3,6 +3,7 @@
 #include "pubserver/HidingInputStream.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
+#include "pubserver/quill/Paragraphs.h"
 
 #include <libmspub/libmspub.h>
 
@@ -74,6 +75,8 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     // What libmspub leaves out of the drawing streams (WordArt, default
     // fills, wrap data) is read from them directly.
     officeart::complete(out, officeart::loadDrawing(input));
+    // So are lists and the spacing paragraphs inherit from their styles.
+    quill::complete(out, quill::loadTextStream(input));
     if (out.pages.empty())
         out.pages.push_back({});
     return LoadStatus::Ok;

@@ -51,7 +51,7 @@ const char *opName(DrawCall::Op op)
         "setStyle", "openGroup", "closeGroup", "startLayer", "endLayer",
         "rectangle", "ellipse", "polygon", "polyline", "path", "graphicObject", "connector",
         "startText", "endText", "openParagraph", "closeParagraph", "openSpan", "closeSpan",
-        "openList", "closeList", "openListElement", "closeListElement",
+        "openList", "closeList", "openListElement", "closeListElement", "openOrderedList",
         "text", "tab", "space", "lineBreak", "field",
         "startTable", "openRow", "closeRow", "openCell", "closeCell", "coveredCell", "endTable",
         "wordArt",

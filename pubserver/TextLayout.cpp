@@ -1,6 +1,7 @@
 #include "pubserver/TextLayout.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/Hyphenation.h"
 #include "pubserver/Props.h"
 
 #include <hb.h>
@@ -69,9 +70,87 @@ PangoContext *createTextContext(cairo_t *cr)
     return ctx;
 }
 
+namespace {
+
+// Roman numerals for list numbers.
+std::string roman(unsigned n)
+{
+    static const std::pair<unsigned, const char *> parts[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"},
+                                                              {100, "C"},  {90, "XC"},  {50, "L"},  {40, "XL"},
+                                                              {10, "X"},   {9, "IX"},   {5, "V"},   {4, "IV"},
+                                                              {1, "I"}};
+    std::string out;
+    for (const auto &[value, text] : parts)
+        for (; n >= value; n -= value)
+            out += text;
+    return out;
+}
+
+} // namespace
+
+std::string listNumber(const std::string &format, unsigned n)
+{
+    if (n == 0 || n > 3999)
+        return std::to_string(n);
+    if (format == "I" || format == "i") {
+        std::string r = roman(n);
+        if (format == "i")
+            for (char &ch : r)
+                ch = g_ascii_tolower(ch);
+        return r;
+    }
+    if (format == "A" || format == "a") {
+        // A..Z, then AA..ZZ, AAA..: the letter repeated.
+        const char letter = static_cast<char>((format == "A" ? 'A' : 'a') + (n - 1) % 26);
+        return std::string((n - 1) / 26 + 1, letter);
+    }
+    return std::to_string(n);
+}
+
+namespace {
+
+// The marker of each list paragraph, in the font of its first letters (or
+// the marker's own font and size when the paragraph names them).
+void assignMarkers(std::vector<Paragraph> &paras)
+{
+    std::string format; // of the numbered paragraph before, empty after any other
+    unsigned number = 0;
+    for (Paragraph &p : paras) {
+        const std::string bullet = props::string(p.props, "text:bullet-char");
+        const std::string numbered = props::string(p.props, "style:num-format");
+        if (!bullet.empty()) {
+            p.marker.text = bullet;
+            format.clear();
+        } else if (!numbered.empty()) {
+            if (props::has(p.props, "text:start-value"))
+                number = static_cast<unsigned>(std::max(0, props::integer(p.props, "text:start-value")));
+            else
+                number = numbered == format ? number + 1 : 1;
+            format = numbered;
+            p.marker.text = props::string(p.props, "style:num-prefix") + listNumber(numbered, number)
+                            + props::string(p.props, "style:num-suffix");
+        } else {
+            format.clear();
+            continue;
+        }
+        p.marker.props = p.spans.empty() ? librevenge::RVNGPropertyList() : p.spans.front().props;
+        // A marker is never underlined, struck through, raised or lowered.
+        for (const char *k : {"style:text-underline-type", "style:text-underline-style", "style:text-line-through-type",
+                              "style:text-line-through-style", "style:text-position"})
+            p.marker.props.remove(k);
+        if (props::has(p.props, "tessaline:marker-font"))
+            p.marker.props.insert("style:font-name", props::string(p.props, "tessaline:marker-font").c_str());
+        if (props::has(p.props, "tessaline:marker-size"))
+            p.marker.props.insert("fo:font-size", props::length(p.props, "tessaline:marker-size"), librevenge::RVNG_POINT);
+    }
+}
+
+} // namespace
+
 std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, size_t start, size_t end, int pageNumber)
 {
     std::vector<Paragraph> paras;
+    std::vector<librevenge::RVNGPropertyList> levels; // the list levels open
     librevenge::RVNGPropertyList span;
     auto current = [&]() -> Paragraph & {
         if (paras.empty())
@@ -87,10 +166,33 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
     for (size_t i = start; i < end; ++i) {
         const DrawCall &c = calls[i];
         switch (c.op) {
-        case Op::OpenParagraph:
-        case Op::OpenListElement:
-            paras.push_back({c.props, {}});
+        case Op::OpenList:
+        case Op::OpenOrderedList: {
+            librevenge::RVNGPropertyList level = c.props;
+            // An unordered level draws a bullet even when it names none.
+            if (c.op == Op::OpenList && !props::has(level, "text:bullet-char"))
+                level.insert("text:bullet-char", "\u2022");
+            if (c.op == Op::OpenOrderedList && !props::has(level, "style:num-format"))
+                level.insert("style:num-format", "1");
+            levels.push_back(level);
             break;
+        }
+        case Op::CloseList:
+            if (!levels.empty())
+                levels.pop_back();
+            break;
+        case Op::OpenParagraph: paras.push_back({c.props, {}, {}}); break;
+        case Op::OpenListElement: {
+            Paragraph p {c.props, {}, {}};
+            if (!levels.empty() && !props::has(p.props, "text:bullet-char") && !props::has(p.props, "style:num-format")) {
+                librevenge::RVNGPropertyList::Iter it(levels.back());
+                for (it.rewind(); it.next();)
+                    if (!it.child() && !p.props[it.key()])
+                        p.props.insert(it.key(), it()->clone());
+            }
+            paras.push_back(std::move(p));
+            break;
+        }
         case Op::OpenSpan:
             span = c.props;
             current().spans.push_back({span, {}});
@@ -111,6 +213,7 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
         for (Span &s : p.spans)
             if (props::string(s.props, "fo:text-transform") == "uppercase")
                 s.text = upper(s.text);
+    assignMarkers(paras);
     return paras;
 }
 
@@ -240,7 +343,8 @@ SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librev
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
-    // A word broken for want of room is not hyphenated: the hyphen is not in the text.
+    // A word broken for want of room is not hyphenated: the hyphen is not
+    // in the text. Words with dictionary points get hyphens of their own.
     put(pango_attr_insert_hyphens_new(FALSE));
     props::Colour c = props::colour(p, "fo:color");
     put(pango_attr_foreground_new(static_cast<guint16>(c.r * 65535), static_cast<guint16>(c.g * 65535),
@@ -283,23 +387,115 @@ struct ParaLayout {
     PangoLayout *layout = nullptr;
     double left = 0, before = 0, after = 0;
     double shift = 0; ///< moves the drawn text so the first baseline sits where Publisher puts it
+    std::vector<size_t> hyphens; ///< where the layout's text has a hyphen the paragraph's has not
+    PangoLayout *marker = nullptr;   ///< the list marker, drawn at `markerX` from `left` on the first baseline
+    double markerX = 0;
+    ParaLayout() = default;
+    ParaLayout(const ParaLayout &) = delete;
+    ParaLayout &operator=(const ParaLayout &) = delete;
     ~ParaLayout()
     {
         if (layout)
             g_object_unref(layout);
+        if (marker)
+            g_object_unref(marker);
+    }
+    /// The offset in the paragraph's text of `index` in the layout's.
+    size_t paragraphIndex(size_t index) const
+    {
+        return index - static_cast<size_t>(std::lower_bound(hyphens.begin(), hyphens.end(), index) - hyphens.begin());
     }
 };
+
+// Publisher's hyphenation zone: a word is hyphenated only where the line
+// would otherwise end more than this far short of its width.
+constexpr double kHyphenationZone = 18;
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Takes back the hyphenation of each line-end word that starts within the
+// zone: that word goes to the next line whole, as Publisher sets it. The
+// soft hyphens of such a word become combining grapheme joiners, two bytes
+// as well, which draw nothing and allow no break, so every index stays.
+void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, double indent)
+{
+    const bool justified = pango_layout_get_justify(layout);
+    if (justified) // the natural widths decide, not the stretched ones
+        pango_layout_set_justify(layout, FALSE);
+    for (int i = 0; i + 1 < pango_layout_get_line_count(layout); ++i) {
+        PangoLayoutLine *line = pango_layout_get_line_readonly(layout, i);
+        const size_t end = static_cast<size_t>(line->start_index + line->length);
+        if (end < 2 || end > text.size() || text.compare(end - 2, 2, "\u00AD") != 0)
+            continue;
+        size_t word = end - 2;
+        while (word > static_cast<size_t>(line->start_index) && !blank(text[word - 1]))
+            --word;
+        int x = 0;
+        pango_layout_line_index_to_x(line, static_cast<int>(word), FALSE, &x);
+        const double room = width - (i == 0 ? std::max(indent, 0.0) : std::max(-indent, 0.0)) - x / double(PANGO_SCALE);
+        if (word == static_cast<size_t>(line->start_index) || room > kHyphenationZone)
+            continue;
+        for (size_t k = word; k + 1 < text.size() && !blank(text[k]); ++k)
+            if (text.compare(k, 2, "\u00AD") == 0)
+                text.replace(k, 2, "\u034F");
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+        --i; // this line again: it may now end elsewhere
+    }
+    if (justified)
+        pango_layout_set_justify(layout, TRUE);
+}
+
+// Puts a real hyphen where a line ends at a soft hyphen and takes the
+// other soft hyphens and joiners out. The hyphen Pango draws at a soft
+// hyphen carries the soft hyphen as its text, which the PDF's text then
+// lacks; a hyphen of the text is found as one. Breaking after the hyphen
+// gives the same lines. `hyphens` gets where the hyphens were put.
+void settleHyphens(PangoLayout *layout, std::string &text, std::vector<size_t> &hyphens)
+{
+    std::vector<size_t> broken;
+    for (int i = 0; i + 1 < pango_layout_get_line_count(layout); ++i) {
+        PangoLayoutLine *line = pango_layout_get_line_readonly(layout, i);
+        const size_t end = static_cast<size_t>(line->start_index + line->length);
+        if (end >= 2 && end <= text.size() && text.compare(end - 2, 2, "\u00AD") == 0)
+            broken.push_back(end - 2);
+    }
+    PangoAttrList *attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
+    std::string out;
+    out.reserve(text.size());
+    size_t removed = 0; // bytes fewer in `out` than in `text` so far
+    for (size_t k = 0; k < text.size();) {
+        const bool soft = text.compare(k, 2, "\u00AD") == 0, joiner = text.compare(k, 2, "\u034F") == 0;
+        if (!soft && !joiner) {
+            out += text[k++];
+            continue;
+        }
+        const bool hyphen = soft && std::binary_search(broken.begin(), broken.end(), k);
+        if (hyphen) {
+            hyphens.push_back(out.size());
+            out += '-';
+        }
+        pango_attr_list_update(attrs, static_cast<int>(k - removed), 2, hyphen ? 1 : 0);
+        removed += hyphen ? 1 : 2;
+        k += 2;
+    }
+    text = std::move(out);
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+}
 
 std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &para, double width)
 {
     auto out = std::make_unique<ParaLayout>();
     const librevenge::RVNGPropertyList &pp = para.props;
     const double marginL = props::length(pp, "fo:margin-left"), marginR = props::length(pp, "fo:margin-right");
-    const double indent = props::length(pp, "fo:text-indent");
+    double indent = props::length(pp, "fo:text-indent");
     out->before = std::max(0.0, props::length(pp, "fo:margin-top"));
     out->after = std::max(0.0, props::length(pp, "fo:margin-bottom"));
     out->left = marginL + std::min(indent, 0.0);
-    const double w = std::max(1.0, width - out->left - marginR);
 
     // Line spacing: a share of each font's line height, or an exact height.
     double factor = 1.0, exact = 0;
@@ -327,18 +523,72 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
     SpanFont first = spanFont(ctx, base);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+    const bool hyphenate = props::string(pp, "fo:hyphenate", "true") != "false";
+    std::vector<size_t> soft; // where soft hyphens were put, in the layout's text
     for (size_t i = 0; i < para.spans.size(); ++i) {
+        const Span &span = para.spans[i];
         const guint from = static_cast<guint>(text.size());
-        text += para.spans[i].text;
+        std::vector<size_t> spanSoft;
+        if (hyphenate) {
+            text += insertSoftHyphens(span.text, props::string(span.props, "fo:language"),
+                                      props::string(span.props, "fo:country"), spanSoft);
+        } else {
+            text += span.text;
+        }
         const guint to = static_cast<guint>(text.size());
-        const SpanFont f = addSpanAttributes(ctx, attrs, para.spans[i].props, text, from, to);
+        const SpanFont f = addSpanAttributes(ctx, attrs, span.props, text, from, to);
         setLineHeight(f, from, to);
+        // A hyphen where a word is broken at a dictionary point; elsewhere
+        // (a word broken for want of room) none, as the hyphen is not in the text.
+        for (size_t k = 0; k < spanSoft.size(); ++k) {
+            const size_t at = from + spanSoft[k];
+            if (k == 0 || text.find_first_of(" \t", soft.back()) < at) {
+                size_t wordStart = at;
+                while (wordStart > from && !blank(text[wordStart - 1]))
+                    --wordStart;
+                size_t wordEnd = at;
+                while (wordEnd < to && !blank(text[wordEnd]))
+                    ++wordEnd;
+                PangoAttribute *h = pango_attr_insert_hyphens_new(TRUE);
+                h->start_index = static_cast<guint>(wordStart);
+                h->end_index = static_cast<guint>(wordEnd);
+                pango_attr_list_insert(attrs, h);
+            }
+            soft.push_back(at);
+        }
         if (i == 0)
             first = f;
     }
     PangoLayout *layout = pango_layout_new(ctx);
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
+
+    // A list marker stands where the first line starts; the text follows
+    // at the paragraph's left indent when the marker leaves room for it,
+    // else just after the marker.
+    double markerLift = 0;
+    if (!para.marker.text.empty()) {
+        PangoAttrList *markerAttrs = pango_attr_list_new();
+        const SpanFont mf = addSpanAttributes(ctx, markerAttrs, para.marker.props, para.marker.text, 0,
+                                              static_cast<guint>(para.marker.text.size()));
+        out->marker = pango_layout_new(ctx);
+        pango_layout_set_text(out->marker, para.marker.text.c_str(), static_cast<int>(para.marker.text.size()));
+        pango_layout_set_attributes(out->marker, markerAttrs);
+        pango_attr_list_unref(markerAttrs);
+        int mw = 0, mh = 0;
+        pango_layout_get_size(out->marker, &mw, &mh);
+        const double markerStart = marginL + indent;
+        const double textStart = std::max(marginL, markerStart + mw / double(PANGO_SCALE) + 0.25 * mf.size);
+        out->left = marginL;
+        out->markerX = markerStart - marginL;
+        indent = textStart - marginL;
+        // A marker that rises above the line's text lowers the first line.
+        markerLift = std::max(0.0, (mf.header.ascent + mf.header.gap) * mf.size
+                                       - (first.header.ascent + first.header.gap) * first.size);
+        out->before += markerLift;
+    }
+    const double w = std::max(1.0, width - out->left - marginR);
+
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
@@ -364,6 +614,10 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         }
         pango_layout_set_tabs(layout, ta);
         pango_tab_array_free(ta);
+    }
+    if (!soft.empty()) {
+        applyHyphenationZone(layout, text, w, indent);
+        settleHyphens(layout, text, out->hyphens);
     }
     // Pango centres a line's font in the line's height; Publisher puts the
     // baseline ascender and line gap below the line's top and any extra room
@@ -418,6 +672,13 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         pango_cairo_update_context(cr, l.ctx);
         pango_layout_context_changed(pl->layout);
         pango_cairo_show_layout(cr, pl->layout);
+        if (pl->marker) {
+            // On the first line's baseline.
+            const double baseline = y + pl->shift + pango_layout_get_baseline(pl->layout) / double(PANGO_SCALE);
+            pango_layout_context_changed(pl->marker);
+            cairo_move_to(cr, x + pl->left + pl->markerX, baseline - pango_layout_get_baseline(pl->marker) / double(PANGO_SCALE));
+            pango_cairo_show_layout(cr, pl->marker);
+        }
         y += layoutHeight(pl->layout) + pl->after;
     }
 }
@@ -427,7 +688,7 @@ namespace {
 // The part of `p` before (head) or from (tail) byte `offset` of its text.
 Paragraph cut(const Paragraph &p, size_t offset, bool head)
 {
-    Paragraph out {p.props, {}};
+    Paragraph out {p.props, {}, head ? p.marker : Span {}};
     size_t pos = 0;
     for (const Span &s : p.spans) {
         const size_t from = pos, to = pos + s.text.size();
@@ -466,7 +727,7 @@ void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, 
             const double bottom = top + static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
             const bool placedSomething = !head.empty() || !first;
             if (bottom > height + 0.01 && placedSomething) {
-                splitAt = pango_layout_iter_get_line_readonly(it)->start_index;
+                splitAt = static_cast<int>(pl->paragraphIndex(pango_layout_iter_get_line_readonly(it)->start_index));
                 break;
             }
             first = false;

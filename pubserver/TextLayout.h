@@ -23,6 +23,9 @@ struct Span {
 struct Paragraph {
     librevenge::RVNGPropertyList props;
     std::vector<Span> spans;
+    /// A list paragraph's bullet or number, drawn at the first line's start
+    /// in its own font; empty text for none.
+    Span marker;
 };
 
 /// A Pango context for text drawn on `cr`: one unit per point, glyphs
@@ -31,8 +34,16 @@ struct Paragraph {
 PangoContext *createTextContext(cairo_t *cr);
 
 /// Collects the paragraphs of calls[start, end): paragraphs, list elements,
-/// spans, text, tabs, spaces, line breaks and page-number fields.
+/// spans, text, tabs, spaces, line breaks and page-number fields. List
+/// paragraphs (a bullet in "text:bullet-char", or a "style:num-format"
+/// with "style:num-prefix", "style:num-suffix" and "text:start-value", on
+/// the paragraph or its list level) get their marker; numbers count on
+/// through a run of paragraphs of one format.
 std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, size_t start, size_t end, int pageNumber);
+
+/// List number `n` in the numbering `format`: "1", "I", "i", "A" or "a"
+/// (A..Z, then AA..ZZ and so on).
+std::string listNumber(const std::string &format, unsigned n);
 
 /// Height in points the paragraphs take at `width`.
 double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double width);
