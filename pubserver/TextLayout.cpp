@@ -583,7 +583,12 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         out->markerX = markerStart - marginL;
         indent = textStart - marginL;
         // A marker that rises above the line's text lowers the first line.
-        markerLift = std::max(0.0, (mf.header.ascent + mf.header.gap) * mf.size
+        // Symbol, the common bullet font, is not installed here: its own
+        // header (ascender 2059 of 2048 units) decides, as in Publisher.
+        LineMetrics mk = mf.header;
+        if (props::string(para.marker.props, "style:font-name") == "Symbol")
+            mk = {2059 / 2048.0, 450 / 2048.0, 0};
+        markerLift = std::max(0.0, (mk.ascent + mk.gap) * mf.size
                                        - (first.header.ascent + first.header.gap) * first.size);
         out->before += markerLift;
     }
