@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <hyphen.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -169,5 +170,101 @@ std::string insertSoftHyphens(const std::string &text, const std::string &langua
     }
     return out;
 }
+
+namespace {
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+// Takes back the hyphenation of each line-end word that starts within the
+// zone: that word goes to the next line whole, as Publisher sets it. The
+// soft hyphens of such a word become combining grapheme joiners, two bytes
+// as well, which draw nothing and allow no break, so every index stays.
+void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, double indent, double zone)
+{
+    auto endsHyphenated = [&](int i) {
+        PangoLayoutLine *line = pango_layout_get_line_readonly(layout, i);
+        const size_t end = static_cast<size_t>(line->start_index + line->length);
+        return end >= 2 && end <= text.size() && text.compare(end - 2, 2, "\u00AD") == 0;
+    };
+    bool any = false;
+    for (int i = 0; i + 1 < pango_layout_get_line_count(layout) && !any; ++i)
+        any = endsHyphenated(i);
+    if (!any)
+        return;
+    const bool justified = pango_layout_get_justify(layout);
+    if (justified) // the natural widths decide, not the stretched ones
+        pango_layout_set_justify(layout, FALSE);
+    for (int i = 0; i + 1 < pango_layout_get_line_count(layout); ++i) {
+        PangoLayoutLine *line = pango_layout_get_line_readonly(layout, i);
+        const size_t end = static_cast<size_t>(line->start_index + line->length);
+        if (end < 2 || end > text.size() || text.compare(end - 2, 2, "\u00AD") != 0)
+            continue;
+        size_t word = end - 2;
+        while (word > static_cast<size_t>(line->start_index) && !blank(text[word - 1]))
+            --word;
+        int x = 0;
+        pango_layout_line_index_to_x(line, static_cast<int>(word), FALSE, &x);
+        const double room = width - (i == 0 ? std::max(indent, 0.0) : std::max(-indent, 0.0)) - x / double(PANGO_SCALE);
+        if (word == static_cast<size_t>(line->start_index) || room > zone)
+            continue;
+        for (size_t k = word; k + 1 < text.size() && !blank(text[k]); ++k)
+            if (text.compare(k, 2, "\u00AD") == 0)
+                text.replace(k, 2, "\u034F");
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+        --i; // this line again: it may now end elsewhere
+    }
+    if (justified)
+        pango_layout_set_justify(layout, TRUE);
+}
+
+// Puts a real hyphen where a line ends at a soft hyphen and takes the
+// other soft hyphens and joiners out. The hyphen Pango draws at a soft
+// hyphen carries the soft hyphen as its text, which the PDF's text then
+// lacks; a hyphen of the text is found as one. Breaking after the hyphen
+// gives the same lines. `hyphens` gets where the hyphens were put.
+bool settleHyphens(PangoLayout *layout, std::string &text, std::vector<size_t> &hyphens)
+{
+    std::vector<size_t> broken;
+    for (int i = 0; i + 1 < pango_layout_get_line_count(layout); ++i) {
+        PangoLayoutLine *line = pango_layout_get_line_readonly(layout, i);
+        const size_t end = static_cast<size_t>(line->start_index + line->length);
+        if (end >= 2 && end <= text.size() && text.compare(end - 2, 2, "\u00AD") == 0)
+            broken.push_back(end - 2);
+    }
+    // Soft hyphens and joiners where no line breaks draw nothing and leave
+    // the text as it is: the layout stays as it is.
+    if (broken.empty())
+        return false;
+    PangoAttrList *attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
+    std::string out;
+    out.reserve(text.size());
+    size_t removed = 0; // bytes fewer in `out` than in `text` so far
+    for (size_t k = 0; k < text.size();) {
+        const bool soft = text.compare(k, 2, "\u00AD") == 0, joiner = text.compare(k, 2, "\u034F") == 0;
+        if (!soft && !joiner) {
+            out += text[k++];
+            continue;
+        }
+        const bool hyphen = soft && std::binary_search(broken.begin(), broken.end(), k);
+        if (hyphen) {
+            hyphens.push_back(out.size());
+            out += '-';
+        }
+        pango_attr_list_update(attrs, static_cast<int>(k - removed), 2, hyphen ? 1 : 0);
+        removed += hyphen ? 1 : 2;
+        k += 2;
+    }
+    text = std::move(out);
+    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    return true;
+}
+
 
 } // namespace pubserver

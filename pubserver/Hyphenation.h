@@ -3,6 +3,8 @@
 // Hyphenation points from the pattern dictionaries the system installs
 // (libhyphen with Debian's hyphen-* packages in /usr/share/hyphen).
 
+#include <pango/pango.h>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,21 @@ std::vector<size_t> hyphenationPoints(const std::string &word, const std::string
 /// result where a soft hyphen was put, in order.
 std::string insertSoftHyphens(const std::string &text, const std::string &language, const std::string &country,
                               std::vector<size_t> &inserted);
+
+/// Publisher's hyphenation zone: of each line of `layout` (over `text`,
+/// with soft hyphens) that ends in a hyphenated word starting less than
+/// `zone` points before the line's end (`width`, the first line `indent`
+/// further in), the word goes to the next line whole: its soft hyphens
+/// become combining grapheme joiners, which keep every index and draw nothing.
+void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, double indent, double zone);
+
+/// Puts a hyphen (U+002D) where a line of `layout` ends at a soft hyphen
+/// and takes the other soft hyphens and joiners out of `text` and the
+/// layout, which keeps its lines; `hyphens` gets the offsets of the hyphens
+/// put in, in order. (The hyphen Pango draws itself carries the soft hyphen
+/// as its text, which a PDF's text then lacks.) False, and nothing
+/// changed, where no line ends at a soft hyphen.
+bool settleHyphens(PangoLayout *layout, std::string &text, std::vector<size_t> &hyphens);
 
 /// Where the dictionaries are looked for; tests point it elsewhere.
 void setHyphenationFolder(const std::string &folder);

@@ -62,10 +62,8 @@ std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<
         // What the last box cannot hold is hidden, as Publisher keeps a
         // story's overflow out of sight.
         for (size_t k = 0; k < boxes.size(); ++k) {
-            double w = 0, h = 0;
-            textBoxInner(calls[boxes[k].first].props, w, h);
             std::vector<Paragraph> head, tail;
-            splitToFit(m_cr, remaining, w, h, head, tail);
+            splitToFitBox(m_cr, calls[boxes[k].first].props, remaining, m_wraps, head, tail);
             portions[boxes[k].first] = std::move(head);
             remaining = std::move(tail);
         }
@@ -73,8 +71,9 @@ std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<
     return portions;
 }
 
-void Painter::play(const std::vector<DrawCall> &calls)
+void Painter::play(const std::vector<DrawCall> &calls, const std::vector<TextWrap> *wraps)
 {
+    m_wraps = wraps;
     const std::map<size_t, std::vector<Paragraph>> stories = linkStories(calls);
     for (size_t i = 0; i < calls.size(); ++i) {
         const DrawCall &c = calls[i];
@@ -92,7 +91,8 @@ void Painter::play(const std::vector<DrawCall> &calls)
             size_t end = matching(calls, i, Op::StartText, Op::EndText);
             auto story = stories.find(i);
             drawTextBox(m_cr, c.props,
-                        story != stories.end() ? story->second : collectParagraphs(calls, i + 1, end, m_pageNumber));
+                        story != stories.end() ? story->second : collectParagraphs(calls, i + 1, end, m_pageNumber),
+                        m_wraps);
             i = end;
             break;
         }

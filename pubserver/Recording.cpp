@@ -98,7 +98,8 @@ void dumpPage(std::ostringstream &out, const char *kind, size_t index, const Rec
     for (const TextWrap &w : page.wraps)
         out << "  wrap " << w.x << ' ' << w.y << ' ' << w.width << 'x' << w.height << "pt mode " << w.mode
             << " distances " << w.left << ' ' << w.top << ' ' << w.right << ' ' << w.bottom
-            << (w.polygon.empty() ? "" : " polygon") << (w.behindText ? " behind" : "") << '\n';
+            << (w.polygon.empty() ? "" : " polygon") << (w.behindText ? " behind" : "") << (w.drawn ? "" : " not drawn")
+            << '\n';
 }
 
 } // namespace

@@ -36,6 +36,7 @@ struct TextWrap {
     double left = 0, top = 0, right = 0, bottom = 0; ///< distances text keeps from the box
     std::vector<std::pair<double, double>> polygon;  ///< the wrap polygon, when the object has one
     bool behindText = false; ///< the object lies behind the text
+    bool drawn = false;      ///< the page draws the object (a drawing may hold others' shapes)
 };
 
 /// One page (or master page) of the document.

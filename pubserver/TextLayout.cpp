@@ -387,7 +387,10 @@ struct ParaLayout {
     PangoLayout *layout = nullptr;
     double left = 0, before = 0, after = 0;
     double shift = 0; ///< moves the drawn text so the first baseline sits where Publisher puts it
-    std::vector<size_t> hyphens; ///< where the layout's text has a hyphen the paragraph's has not
+    /// Where the layout's text has bytes the paragraph's has not: soft
+    /// hyphens and joiners (two bytes) or hyphens (one), by offset.
+    std::vector<std::pair<size_t, size_t>> extra;
+    double indent = 0;           ///< of the first line against the others
     PangoLayout *marker = nullptr;   ///< the list marker, drawn at `markerX` from `left` on the first baseline
     double markerX = 0;
     ParaLayout() = default;
@@ -403,89 +406,17 @@ struct ParaLayout {
     /// The offset in the paragraph's text of `index` in the layout's.
     size_t paragraphIndex(size_t index) const
     {
-        return index - static_cast<size_t>(std::lower_bound(hyphens.begin(), hyphens.end(), index) - hyphens.begin());
+        size_t out = index;
+        for (const auto &[at, bytes] : extra)
+            if (at < index)
+                out -= std::min(bytes, out);
+        return out;
     }
 };
 
 // Publisher's hyphenation zone: a word is hyphenated only where the line
 // would otherwise end more than this far short of its width.
 constexpr double kHyphenationZone = 18;
-
-bool blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-// Takes back the hyphenation of each line-end word that starts within the
-// zone: that word goes to the next line whole, as Publisher sets it. The
-// soft hyphens of such a word become combining grapheme joiners, two bytes
-// as well, which draw nothing and allow no break, so every index stays.
-void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, double indent)
-{
-    const bool justified = pango_layout_get_justify(layout);
-    if (justified) // the natural widths decide, not the stretched ones
-        pango_layout_set_justify(layout, FALSE);
-    for (int i = 0; i + 1 < pango_layout_get_line_count(layout); ++i) {
-        PangoLayoutLine *line = pango_layout_get_line_readonly(layout, i);
-        const size_t end = static_cast<size_t>(line->start_index + line->length);
-        if (end < 2 || end > text.size() || text.compare(end - 2, 2, "\u00AD") != 0)
-            continue;
-        size_t word = end - 2;
-        while (word > static_cast<size_t>(line->start_index) && !blank(text[word - 1]))
-            --word;
-        int x = 0;
-        pango_layout_line_index_to_x(line, static_cast<int>(word), FALSE, &x);
-        const double room = width - (i == 0 ? std::max(indent, 0.0) : std::max(-indent, 0.0)) - x / double(PANGO_SCALE);
-        if (word == static_cast<size_t>(line->start_index) || room > kHyphenationZone)
-            continue;
-        for (size_t k = word; k + 1 < text.size() && !blank(text[k]); ++k)
-            if (text.compare(k, 2, "\u00AD") == 0)
-                text.replace(k, 2, "\u034F");
-        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-        --i; // this line again: it may now end elsewhere
-    }
-    if (justified)
-        pango_layout_set_justify(layout, TRUE);
-}
-
-// Puts a real hyphen where a line ends at a soft hyphen and takes the
-// other soft hyphens and joiners out. The hyphen Pango draws at a soft
-// hyphen carries the soft hyphen as its text, which the PDF's text then
-// lacks; a hyphen of the text is found as one. Breaking after the hyphen
-// gives the same lines. `hyphens` gets where the hyphens were put.
-void settleHyphens(PangoLayout *layout, std::string &text, std::vector<size_t> &hyphens)
-{
-    std::vector<size_t> broken;
-    for (int i = 0; i + 1 < pango_layout_get_line_count(layout); ++i) {
-        PangoLayoutLine *line = pango_layout_get_line_readonly(layout, i);
-        const size_t end = static_cast<size_t>(line->start_index + line->length);
-        if (end >= 2 && end <= text.size() && text.compare(end - 2, 2, "\u00AD") == 0)
-            broken.push_back(end - 2);
-    }
-    PangoAttrList *attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
-    std::string out;
-    out.reserve(text.size());
-    size_t removed = 0; // bytes fewer in `out` than in `text` so far
-    for (size_t k = 0; k < text.size();) {
-        const bool soft = text.compare(k, 2, "\u00AD") == 0, joiner = text.compare(k, 2, "\u034F") == 0;
-        if (!soft && !joiner) {
-            out += text[k++];
-            continue;
-        }
-        const bool hyphen = soft && std::binary_search(broken.begin(), broken.end(), k);
-        if (hyphen) {
-            hyphens.push_back(out.size());
-            out += '-';
-        }
-        pango_attr_list_update(attrs, static_cast<int>(k - removed), 2, hyphen ? 1 : 0);
-        removed += hyphen ? 1 : 2;
-        k += 2;
-    }
-    text = std::move(out);
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-}
 
 std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &para, double width)
 {
@@ -544,11 +475,9 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
             const size_t at = from + spanSoft[k];
             if (k == 0 || text.find_first_of(" \t", soft.back()) < at) {
                 size_t wordStart = at;
-                while (wordStart > from && !blank(text[wordStart - 1]))
+                while (wordStart > from && text[wordStart - 1] != ' ' && text[wordStart - 1] != '\t')
                     --wordStart;
-                size_t wordEnd = at;
-                while (wordEnd < to && !blank(text[wordEnd]))
-                    ++wordEnd;
+                const size_t wordEnd = std::min<size_t>(to, text.find_first_of(" \t", at));
                 PangoAttribute *h = pango_attr_insert_hyphens_new(TRUE);
                 h->start_index = static_cast<guint>(wordStart);
                 h->end_index = static_cast<guint>(wordEnd);
@@ -600,6 +529,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_indent(layout, static_cast<int>(indent * PANGO_SCALE));
+    out->indent = indent;
 
     const std::string align = props::string(pp, "fo:text-align", "left");
     if (align == "center")
@@ -621,8 +551,15 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         pango_tab_array_free(ta);
     }
     if (!soft.empty()) {
-        applyHyphenationZone(layout, text, w, indent);
-        settleHyphens(layout, text, out->hyphens);
+        applyHyphenationZone(layout, text, w, indent, kHyphenationZone);
+        std::vector<size_t> hyphens;
+        if (settleHyphens(layout, text, hyphens)) {
+            for (size_t at : hyphens)
+                out->extra.emplace_back(at, 1);
+        } else {
+            for (size_t at : soft)
+                out->extra.emplace_back(at, 2);
+        }
     }
     // Pango centres a line's font in the line's height; Publisher puts the
     // baseline ascender and line gap below the line's top and any extra room
@@ -644,6 +581,137 @@ double layoutHeight(PangoLayout *layout)
     return static_cast<double>(h) / PANGO_SCALE;
 }
 
+// One line of a paragraph that flows around objects: the first line of
+// `layout`, its logical left at `x`, its top at `top`, from byte `start`
+// of the paragraph's text.
+struct FlowLine {
+    PangoLayout *layout = nullptr;
+    double x = 0, top = 0, height = 0, shift = 0;
+    size_t start = 0;
+    bool first = false; ///< the paragraph's first line, where a marker stands
+};
+
+struct Flow {
+    std::vector<std::unique_ptr<ParaLayout>> paragraphs; ///< as laid out whole, for markers and spacing
+    std::vector<std::vector<FlowLine>> lines;            ///< per paragraph
+    double bottom = 0;
+    Flow() = default;
+    Flow(const Flow &) = delete;
+    Flow &operator=(const Flow &) = delete;
+    ~Flow()
+    {
+        for (auto &ls : lines)
+            for (FlowLine &l : ls)
+                g_object_unref(l.layout);
+    }
+};
+
+// Whether the first line of `layout` ends inside a word (a break for want
+// of room, not at a break opportunity).
+bool endsInsideWord(PangoLayout *layout)
+{
+    PangoLayoutLine *line = pango_layout_get_line_readonly(layout, 0);
+    const int chars = g_utf8_strlen(pango_layout_get_text(layout), line->start_index + line->length);
+    int n = 0;
+    const PangoLogAttr *attrs = pango_layout_get_log_attrs_readonly(layout, &n);
+    return pango_layout_get_line_count(layout) > 1 && chars < n && !attrs[chars].is_line_break;
+}
+
+// Lays `paras` out down a column `width` points wide from `top`, line by
+// line into the stretches `area` leaves free: each line takes the next
+// stretch from the left that holds at least its first word; where no
+// stretch does, the line moves below the objects in its way. Paragraphs
+// that flow are not hyphenated.
+void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, double width, double top,
+                    const WrapArea &area, Flow &flow)
+{
+    double y = top;
+    for (const Paragraph &source : paras) {
+        Paragraph para = source;
+        para.props.insert("fo:hyphenate", "false");
+        flow.paragraphs.push_back(layoutParagraph(ctx, para, width));
+        ParaLayout &pl = *flow.paragraphs.back();
+        flow.lines.emplace_back();
+        std::vector<FlowLine> &lines = flow.lines.back();
+        const std::string text = pango_layout_get_text(pl.layout);
+        const double marginR = props::length(para.props, "fo:margin-right");
+        const double firstX = pl.left + std::max(pl.indent, 0.0), otherX = pl.left + std::max(-pl.indent, 0.0);
+        y += pl.before;
+        size_t offset = 0;
+        for (int guard = 0; guard < 100000 && (offset < text.size() || lines.empty()); ++guard) {
+            const bool firstLine = lines.empty();
+            auto lineAt = [&](double w) {
+                PangoLayout *l = pango_layout_copy(pl.layout);
+                PangoAttrList *attrs = pango_attr_list_copy(pango_layout_get_attributes(pl.layout));
+                if (attrs && offset > 0)
+                    pango_attr_list_update(attrs, 0, static_cast<int>(offset), 0);
+                pango_layout_set_text(l, text.c_str() + offset, static_cast<int>(text.size() - offset));
+                pango_layout_set_attributes(l, attrs);
+                if (attrs)
+                    pango_attr_list_unref(attrs);
+                pango_layout_set_indent(l, 0);
+                pango_layout_set_width(l, static_cast<int>(std::max(1.0, w) * PANGO_SCALE));
+                return l;
+            };
+            // The band the line takes, as high as it is at the column's width.
+            const double lineLeft = firstLine ? firstX : otherX, lineRight = width - marginR;
+            PangoLayout *probe = lineAt(lineRight - lineLeft);
+            PangoRectangle logical;
+            pango_layout_line_get_extents(pango_layout_get_line_readonly(probe, 0), nullptr, &logical);
+            const double height = logical.height / double(PANGO_SCALE);
+            g_object_unref(probe);
+            const std::vector<Gap> gaps = area.gaps(width, y, y + height);
+            bool placed = false;
+            for (const Gap &g : gaps) {
+                const double x0 = std::max(g.first, lineLeft), x1 = std::min(g.second, lineRight);
+                if (x1 - x0 < 1)
+                    continue;
+                PangoLayout *l = lineAt(x1 - x0);
+                // A stretch too narrow for a word is skipped, as Publisher
+                // skips it, unless nothing is in the way at all.
+                const bool whole = gaps.size() == 1 && g.first <= 0 && g.second >= width;
+                if (!whole && endsInsideWord(l)) {
+                    g_object_unref(l);
+                    continue;
+                }
+                PangoLayoutIter *it = pango_layout_get_iter(l);
+                pango_layout_iter_get_line_extents(it, nullptr, &logical);
+                pango_layout_iter_free(it);
+                PangoLayoutLine *line = pango_layout_get_line_readonly(l, 0);
+                lines.push_back({l, x0 + logical.x / double(PANGO_SCALE), y, height, pl.shift, offset, firstLine});
+                offset += static_cast<size_t>(line->length);
+                placed = true;
+                break;
+            }
+            y = placed ? y + height : area.nextTop(y, y + height);
+            if (placed && offset >= text.size())
+                break;
+        }
+        y += pl.after;
+    }
+    flow.bottom = y;
+}
+
+void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y)
+{
+    for (size_t p = 0; p < flow.lines.size(); ++p) {
+        const ParaLayout &pl = *flow.paragraphs[p];
+        for (const FlowLine &l : flow.lines[p]) {
+            pango_cairo_update_context(cr, ctx);
+            pango_layout_context_changed(l.layout);
+            const double baseline = y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
+            cairo_move_to(cr, x + l.x, baseline);
+            pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l.layout, 0));
+            if (l.first && pl.marker) {
+                pango_layout_context_changed(pl.marker);
+                cairo_move_to(cr, x + l.x - (pl.left + std::max(pl.indent, 0.0)) + pl.left + pl.markerX,
+                              baseline - pango_layout_get_baseline(pl.marker) / double(PANGO_SCALE));
+                pango_cairo_show_layout(cr, pl.marker);
+            }
+        }
+    }
+}
+
 } // namespace
 
 double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double width)
@@ -658,9 +726,23 @@ double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double
 }
 
 void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
-                    const std::string &valign)
+                    const std::string &valign, const WrapArea &area)
 {
     Layouts l(cr);
+    if (!area.empty()) {
+        // Text that flows around objects is placed line by line; a box
+        // that is not at the top is measured first, then placed.
+        double top = 0;
+        if (valign != "top") {
+            Flow measure;
+            flowParagraphs(l.ctx, paras, width, 0, area, measure);
+            top = valign == "bottom" ? height - measure.bottom : (valign == "middle" || valign == "center") ? (height - measure.bottom) / 2 : 0;
+        }
+        Flow flow;
+        flowParagraphs(l.ctx, paras, width, top, area, flow);
+        drawFlow(cr, l.ctx, flow, x, y);
+        return;
+    }
     std::vector<std::unique_ptr<ParaLayout>> laid;
     double total = 0;
     for (const Paragraph &p : paras) {
@@ -714,11 +796,29 @@ Paragraph cut(const Paragraph &p, size_t offset, bool head)
 } // namespace
 
 void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, double height,
-                std::vector<Paragraph> &head, std::vector<Paragraph> &tail)
+                std::vector<Paragraph> &head, std::vector<Paragraph> &tail, const WrapArea &area)
 {
     head.clear();
     tail.clear();
     Layouts l(cr);
+    if (!area.empty()) {
+        Flow flow;
+        flowParagraphs(l.ctx, paras, width, 0, area, flow);
+        for (size_t i = 0; i < paras.size(); ++i) {
+            for (const FlowLine &line : flow.lines[i]) {
+                const bool placedSomething = !head.empty() || line.start > 0;
+                if (line.top + line.height > height + 0.01 && placedSomething) {
+                    if (line.start > 0)
+                        head.push_back(cut(paras[i], line.start, true));
+                    tail.push_back(line.start > 0 ? cut(paras[i], line.start, false) : paras[i]);
+                    tail.insert(tail.end(), paras.begin() + static_cast<long>(i) + 1, paras.end());
+                    return;
+                }
+            }
+            head.push_back(paras[i]);
+        }
+        return;
+    }
     double y = 0;
     for (size_t i = 0; i < paras.size(); ++i) {
         auto pl = layoutParagraph(l.ctx, paras[i], width);
@@ -751,6 +851,58 @@ void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, 
     }
 }
 
+WrapArea wrapArea(const librevenge::RVNGPropertyList &box, const std::vector<TextWrap> *wraps, const Gap &column)
+{
+    // A turned box's text does not flow around the page's objects.
+    if (!wraps || !props::has(box, "tessaline:wrap-index") || std::fabs(props::number(box, "librevenge:rotate")) > 1e-6)
+        return {};
+    double x = props::length(box, "svg:x"), y = props::length(box, "svg:y");
+    const double w = props::length(box, "svg:width"), h = props::length(box, "svg:height");
+    if (w < 0)
+        x += w;
+    if (h < 0)
+        y += h;
+    double innerW = 0, innerH = 0;
+    textBoxInner(box, innerW, innerH);
+    const double left = column.second > column.first ? column.first : 0;
+    const double width = column.second > column.first ? column.second - column.first : innerW;
+    return WrapArea(*wraps, props::integer(box, "tessaline:wrap-index", -1),
+                    x + props::length(box, "fo:padding-left") + left, y + props::length(box, "fo:padding-top"), width,
+                    innerH);
+}
+
+std::vector<Gap> textColumns(const librevenge::RVNGPropertyList &box)
+{
+    double width = 0, height = 0;
+    textBoxInner(box, width, height);
+    const int count = std::clamp(props::integer(box, "fo:column-count", 1), 1, 16);
+    const double gap = std::max(0.0, props::length(box, "fo:column-gap"));
+    const double each = (width - gap * (count - 1)) / count;
+    if (count == 1 || each < 1)
+        return {{0, width}};
+    std::vector<Gap> out;
+    for (int i = 0; i < count; ++i)
+        out.emplace_back(i * (each + gap), i * (each + gap) + each);
+    return out;
+}
+
+void splitToFitBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
+                   const std::vector<TextWrap> *wraps, std::vector<Paragraph> &head, std::vector<Paragraph> &tail)
+{
+    double width = 0, height = 0;
+    textBoxInner(box, width, height);
+    head.clear();
+    tail = paras;
+    for (const Gap &column : textColumns(box)) {
+        std::vector<Paragraph> part, rest;
+        splitToFit(cr, tail, column.second - column.first, height, part, rest, wrapArea(box, wraps, column));
+        head.insert(head.end(), part.begin(), part.end());
+        tail = std::move(rest);
+        if (tail.empty())
+            break;
+    }
+}
+
 void textBoxInner(const librevenge::RVNGPropertyList &box, double &width, double &height)
 {
     width = std::max(1.0, std::fabs(props::length(box, "svg:width")) - props::length(box, "fo:padding-left")
@@ -759,7 +911,8 @@ void textBoxInner(const librevenge::RVNGPropertyList &box, double &width, double
                                - props::length(box, "fo:padding-bottom"));
 }
 
-void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras)
+void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
+                 const std::vector<TextWrap> *wraps)
 {
     if (paras.empty())
         return;
@@ -784,8 +937,26 @@ void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std
         cairo_rotate(cr, rotate * M_PI / 180);
         cairo_translate(cr, -(x + w / 2), -(y + h / 2));
     }
-    drawParagraphs(cr, paras, x + pl, y + pt, std::max(1.0, w - pl - pr), std::max(0.0, h - pt - pb),
-                   props::string(box, "draw:textarea-vertical-align", "top"));
+    const double innerH = std::max(0.0, h - pt - pb);
+    const std::vector<Gap> columns = textColumns(box);
+    if (columns.size() == 1) {
+        drawParagraphs(cr, paras, x + pl, y + pt, columns[0].second, innerH,
+                       props::string(box, "draw:textarea-vertical-align", "top"), wrapArea(box, wraps));
+    } else {
+        // The text runs down each column in turn; the last one keeps the rest.
+        std::vector<Paragraph> remaining = paras;
+        for (size_t c = 0; c < columns.size() && !remaining.empty(); ++c) {
+            const double cw = columns[c].second - columns[c].first;
+            const WrapArea area = wrapArea(box, wraps, columns[c]);
+            std::vector<Paragraph> part, rest;
+            if (c + 1 < columns.size())
+                splitToFit(cr, remaining, cw, innerH, part, rest, area);
+            else
+                part = std::move(remaining);
+            drawParagraphs(cr, part, x + pl + columns[c].first, y + pt, cw, innerH, "top", area);
+            remaining = std::move(rest);
+        }
+    }
     cairo_restore(cr);
 }
 

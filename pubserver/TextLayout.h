@@ -4,6 +4,7 @@
 // with Pango inside a box so that the text stays text in the output.
 
 #include "pubserver/Recording.h"
+#include "pubserver/TextWrap.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -49,21 +50,42 @@ std::string listNumber(const std::string &format, unsigned n);
 double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double width);
 
 /// Draws the paragraphs from the top left (x, y) of a column `width` points
-/// wide, shifted down for "middle" or "bottom" `valign` within `height`.
+/// wide, shifted down for "middle" or "bottom" `valign` within `height`,
+/// around the objects of `area` (then line by line; else each paragraph is
+/// laid out once).
 void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
-                    const std::string &valign);
+                    const std::string &valign, const WrapArea &area = {});
 
 /// Splits `paras` where they stop fitting a column `width` x `height`
 /// points: `head` gets what fits (at least one line), `tail` the rest, its
 /// first paragraph continued without a new first-line indent.
 void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, double height,
-                std::vector<Paragraph> &head, std::vector<Paragraph> &tail);
+                std::vector<Paragraph> &head, std::vector<Paragraph> &tail, const WrapArea &area = {});
 
 /// The width and height inside a text object's paddings.
 void textBoxInner(const librevenge::RVNGPropertyList &box, double &width, double &height);
 
+/// What keeps the text of the text object `box` away: the objects of its
+/// page's `wraps` in front of it (the box names its own entry in
+/// "tessaline:wrap-index"); nothing for a turned box or without `wraps`.
+/// With `column` (from its left to its right inside the paddings), for that
+/// column of the box only.
+WrapArea wrapArea(const librevenge::RVNGPropertyList &box, const std::vector<TextWrap> *wraps, const Gap &column = {});
+
+/// The columns of a text object (fo:column-count, fo:column-gap), each
+/// from its left to its right in points inside the paddings.
+std::vector<Gap> textColumns(const librevenge::RVNGPropertyList &box);
+
+/// Splits `paras` where they stop fitting the columns of the text object
+/// `box` (as `splitToFit` does for each column in turn, around `wraps`).
+void splitToFitBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
+                   const std::vector<TextWrap> *wraps, std::vector<Paragraph> &head, std::vector<Paragraph> &tail);
+
 /// Draws a text object: `box` carries svg:x/y/width/height, paddings,
-/// librevenge:rotate and draw:textarea-vertical-align.
-void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras);
+/// librevenge:rotate, draw:textarea-vertical-align and its columns; its
+/// text runs down the columns in turn and flows around the objects of
+/// `wraps` in front of it.
+void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
+                 const std::vector<TextWrap> *wraps = nullptr);
 
 } // namespace pubserver
