@@ -150,7 +150,8 @@ void assignMarkers(std::vector<Paragraph> &paras)
 std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, size_t start, size_t end, int pageNumber)
 {
     std::vector<Paragraph> paras;
-    std::vector<librevenge::RVNGPropertyList> levels; // the list levels open
+    // The list levels open, each with how many elements it has had.
+    std::vector<std::pair<librevenge::RVNGPropertyList, int>> levels;
     librevenge::RVNGPropertyList span;
     auto current = [&]() -> Paragraph & {
         if (paras.empty())
@@ -174,7 +175,7 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
                 level.insert("text:bullet-char", "\u2022");
             if (c.op == Op::OpenOrderedList && !props::has(level, "style:num-format"))
                 level.insert("style:num-format", "1");
-            levels.push_back(level);
+            levels.emplace_back(level, 0);
             break;
         }
         case Op::CloseList:
@@ -185,9 +186,11 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
         case Op::OpenListElement: {
             Paragraph p {c.props, {}, {}};
             if (!levels.empty() && !props::has(p.props, "text:bullet-char") && !props::has(p.props, "style:num-format")) {
-                librevenge::RVNGPropertyList::Iter it(levels.back());
+                // A level's start value is its first element's number.
+                const bool first = levels.back().second++ == 0;
+                librevenge::RVNGPropertyList::Iter it(levels.back().first);
                 for (it.rewind(); it.next();)
-                    if (!it.child() && !p.props[it.key()])
+                    if (!it.child() && !p.props[it.key()] && (first || std::string(it.key()) != "text:start-value"))
                         p.props.insert(it.key(), it()->clone());
             }
             paras.push_back(std::move(p));
@@ -640,18 +643,28 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
         size_t offset = 0;
         for (int guard = 0; guard < 100000 && (offset < text.size() || lines.empty()); ++guard) {
             const bool firstLine = lines.empty();
+            // The next line at width `w`: the first of a layout of what is
+            // left, cut to a piece that holds more than a line (so that the
+            // line is justified as one that others follow), which keeps a
+            // long paragraph from being laid out again for every line.
             auto lineAt = [&](double w) {
-                PangoLayout *l = pango_layout_copy(pl.layout);
                 PangoAttrList *attrs = pango_attr_list_copy(pango_layout_get_attributes(pl.layout));
                 if (attrs && offset > 0)
                     pango_attr_list_update(attrs, 0, static_cast<int>(offset), 0);
-                pango_layout_set_text(l, text.c_str() + offset, static_cast<int>(text.size() - offset));
+                PangoLayout *l = pango_layout_copy(pl.layout);
                 pango_layout_set_attributes(l, attrs);
                 if (attrs)
                     pango_attr_list_unref(attrs);
                 pango_layout_set_indent(l, 0);
                 pango_layout_set_width(l, static_cast<int>(std::max(1.0, w) * PANGO_SCALE));
-                return l;
+                for (size_t piece = 512;; piece *= 4) {
+                    size_t n = std::min(piece, text.size() - offset);
+                    while (offset + n < text.size() && text[offset + n] != ' ')
+                        ++n;
+                    pango_layout_set_text(l, text.c_str() + offset, static_cast<int>(n));
+                    if (offset + n >= text.size() || pango_layout_get_line_count(l) > 1)
+                        return l;
+                }
             };
             // The band the line takes, as high as it is at the column's width.
             const double lineLeft = firstLine ? firstX : otherX, lineRight = width - marginR;

@@ -190,6 +190,7 @@ TEST(ListLevels, OrderedAndUnorderedStayApart)
     librevenge::RVNGPropertyList numbered;
     numbered.insert("style:num-format", "1");
     numbered.insert("style:num-suffix", ".");
+    numbered.insert("text:start-value", 4);
     const std::vector<DrawCall> calls {
         {Op::OpenOrderedList, numbered, {}}, {Op::OpenListElement, {}, {}}, {Op::Text, {}, "one"},
         {Op::CloseListElement, {}, {}},     {Op::OpenListElement, {}, {}}, {Op::Text, {}, "two"},
@@ -199,8 +200,8 @@ TEST(ListLevels, OrderedAndUnorderedStayApart)
         {Op::CloseParagraph, {}, {}}};
     const std::vector<Paragraph> paras = collectParagraphs(calls, 0, calls.size(), 1);
     ASSERT_EQ(paras.size(), 4u);
-    EXPECT_EQ(paras[0].marker.text, "1.");
-    EXPECT_EQ(paras[1].marker.text, "2.");
+    EXPECT_EQ(paras[0].marker.text, "4.");
+    EXPECT_EQ(paras[1].marker.text, "5.");
     EXPECT_EQ(paras[2].marker.text, "\u2022");
     EXPECT_EQ(paras[3].marker.text, "");
 }
