@@ -19,7 +19,11 @@ WrapArea::WrapArea(const std::vector<TextWrap> &wraps, int own, double x, double
                  w.mode, w.left, w.right, {}};
         if (!std::isfinite(it.x0 + it.y0 + it.x1 + it.y1))
             continue;
-        if (it.x1 <= 0 || it.x0 >= width || it.y1 <= 0 || it.y0 >= height)
+        // An object moves the text only where it lies over the column
+        // itself; its wrap distances alone do not bring it in (a label
+        // just above a box leaves the box's first line as it is).
+        const double ox = w.x - x, oy = w.y - y;
+        if (ox + w.width <= 0 || ox >= width || oy + w.height <= 0 || oy >= height)
             continue;
         if ((w.mode == 1 || w.mode == 4) && w.polygon.size() >= 3)
             for (auto [px, py] : w.polygon)
