@@ -222,6 +222,50 @@ void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, 
         pango_layout_set_justify(layout, TRUE);
 }
 
+// A word wider than its line is broken where room runs out; Pango would
+// draw a hyphen there, which no dictionary put.
+void plainForcedBreaks(PangoLayout *layout, const std::string &text)
+{
+    std::vector<size_t> done; // the words made plain
+    for (int i = 0; i + 1 < pango_layout_get_line_count(layout) && done.size() < 256; ++i) {
+        PangoLayoutLine *line = pango_layout_get_line_readonly(layout, i);
+        const size_t end = static_cast<size_t>(line->start_index + line->length);
+        if (end < 1 || end >= text.size() || blank(text[end - 1]) || blank(text[end]))
+            continue;
+        if (end >= 2 && text.compare(end - 2, 2, "\u00AD") == 0)
+            continue; // a dictionary point
+        int count = 0;
+        const PangoLogAttr *attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+        const glong at = g_utf8_pointer_to_offset(text.c_str(), text.c_str() + end);
+        if (at >= count || attrs[at].is_line_break)
+            continue; // a break the text allows, after a hyphen or a dash
+        size_t from = end, to = end;
+        while (from > 0 && !blank(text[from - 1]))
+            --from;
+        while (to < text.size() && !blank(text[to]))
+            ++to;
+        if (std::find(done.begin(), done.end(), from) != done.end())
+            continue;
+        done.push_back(from);
+        // The word's own "insert hyphens" goes; the span's "none" is left.
+        PangoAttrList *list = pango_attr_list_copy(pango_layout_get_attributes(layout));
+        std::pair<guint, guint> word {static_cast<guint>(from), static_cast<guint>(to)};
+        PangoAttrList *gone = pango_attr_list_filter(
+            list,
+            [](PangoAttribute *a, gpointer data) -> gboolean {
+                const auto *w = static_cast<std::pair<guint, guint> *>(data);
+                return a->klass->type == PANGO_ATTR_INSERT_HYPHENS && reinterpret_cast<PangoAttrInt *>(a)->value
+                       && a->start_index >= w->first && a->end_index <= w->second;
+            },
+            &word);
+        if (gone)
+            pango_attr_list_unref(gone);
+        pango_layout_set_attributes(layout, list);
+        pango_attr_list_unref(list);
+        --i; // this line again
+    }
+}
+
 // Puts a real hyphen where a line ends at a soft hyphen and takes the
 // other soft hyphens and joiners out. The hyphen Pango draws at a soft
 // hyphen carries the soft hyphen as its text, which the PDF's text then

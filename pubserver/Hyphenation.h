@@ -29,6 +29,11 @@ std::string insertSoftHyphens(const std::string &text, const std::string &langua
 /// become combining grapheme joiners, which keep every index and draw nothing.
 void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, double indent, double zone);
 
+/// Where a line of `layout` (over `text`) ends inside a word only for want
+/// of room, not at a dictionary point, no hyphen is drawn: such a word's
+/// hyphens are turned off and the layout laid out again.
+void plainForcedBreaks(PangoLayout *layout, const std::string &text);
+
 /// Puts a hyphen (U+002D) where a line of `layout` ends at a soft hyphen
 /// and takes the other soft hyphens and joiners out of `text` and the
 /// layout, which keeps its lines; `hyphens` gets the offsets of the hyphens

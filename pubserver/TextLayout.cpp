@@ -555,6 +555,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     }
     if (!soft.empty()) {
         applyHyphenationZone(layout, text, w, indent, kHyphenationZone);
+        plainForcedBreaks(layout, text);
         std::vector<size_t> hyphens;
         if (settleHyphens(layout, text, hyphens)) {
             for (size_t at : hyphens)

@@ -426,6 +426,23 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+TEST_F(Typography, WordLongerThanItsLinesKeepsEveryLetter)
+{
+    // Broken at its dictionary points where it can be, for want of room elsewhere.
+    const std::string word = "azeazazeaezzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzaazeeeeeeee";
+    for (const char *language : {"fr", "en", "xx"}) {
+        SCOPED_TRACE(language);
+        Recording rec;
+        rec.pages.push_back(page(300, 300, textObject(box(36, 36, 112.5, 36), {{{}, word}}, span(10, language, "FR"))));
+        std::string letters;
+        for (const Word &w : words(rec))
+            for (char c : w.text)
+                if (c != '-')
+                    letters += c;
+        EXPECT_EQ(letters, word);
+    }
+}
+
 TEST(Hyphenation, WordStartingWithinTheZoneGoesDownWhole)
 {
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
