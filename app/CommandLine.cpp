@@ -47,13 +47,13 @@ const std::vector<ArgOption> &ArgOptions()
 {
     CommandLineArgs &a = commandLineArgs();
     static const std::vector<ArgOption> table = {
-        {"-f", 1, nullptr, &a.firstPage},
-        {"-l", 1, nullptr, &a.lastPage},
-        {"-i", 3, nullptr, nullptr, nullptr, &a.sourcePath, kPathBytes},
-        {"-o", 3, nullptr, nullptr, nullptr, &a.destPath, kPathBytes},
-        {"-r", 0, &a.overwrite},
-        {"-h", 0, &a.showUsage},
-        {"-?", 0, &a.showUsage},
+        {"-f", ArgKind::Integer, nullptr, &a.firstPage},
+        {"-l", ArgKind::Integer, nullptr, &a.lastPage},
+        {"-i", ArgKind::Text, nullptr, nullptr, nullptr, &a.sourcePath, kPathBytes},
+        {"-o", ArgKind::Text, nullptr, nullptr, nullptr, &a.destPath, kPathBytes},
+        {"-r", ArgKind::Flag, &a.overwrite},
+        {"-h", ArgKind::Flag, &a.showUsage},
+        {"-?", ArgKind::Flag, &a.showUsage},
     };
     return table;
 }
@@ -61,7 +61,7 @@ const std::vector<ArgOption> &ArgOptions()
 const ArgOption *FindArgOption(const QString &text)
 {
     for (const ArgOption &row : ArgOptions()) {
-        if (row.kind >= 0 && row.kind <= 3 && text == QLatin1String(row.name))
+        if (text == QLatin1String(row.name))
             return &row;
     }
     return nullptr;
@@ -106,11 +106,11 @@ bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index)
 {
     const bool hasValue = index + 1 < argv.size();
     switch (row.kind) {
-    case 0:
+    case ArgKind::Flag:
         *row.flag = true;
         consume(argv, index, 1);
         return true;
-    case 1: {
+    case ArgKind::Integer: {
         int value = 0;
         if (hasValue && IsIntText(argv[index + 1]) && readInt(argv[index + 1], &value)) {
             *row.integer = value;
@@ -119,22 +119,20 @@ bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index)
         }
         break;
     }
-    case 2:
+    case ArgKind::Real:
         if (hasValue && IsRealText(argv[index + 1])) {
             *row.real = argv[index + 1].toDouble();
             consume(argv, index, 2);
             return true;
         }
         break;
-    case 3:
+    case ArgKind::Text:
         if (hasValue) {
             *row.text = cutToCapacity(argv[index + 1], row.size);
             consume(argv, index, 2);
             return true;
         }
         break;
-    default:
-        return false;
     }
     // The rejected value stays and is later skipped as a bare argument.
     consume(argv, index, 1);

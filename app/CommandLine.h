@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 
-// One row of the option table. Kinds: 0 flag, 1 integer, 2 real, 3 text;
-// a row of any other kind is never matched.
+// What an option takes: nothing (a flag), or a value of its kind.
+enum class ArgKind { Flag, Integer, Real, Text };
+
+// One row of the option table.
 struct ArgOption {
     const char *name;
-    int kind;
+    ArgKind kind;
     bool *flag = nullptr;
     int *integer = nullptr;
     double *real = nullptr;

@@ -1,8 +1,9 @@
-#include "app/App.h"
+#include "app/Application.h"
 #include "app/CommandLineArgs.h"
+#include "base/ProductNames.h"
 #include "platform/Automation.h"
 #include "platform/SystemPaths.h"
-#include "support/widgets/XHyperLinkEvent.h"
+#include "support/widgets/LinkClickedEvent.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
     // The server starts up while the program does; the conversion takes it
     // over once the checks before it have passed.
     if (namesSource(argc, argv))
-        platform::PrestartObject(QStringLiteral("Publisher.Application"));
+        platform::PrestartObject(QString::fromLatin1(names::kPublisherProgId));
     if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (!commandLineMode) {
             sayWindowNeedsDisplay();
@@ -69,13 +70,13 @@ int main(int argc, char **argv)
         sayWindowNeedsDisplay();
         return 1;
     }
-    QApplication::setApplicationName(QStringLiteral("tessal"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tessaline"));
+    QApplication::setApplicationName(QString::fromLatin1(names::kProgram));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(names::kProduct));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/tessaline-256.png")));
 
     // Every window compares link notifications against this one number.
-    XHyperLinkClickedEvent::registeredType();
+    LinkClickedEvent::registeredType();
 
-    CZoverurOzuzApp app;
+    Application app;
     return app.Run();
 }

@@ -6,8 +6,8 @@
 #include "options/ConversionOptions.h"
 #include "options/OptionsStore.h"
 #include "platform/Prompts.h"
-#include "ui/main/ListParams.h"
-#include "ui/main/ZoverurOzuzDlg.h"
+#include "ui/main/ListEntry.h"
+#include "ui/main/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,10 +77,10 @@ int main(int argc, char **argv)
             out.remove(name);
 
         CountingPrompts answers;
-        CZoverurOzuzDlg dialog;
+        MainWindow dialog;
         // Installed after the dialog's own, so the dialog's boxes come here.
         platform::Prompts *previous = platform::setPrompts(&answers);
-        dialog.OnInitDialog();
+        dialog.initialise();
         dialog.AddFolder(documents, false);
         dialog.RefreshList();
         const int listed = int(dialog.fileList().size());
@@ -94,10 +94,10 @@ int main(int argc, char **argv)
 
         int completed = 0, failed = 0;
         for (const auto &entry : dialog.fileList()) {
-            if (entry->nStatus == STATUS_COMPLETED) ++completed;
+            if (entry->status == EntryStatus::Completed) ++completed;
             else {
                 ++failed;
-                std::printf("  not converted: %s\n", qPrintable(entry->strName));
+                std::printf("  not converted: %s\n", qPrintable(entry->name));
             }
         }
         failedTotal += failed;

@@ -3,7 +3,7 @@
 // bench/speed can time Ghostscript alone with the same switches.
 //
 // usage: tessal-bench-gsargs INPUT.ps OUTPUT.pdf
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 #include "options/OptionsStore.h"
 
@@ -19,15 +19,18 @@ int main(int argc, char **argv)
         return 2;
     }
     LoadOptions();
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     // The real run names the interpreter's resource folder it located.
-    QString dll;
-    if (!LocateGhostscript(dll, binding.LibPath)) {
+    const std::optional<GhostscriptLocation> found = LocateGhostscript();
+    if (!found) {
         std::fputs("Ghostscript was not found\n", stderr);
         return 1;
     }
-    if (!BuildPdfWriteArguments(QString::fromLocal8Bit(argv[1]), binding, QString::fromLocal8Bit(argv[2]))) {
-        std::fputs("the options allow no run\n", stderr);
+    binding.Library().location = *found;
+    if (Result<void> built = BuildPdfWriteArguments(QString::fromLocal8Bit(argv[1]), binding,
+                                                    QString::fromLocal8Bit(argv[2]));
+        !built) {
+        std::fprintf(stderr, "the options allow no run: %s\n", built.error().logText.toLocal8Bit().constData());
         return 1;
     }
     // Entry 0 stands for the program name.

@@ -9,14 +9,8 @@
 set(TESSALINE_LIBEXECDIR ${CMAKE_INSTALL_LIBEXECDIR}/tessaline)
 set(TESSALINE_DATADIR ${CMAKE_INSTALL_DATADIR}/tessaline)
 
-if(TARGET tessal)
-  install(TARGETS tessal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-foreach(helper tessal-pubserver tessal-register)
-  if(TARGET ${helper})
-    install(TARGETS ${helper} RUNTIME DESTINATION ${TESSALINE_LIBEXECDIR})
-  endif()
-endforeach()
+install(TARGETS tessal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tessal-pubserver tessal-register RUNTIME DESTINATION ${TESSALINE_LIBEXECDIR})
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TESSALINE_DATADIR}/help)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/install-driver DESTINATION ${TESSALINE_DATADIR} OPTIONAL)

@@ -4,10 +4,14 @@
 # the offscreen platform.
 include(GoogleTest)
 get_filename_component(TESSALINE_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus ABSOLUTE)
+# The tests' own helpers ("tests/common/RecordingPrompts.h"), for test programs only.
+add_library(tessal_test_support INTERFACE)
+tessal_expose(tessal_test_support tests)
+
 function(tessal_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessal_test_support GTest::gtest GTest::gmock Threads::Threads)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "platform/Automation.h"
+#include "platform/Result.h"
 
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class LogFile;
 
-// What a conversion run needs of its owner (the main dialog, or the command
-// line): the three automation references, the log, and a stop request.
-// Message boxes go through platform::prompts(), which the window points at
-// itself.
+// What a conversion run needs of its owner (the main window, or the command
+// line): the three automation references, the log and a stop request. The
+// engine asks the user nothing and shows nothing: it returns failures, and
+// its owner decides what the user is told.
 class ConversionOwner {
 public:
     virtual ~ConversionOwner() = default;
@@ -28,31 +30,35 @@ public:
     std::shared_ptr<platform::Dispatch> m_pages;
 
     LogFile *m_logFile = nullptr;
-
-    // Why the last conversion failed, in words a user can act on (the
-    // server's description where it gave one); empty after a success.
-    QString m_failure;
 };
 
-// Checks Ghostscript and the virtual printer, then starts the Publisher
-// server into owner.m_application. False when a conversion cannot run.
-bool CheckPrerequisites(ConversionOwner &owner);
+// What a conversion needs installed before it can run.
+enum class Prerequisite {
+    Ghostscript,    // the interpreter library (the driver package brings one)
+    VirtualPrinter, // the printer that makes the PostScript
+};
+// The first prerequisite that is missing, Ghostscript before the printer;
+// nullopt when both are there.
+std::optional<Prerequisite> MissingPrerequisite();
 // True when an installed printer has exactly this name, letter case ignored.
 bool IsPrinterInstalled(const QString &name);
+// Starts the Publisher server into owner.m_application. A failure only
+// needs logging: the user is not told.
+Result<void> StartServer(ConversionOwner &owner);
+// Quits and releases the server started by StartServer.
+void ShutDownServer(ConversionOwner &owner);
 
-// Completes `output` (derived from the options when empty) and clears the
-// way for it: asks before replacing, refuses a file in use. An existing file
-// is not deleted here: ConvertDocument replaces it only with a complete PDF.
-bool PrepareOutputPath(QString &output, const QString &source, ConversionOwner &owner);
 // `folder` (a separator added when missing) or the source's own folder, then
 // the source's base name and `extension`.
 QString MakeOutputPath(const QString &source, const QString &folder, const QString &extension);
+// The PDF for `source` that the options ask for: beside it, or in the
+// chosen output folder.
+QString DefaultOutputPath(const QString &source);
+
 // Prints the document to PostScript through the server and turns it into the
-// PDF. False when any server call, the wait or Ghostscript failed; an old
-// output then stays as it was.
-bool ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner);
-// True when the print file at `path` is complete (checked at once, then once
-// a second, up to the wait's time-out; see engine/PrintWait.h).
-bool WaitForPrintFile(const QString &path);
-// Quits and releases the server started by CheckPrerequisites.
-void QuitServer(ConversionOwner &owner);
+// PDF at `output`, replacing an old file only with a complete new one. Fails
+// when a server call, the wait or Ghostscript failed; an old output then stays
+// as it was. The failure's log text says why in words a user can act on; its
+// user text, when there is one, must be shown (options that cannot be
+// produced, no Ghostscript).
+Result<void> ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner);

@@ -5,7 +5,8 @@
 #include "engine/Trace.h"
 
 #include "app/CommandLineArgs.h"
-#include "ghostscript/GhostscriptApi.h"
+#include "base/ProductNames.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 #include "support/ShellHelpers.h"
 
@@ -18,75 +19,77 @@
 
 namespace {
 
-const QString kPrinter = QStringLiteral("Inkwell");
+const QString kPrinter = QString::fromLatin1(names::kPrinter);
 
 // Opens the document, prints the page range into `printFile` through the
 // virtual printer, and puts the document back as it was. When a step fails
 // after the document was opened, the printer is put back and the document
 // closed all the same, so the server does not collect open documents.
-bool PrintThroughServer(const QString &source, const QString &printFile, ConversionOwner &owner)
+Result<void> PrintThroughServer(const QString &source, const QString &printFile, ConversionOwner &owner)
 {
     using namespace publisher;
-    platform::DispatchError error;
-    auto failed = [&](const char *step) {
+    // The server's description where it gave one, in words a user can act on.
+    auto failed = [](const char *step, const platform::DispatchError &error) -> Result<void> {
         qCInfo(lcEngine) << step << "failed:" << error.source << error.description;
-        if (owner.m_failure.isEmpty())
-            owner.m_failure = error.description.isEmpty()
-                                  ? QStringLiteral("The Publisher server failed at %1.").arg(QLatin1String(step))
-                                  : error.description;
-        return false;
+        return Failure::logOnly(error.description.isEmpty()
+                                    ? QStringLiteral("The Publisher server failed at %1.").arg(QLatin1String(step))
+                                    : error.description);
     };
     platform::Dispatch &app = *owner.m_application;
 
     engine::TraceStage("open");
     // The reference OpenDoc returns is held until the document is done with,
     // whatever the server does when a reference is released.
-    std::shared_ptr<platform::Dispatch> opened;
-    if (!OpenDoc(app, source, opened, &error)) return failed("OpenDoc");
-    if (!ActiveDoc(app, owner.m_document, &error)) {
-        failed("ActiveDoc");
-        platform::DispatchError ignored;
-        if (opened) CloseDoc(*opened, &ignored);
-        return false;
+    auto opened = OpenDoc(app, source);
+    if (!opened) return failed("OpenDoc", opened.error());
+    auto active = ActiveDoc(app);
+    if (!active) {
+        if (*opened) (void)CloseDoc(**opened);
+        return failed("ActiveDoc", active.error());
     }
+    owner.m_document = *active;
     platform::Dispatch &doc = *owner.m_document;
 
-    QString savedPrinter;
-    bool printerChanged = false;
-    auto cleanUp = [&] {
-        platform::DispatchError ignored;
-        if (printerChanged && !savedPrinter.isEmpty()) SetDocPrinter(doc, savedPrinter, &ignored);
-        CloseDoc(doc, &ignored);
+    auto savedPrinter = GetDocPrinter(doc);
+    if (!savedPrinter) {
+        (void)CloseDoc(doc);
+        return failed("DocPrinter get", savedPrinter.error());
+    }
+    // Puts the document back as it was after a failed step.
+    auto giveUp = [&](const char *step, const platform::DispatchError &error) {
+        if (!savedPrinter->isEmpty()) (void)SetDocPrinter(doc, *savedPrinter);
+        (void)CloseDoc(doc);
+        return failed(step, error);
     };
-    int32_t pageCount = 0;
-    bool ok = GetDocPrinter(doc, savedPrinter, &error) || failed("DocPrinter get");
-    ok = ok && (SetDocPrinter(doc, kPrinter, &error) || failed("DocPrinter put"));
-    printerChanged = ok;
-    ok = ok && (DocPages(doc, owner.m_pages, &error) || failed("DocPages"));
-    ok = ok && (PageCount(*owner.m_pages, pageCount, &error) || failed("PageCount"));
-    if (ok) {
-        engine::TraceStage("print");
-        const CommandLineArgs &args = commandLineArgs();
-        int32_t first = 1, last = pageCount;
-        if (args.firstPage >= 1 && args.lastPage >= 1 && args.lastPage >= args.firstPage) {
-            first = args.firstPage;
-            last = std::min(args.lastPage, pageCount);
-        }
-        ok = PrintRange(doc, first, last, printFile, &error) || failed("PrintRange");
+    if (auto put = SetDocPrinter(doc, kPrinter); !put) {
+        (void)CloseDoc(doc);
+        return failed("DocPrinter put", put.error());
     }
-    if (!ok) {
-        cleanUp();
-        return false;
+    auto pages = DocPages(doc);
+    if (!pages) return giveUp("DocPages", pages.error());
+    owner.m_pages = *pages;
+    auto pageCount = PageCount(*owner.m_pages);
+    if (!pageCount) return giveUp("PageCount", pageCount.error());
+
+    engine::TraceStage("print");
+    const CommandLineArgs &args = commandLineArgs();
+    int32_t first = 1, last = *pageCount;
+    if (args.firstPage >= 1 && args.lastPage >= 1 && args.lastPage >= args.firstPage) {
+        first = args.firstPage;
+        last = std::min(args.lastPage, *pageCount);
     }
-    printerChanged = false;
+    if (auto printed = PrintRange(doc, first, last, printFile); !printed)
+        return giveUp("PrintRange", printed.error());
     // A document that named no printer has none to get back; the server
     // would refuse an empty name.
-    if (!savedPrinter.isEmpty() && !SetDocPrinter(doc, savedPrinter, &error)) {
-        failed("DocPrinter put back");
-        cleanUp();
-        return false;
+    if (!savedPrinter->isEmpty()) {
+        if (auto back = SetDocPrinter(doc, *savedPrinter); !back) {
+            (void)CloseDoc(doc);
+            return failed("DocPrinter put back", back.error());
+        }
     }
-    return CloseDoc(doc, &error) || failed("CloseDoc");
+    if (auto closed = CloseDoc(doc); !closed) return failed("CloseDoc", closed.error());
+    return {};
 }
 
 // An empty file of ours beside `target` for the new PDF; empty on failure.
@@ -114,7 +117,7 @@ QString OutputTarget(const QString &output)
 
 // Puts the complete temporary PDF in place of `target`, so an old PDF
 // survives a failed conversion.
-bool ReplaceOutput(const QString &temporary, const QString &target, QString &failure)
+Result<void> ReplaceOutput(const QString &temporary, const QString &target)
 {
     engine::TraceStage("rename");
     std::error_code ec;
@@ -122,21 +125,52 @@ bool ReplaceOutput(const QString &temporary, const QString &target, QString &fai
                             QFile::encodeName(target).toStdString(), ec);
     if (ec) {
         qCInfo(lcEngine) << "cannot replace" << target << QString::fromStdString(ec.message());
-        failure = QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(ec.message()));
         QFile::remove(temporary);
-        return false;
+        return Failure::logOnly(QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(ec.message())));
     }
-    return true;
+    return {};
+}
+
+// `failure` as the pipeline reports it: what the user must be told stays,
+// the log hears `logText`.
+Failure Retold(Failure failure, const QString &logText)
+{
+    qCInfo(lcEngine) << failure.logText;
+    failure.logText = logText;
+    return failure;
+}
+
+// The steps from the started interpreter to the finished PDF at `temporary`.
+Result<void> PrintAndMakePdf(const QString &source, const QString &printFile, const QString &temporary,
+                             GhostscriptInstance &gs, PdfWriteRun &pdfWrite, ConversionOwner &owner)
+{
+    if (!gs.IsReady())
+        return Retold(gs.Status().error(), QStringLiteral("Ghostscript could not be started."));
+    if (Result<void> started = pdfWrite.Start(printFile, temporary); !started)
+        return Retold(started.error(), QStringLiteral("Ghostscript cannot run with these PDF options."));
+    if (Result<void> printed = PrintThroughServer(source, printFile, owner); !printed)
+        return printed;
+    engine::TraceStage("wait");
+    if (!engine::WaitForPrintFile(printFile, engine::CurrentPrintWait(), &owner.m_stopRequested))
+        return Failure::logOnly(QStringLiteral("The printed document did not arrive in time."));
+    engine::TraceStage("ghostscript");
+    Result<void> finished = pdfWrite.Finish();
+    if (!finished || owner.m_stopRequested.load())
+        return Retold(finished ? Failure() : finished.error(), QStringLiteral("Ghostscript could not make the PDF."));
+    return {};
 }
 
 } // namespace
 
-bool ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner)
+Result<void> ConvertDocument(const QString &source, const QString &output, ConversionOwner &owner)
 {
-    owner.m_failure.clear();
-    if (!owner.m_application || owner.m_stopRequested.load()) return false;
-    const QString tempFolder = GetTempFolder();
-    if (tempFolder.isEmpty()) return false;
+    if (!owner.m_application)
+        return Failure::logOnly(QStringLiteral("The Publisher server is not running."));
+    if (owner.m_stopRequested.load())
+        return Failure::logOnly(QStringLiteral("Stopped."));
+    const QString tempFolder = TempFolder();
+    if (tempFolder.isEmpty())
+        return Failure::logOnly(QStringLiteral("There is no private temporary folder."));
     const QString printFile = tempFolder + QStringLiteral("temp0001.ps");
 
     // A file left by an earlier run could pass for this document's.
@@ -145,45 +179,27 @@ bool ConvertDocument(const QString &source, const QString &output, ConversionOwn
     std::filesystem::remove(nativePrintFile, ec);
     if (std::filesystem::exists(std::filesystem::symlink_status(nativePrintFile))) {
         qCInfo(lcEngine) << "cannot remove the old print file" << printFile;
-        owner.m_failure = QStringLiteral("Cannot remove the old print file %1.").arg(printFile);
-        return false;
+        return Failure::logOnly(QStringLiteral("Cannot remove the old print file %1.").arg(printFile));
     }
 
     const QString target = OutputTarget(output);
     const QString temporary = CreateTemporaryOutput(target);
     if (temporary.isEmpty()) {
         qCInfo(lcEngine) << "cannot create a file beside" << target;
-        owner.m_failure = QStringLiteral("Cannot create a file in the folder of %1.").arg(target);
-        return false;
+        return Failure::logOnly(QStringLiteral("Cannot create a file in the folder of %1.").arg(target));
     }
 
     // Ghostscript starts up while the server prints, and reads the print
     // file once it is complete.
-    CAPI binding;
-    binding.SetStopFlag(&owner.m_stopRequested);
-    PdfWriteRun pdfWrite(binding);
-    auto fail = [&](const QString &why) {
-        if (owner.m_failure.isEmpty()) owner.m_failure = why;
-        return false;
-    };
-    bool converted = binding.IsReady() ? pdfWrite.Start(printFile, temporary) ||
-                                             fail(QStringLiteral("Ghostscript cannot run with these PDF options."))
-                                       : fail(QStringLiteral("Ghostscript could not be started."));
-    converted = converted && PrintThroughServer(source, printFile, owner);
-    if (converted) {
-        engine::TraceStage("wait");
-        converted = engine::WaitForPrintFile(printFile, engine::PrintWaitTimeout(), &owner.m_stopRequested) ||
-                    fail(QStringLiteral("The printed document did not arrive in time."));
-    }
-    if (converted) {
-        engine::TraceStage("ghostscript");
-        converted = (pdfWrite.Finish() && !owner.m_stopRequested.load()) ||
-                    fail(QStringLiteral("Ghostscript could not make the PDF."));
-    }
-    if (owner.m_stopRequested.load()) owner.m_failure = QStringLiteral("Stopped.");
+    GhostscriptInstance gs;
+    gs.SetStopFlag(&owner.m_stopRequested);
+    PdfWriteRun pdfWrite(gs);
+    Result<void> converted = PrintAndMakePdf(source, printFile, temporary, gs, pdfWrite, owner);
+    if (owner.m_stopRequested.load())
+        converted = Failure::logOnly(QStringLiteral("Stopped."));
     pdfWrite.Abandon();
     if (converted)
-        converted = ReplaceOutput(temporary, target, owner.m_failure);
+        converted = ReplaceOutput(temporary, target);
     else
         QFile::remove(temporary);
     QFile::remove(printFile);

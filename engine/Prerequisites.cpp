@@ -1,27 +1,22 @@
 #include "engine/Prerequisites.h"
 
+#include "base/ProductNames.h"
 #include "engine/Conversion.h"
 #include "engine/EngineLog.h"
 #include "engine/PublisherCalls.h"
 #include "engine/Trace.h"
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptLocate.h"
 #include "platform/Printers.h"
-#include "platform/Prompts.h"
 #include "platform/Registry.h"
-#include "support/ShellHelpers.h"
-
-#include <atomic>
 
 namespace engine {
 
 namespace {
 
-const QString kSettingsKey = QStringLiteral("Software\\Corvanta\\vellumkit");
-std::atomic<WebAddressOpener> webOpener{&OpenWebAddress};
-
 QString machineText(const QString &name, const QString &fallback)
 {
-    auto v = platform::registry().read(platform::RegRoot::LocalMachine, kSettingsKey, name);
+    auto v = platform::registry().read(platform::RegRoot::LocalMachine, QString::fromLatin1(names::kMachineSettingsKey),
+                                       name);
     return v && v->type == platform::RegType::Text && !v->text.isEmpty() ? v->text : fallback;
 }
 
@@ -38,11 +33,6 @@ QString DriverDownloadAddress()
                        QStringLiteral("https://www.corvanta.com/quillset/download"));
 }
 
-WebAddressOpener SetWebAddressOpener(WebAddressOpener opener)
-{
-    return webOpener.exchange(opener ? opener : &OpenWebAddress);
-}
-
 } // namespace engine
 
 bool IsPrinterInstalled(const QString &name)
@@ -53,47 +43,41 @@ bool IsPrinterInstalled(const QString &name)
     return false;
 }
 
-bool CheckPrerequisites(ConversionOwner &owner)
+std::optional<Prerequisite> MissingPrerequisite()
 {
-    QString dllPath, libPath;
-    if (!LocateGhostscript(dllPath, libPath)) {
-        const auto answer = platform::prompts().show(
-            {QStringLiteral("In order to complete the conversion, please install the Quillset Driver. \n"
-                            "If you have not download it, you can download it free from ") +
-                 engine::DriverMakerAddress() + QStringLiteral(". \nDo you want to download it now?"),
-             QStringLiteral("No Quillset Driver found"), platform::PromptIcon::Information,
-             platform::PromptButtons::YesNo});
-        if (answer == platform::PromptAnswer::Yes) engine::webOpener.load()(engine::DriverDownloadAddress());
-        return false;
+    if (!LocateGhostscript()) {
+        qCInfo(lcEngine) << "no Ghostscript found";
+        return Prerequisite::Ghostscript;
     }
-    if (!IsPrinterInstalled(QStringLiteral("Inkwell"))) {
-        platform::prompts().show(
-            {QStringLiteral("You still have not installed a virtual printer, you need reinstall the program!"),
-             QStringLiteral("Tessaline"), platform::PromptIcon::Information, platform::PromptButtons::Ok});
-        return false;
+    if (!IsPrinterInstalled(QString::fromLatin1(names::kPrinter))) {
+        qCInfo(lcEngine) << "the virtual printer is not installed";
+        return Prerequisite::VirtualPrinter;
     }
-    // Nothing to initialise per thread here: the server is a child process.
-    engine::TraceStage("server");
-    platform::DispatchError error;
-    owner.m_application =
-        platform::CreateObject(QStringLiteral("Publisher.Application"), &error, &owner.m_stopRequested);
-    engine::TraceStage("ready");
-    if (!owner.m_application) {
-        qCInfo(lcEngine) << "Publisher server not started:" << error.description;
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
-void QuitServer(ConversionOwner &owner)
+Result<void> StartServer(ConversionOwner &owner)
+{
+    // Nothing to initialise per thread here: the server is a child process.
+    engine::TraceStage("server");
+    auto application = platform::CreateObject(QString::fromLatin1(names::kPublisherProgId), &owner.m_stopRequested);
+    engine::TraceStage("ready");
+    if (!application) {
+        qCInfo(lcEngine) << "Publisher server not started:" << application.error().description;
+        return Failure::logOnly(application.error().description);
+    }
+    owner.m_application = std::move(*application);
+    return {};
+}
+
+void ShutDownServer(ConversionOwner &owner)
 {
     // The document and pages go first, while the server still answers.
     owner.m_pages.reset();
     owner.m_document.reset();
     if (owner.m_application) {
-        platform::DispatchError error;
-        if (!publisher::QuitServer(*owner.m_application, &error))
-            qCInfo(lcEngine) << "QuitServer failed:" << error.description;
+        if (auto quit = publisher::QuitServer(*owner.m_application); !quit)
+            qCInfo(lcEngine) << "QuitServer failed:" << quit.error().description;
     }
     // Dropping the last reference closes the pipes and reaps the process.
     owner.m_application.reset();

@@ -1,24 +1,25 @@
 #include "engine/PrintWait.h"
-#include "engine/Conversion.h"
 
-#include "platform/automation/FileLocks.h"
+#include "platform/FileLocks.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace engine {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::milliseconds kPeriod{1000};
 // A stop request is noticed within this time.
 constexpr std::chrono::milliseconds kSlice{100};
 
-std::atomic<std::chrono::milliseconds::rep> waitTimeout{kDefaultPrintWait.count()};
+std::mutex waitMutex;
+PrintWait currentWait;
 
 // Lets the thread's own events run (the window in command-line mode, the
 // worker's messages in a batch) while time passes.
@@ -35,18 +36,19 @@ void pause(std::chrono::milliseconds duration)
 
 } // namespace
 
-std::chrono::milliseconds SetPrintWaitTimeout(std::chrono::milliseconds timeout)
+PrintWait SetPrintWait(const PrintWait &wait)
 {
-    return std::chrono::milliseconds(waitTimeout.exchange(timeout.count()));
+    std::lock_guard lock(waitMutex);
+    return std::exchange(currentWait, wait);
 }
 
-std::chrono::milliseconds PrintWaitTimeout()
+PrintWait CurrentPrintWait()
 {
-    return std::chrono::milliseconds(waitTimeout.load());
+    std::lock_guard lock(waitMutex);
+    return currentWait;
 }
 
-bool WaitForPrintFile(const QString &path, std::chrono::milliseconds timeout,
-                      const std::atomic<bool> *stop)
+bool WaitForPrintFile(const QString &path, const PrintWait &wait, const std::atomic<bool> *stop)
 {
     const auto begin = Clock::now();
     auto nextCheck = begin;
@@ -55,8 +57,8 @@ bool WaitForPrintFile(const QString &path, std::chrono::milliseconds timeout,
         const auto now = Clock::now();
         if (now >= nextCheck) {
             if (platform::FileIsComplete(path)) return true;
-            if (now - begin >= timeout) return false;
-            nextCheck += kPeriod;
+            if (now - begin >= wait.timeout) return false;
+            nextCheck += wait.period;
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextCheck - Clock::now());
         pause(std::clamp(left, std::chrono::milliseconds(1), kSlice));
@@ -64,8 +66,3 @@ bool WaitForPrintFile(const QString &path, std::chrono::milliseconds timeout,
 }
 
 } // namespace engine
-
-bool WaitForPrintFile(const QString &path)
-{
-    return engine::WaitForPrintFile(path, engine::PrintWaitTimeout(), nullptr);
-}

@@ -1,100 +1,96 @@
 #include "engine/PublisherCalls.h"
 
+#include "base/ProductNames.h"
+
 namespace publisher {
 
+using platform::DispatchError;
 using platform::InvokeKind;
 using platform::Variant;
 
 namespace {
 
-bool wrongType(DispatchError *error, const char *what)
+DispatchError wrongType(const char *what)
 {
-    if (error) {
-        *error = {};
-        error->hresult = static_cast<int32_t>(0x80020005u); // DISP_E_TYPEMISMATCH
-        error->source = QStringLiteral("tessal");
-        error->description = QStringLiteral("The server answered %1 with a value of the wrong type.")
-                                 .arg(QLatin1String(what));
-    }
-    return false;
+    DispatchError error;
+    error.hresult = static_cast<int32_t>(0x80020005u); // DISP_E_TYPEMISMATCH
+    error.source = QString::fromLatin1(names::kProgram);
+    error.description = QStringLiteral("The server answered %1 with a value of the wrong type.").arg(QLatin1String(what));
+    return error;
 }
 
-bool getObject(Dispatch &on, int32_t id, std::shared_ptr<Dispatch> &out, DispatchError *error,
-               const char *what)
+DispatchResult<std::shared_ptr<Dispatch>> getObject(Dispatch &on, int32_t id, const char *what)
 {
-    Variant v;
-    if (!on.Invoke(id, InvokeKind::PropertyGet, {}, &v, error)) return false;
-    if (v.type != Variant::Type::Object || !v.object) return wrongType(error, what);
-    out = std::move(v.object);
-    return true;
+    DispatchResult<Variant> v = on.Invoke(id, InvokeKind::PropertyGet, {});
+    if (!v) return v.error();
+    if (v->type != Variant::Type::Object || !v->object) return wrongType(what);
+    return std::move(v->object);
+}
+
+DispatchResult<void> call(Dispatch &on, int32_t id, InvokeKind kind, const std::vector<Variant> &args)
+{
+    DispatchResult<Variant> v = on.Invoke(id, kind, args);
+    if (!v) return v.error();
+    return {};
 }
 
 } // namespace
 
-bool OpenDoc(Dispatch &application, const QString &path, std::shared_ptr<Dispatch> &opened,
-             DispatchError *error)
+DispatchResult<std::shared_ptr<Dispatch>> OpenDoc(Dispatch &application, const QString &path)
 {
-    Variant v;
-    if (!application.Invoke(dispid::OpenDoc, InvokeKind::Method,
-                            {Variant::fromText(path), Variant::fromBool(true), Variant::fromBool(false),
-                             Variant::fromInt(3)},
-                            &v, error))
-        return false;
-    opened = v.object; // not used, but kept until the document is done with
-    return true;
+    DispatchResult<Variant> v = application.Invoke(
+        dispid::OpenDoc, InvokeKind::Method,
+        {Variant::fromText(path), Variant::fromBool(true), Variant::fromBool(false), Variant::fromInt(3)});
+    if (!v) return v.error();
+    return std::move(v->object); // not used, but kept until the document is done with
 }
 
-bool ActiveDoc(Dispatch &application, std::shared_ptr<Dispatch> &document, DispatchError *error)
+DispatchResult<std::shared_ptr<Dispatch>> ActiveDoc(Dispatch &application)
 {
-    return getObject(application, dispid::ActiveDoc, document, error, "ActiveDoc");
+    return getObject(application, dispid::ActiveDoc, "ActiveDoc");
 }
 
-bool GetDocPrinter(Dispatch &document, QString &printer, DispatchError *error)
+DispatchResult<QString> GetDocPrinter(Dispatch &document)
 {
-    Variant v;
-    if (!document.Invoke(dispid::DocPrinter, InvokeKind::PropertyGet, {}, &v, error)) return false;
-    if (v.type != Variant::Type::BStr) return wrongType(error, "DocPrinter");
-    printer = v.str;
-    return true;
+    DispatchResult<Variant> v = document.Invoke(dispid::DocPrinter, InvokeKind::PropertyGet, {});
+    if (!v) return v.error();
+    if (v->type != Variant::Type::BStr) return wrongType("DocPrinter");
+    return v->str;
 }
 
-bool SetDocPrinter(Dispatch &document, const QString &printer, DispatchError *error)
+DispatchResult<void> SetDocPrinter(Dispatch &document, const QString &printer)
 {
-    return document.Invoke(dispid::DocPrinter, InvokeKind::PropertyPut, {Variant::fromText(printer)},
-                           nullptr, error);
+    return call(document, dispid::DocPrinter, InvokeKind::PropertyPut, {Variant::fromText(printer)});
 }
 
-bool DocPages(Dispatch &document, std::shared_ptr<Dispatch> &pages, DispatchError *error)
+DispatchResult<std::shared_ptr<Dispatch>> DocPages(Dispatch &document)
 {
-    return getObject(document, dispid::DocPages, pages, error, "DocPages");
+    return getObject(document, dispid::DocPages, "DocPages");
 }
 
-bool PageCount(Dispatch &pages, int32_t &count, DispatchError *error)
+DispatchResult<int32_t> PageCount(Dispatch &pages)
 {
-    Variant v;
-    if (!pages.Invoke(dispid::PageCount, InvokeKind::PropertyGet, {}, &v, error)) return false;
-    if (v.type != Variant::Type::I4) return wrongType(error, "PageCount");
-    count = v.i4;
-    return true;
+    DispatchResult<Variant> v = pages.Invoke(dispid::PageCount, InvokeKind::PropertyGet, {});
+    if (!v) return v.error();
+    if (v->type != Variant::Type::I4) return wrongType("PageCount");
+    return v->i4;
 }
 
-bool PrintRange(Dispatch &document, int32_t first, int32_t last, const QString &file,
-                DispatchError *error)
+DispatchResult<void> PrintRange(Dispatch &document, int32_t first, int32_t last, const QString &file)
 {
-    return document.Invoke(dispid::PrintRange, InvokeKind::Method,
-                           {Variant::fromInt(first), Variant::fromInt(last), Variant::fromText(file),
-                            Variant::fromInt(1), Variant::fromBool(true)},
-                           nullptr, error);
+    return call(document, dispid::PrintRange, InvokeKind::Method,
+                {Variant::fromInt(first), Variant::fromInt(last), Variant::fromText(file), Variant::fromInt(1),
+                 Variant::fromBool(true)});
 }
 
-bool CloseDoc(Dispatch &document, DispatchError *error)
+DispatchResult<void> CloseDoc(Dispatch &document)
 {
-    return document.Invoke(dispid::CloseDoc, InvokeKind::Method, {}, nullptr, error);
+    return call(document, dispid::CloseDoc, InvokeKind::Method, {});
 }
 
-bool QuitServer(Dispatch &application, DispatchError *error)
+DispatchResult<void> QuitServer(Dispatch &application)
 {
-    return application.Invoke(dispid::QuitServer, InvokeKind::Method, {}, nullptr, error);
+    return call(application, dispid::QuitServer, InvokeKind::Method, {});
 }
 
 } // namespace publisher

@@ -1,8 +1,8 @@
 #include "ghostscript/GhostscriptLocate.h"
 
-#include "ghostscript/GhostscriptApi.h"
-#include "ghostscript/GsLog.h"
+#include "ghostscript/GhostscriptLog.h"
 #include "platform/Registry.h"
+#include "platform/SharedLibrary.h"
 #include "support/ShellHelpers.h"
 
 #include <QFile>
@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
-
-#include <dlfcn.h>
-#include <link.h>
 
 namespace gslocate {
 
@@ -105,19 +102,17 @@ int VersionNumber(const QString &name)
     return value;
 }
 
-bool FromSettingsFile(QString &dllPath, QString &libPath)
+std::optional<GhostscriptLocation> FromSettingsFile()
 {
-    const QString ini = WithTrailingBackslash(GetSystemFolder()) + QStringLiteral("quillset.ini");
+    const QString ini = WithTrailingSeparator(SystemFolder()) + QStringLiteral("quillset.ini");
     const QString section = QStringLiteral("QUILLSETDriver");
     const QString dll = ReadProfileString(ini, section, QStringLiteral("DLL"));
     if (dll.isEmpty() || !QFileInfo(dll).isFile())
-        return false;
-    libPath = ReadProfileString(ini, section, QStringLiteral("LIB"));
-    dllPath = dll;
-    return true;
+        return std::nullopt;
+    return GhostscriptLocation{dll, ReadProfileString(ini, section, QStringLiteral("LIB"))};
 }
 
-bool FromRegistry(QString &dllPath, QString &libPath)
+std::optional<GhostscriptLocation> FromRegistry()
 {
     platform::RegistryStore &store = platform::registry();
     int best = -1;
@@ -130,36 +125,24 @@ bool FromRegistry(QString &dllPath, QString &libPath)
         }
     }
     if (!anySubkey || best < 550)
-        return false;
+        return std::nullopt;
     const QString version = QString::asprintf("%d.%02d", best / 100, best % 100);
     const std::optional<QString> dll = ReadVersionValue(version, QStringLiteral("GS_DLL"));
     if (!dll)
-        return false;
+        return std::nullopt;
     const std::optional<QString> lib = ReadVersionValue(version, QStringLiteral("GS_LIB"));
     if (!lib)
-        return false;
-    dllPath = *dll;
-    libPath = *lib;
-    return true;
+        return std::nullopt;
+    return GhostscriptLocation{*dll, *lib};
 }
 
-bool FromSystemLoader(const QStringList &names, QString &dllPath, QString &libPath)
+std::optional<GhostscriptLocation> FromSystemLoader(const QStringList &names)
 {
     for (const QString &name : names) {
-        void *handle = dlopen(QFile::encodeName(name).constData(), RTLD_LAZY | RTLD_LOCAL);
-        if (!handle)
-            continue;
-        // The full path reads better in logs than the loader name.
-        QString found = name;
-        link_map *map = nullptr;
-        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name)
-            found = QFile::decodeName(map->l_name);
-        dlclose(handle);
-        dllPath = found;
-        libPath.clear();
-        return true;
+        if (std::optional<QString> found = platform::FindSystemLibrary(name))
+            return GhostscriptLocation{*found, QString()};
     }
-    return false;
+    return std::nullopt;
 }
 
 QStringList SystemLibraryNames()
@@ -176,11 +159,16 @@ QStringList SetSystemLibraryNames(const QStringList &names)
 
 } // namespace gslocate
 
-bool LocateGhostscript(QString &dllPath, QString &libPath)
+std::optional<GhostscriptLocation> LocateGhostscript()
 {
-    bool found = gslocate::FromSettingsFile(dllPath, libPath) || gslocate::FromRegistry(dllPath, libPath)
-        || gslocate::FromSystemLoader(gslocate::SystemLibraryNames(), dllPath, libPath);
+    std::optional<GhostscriptLocation> found = gslocate::FromSettingsFile();
+    if (!found)
+        found = gslocate::FromRegistry();
+    if (!found)
+        found = gslocate::FromSystemLoader(gslocate::SystemLibraryNames());
     if (found)
-        qCDebug(lcGs) << "Ghostscript at" << dllPath << "resources" << libPath;
+        qCDebug(lcGs) << "Ghostscript at" << found->libraryPath << "resources" << found->resourcePath;
+    else
+        qCDebug(lcGs) << "no Ghostscript found";
     return found;
 }

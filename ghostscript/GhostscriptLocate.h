@@ -3,20 +3,34 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+// Where the interpreter library is.
+struct GhostscriptLocation {
+    // Full path (or loader name) of the interpreter library.
+    QString libraryPath;
+    // The interpreter's resource search path; may be empty.
+    QString resourcePath;
+};
+
+// Tries quillset.ini in the system folder, then the Ghostscript registry
+// families, then the library the system installed; nullopt when none has it.
+std::optional<GhostscriptLocation> LocateGhostscript();
+
 // The steps of LocateGhostscript, each usable on its own.
 namespace gslocate {
 
-// quillset.ini in the system folder, section "QUILLSETDriver": true when its
-// "DLL" names an existing file; then `libPath` is its "LIB".
-bool FromSettingsFile(QString &dllPath, QString &libPath);
+// quillset.ini in the system folder, section "QUILLSETDriver": found when its
+// "DLL" names an existing file; the resource path is its "LIB".
+std::optional<GhostscriptLocation> FromSettingsFile();
 
 // The newest version (5.50 or later) under the Ghostscript registry families,
 // with its "GS_DLL" and "GS_LIB" values.
-bool FromRegistry(QString &dllPath, QString &libPath);
+std::optional<GhostscriptLocation> FromRegistry();
 
-// The first of `names` that the dynamic loader finds; `libPath` is emptied,
-// since such a library knows its own resources.
-bool FromSystemLoader(const QStringList &names, QString &dllPath, QString &libPath);
+// The first of `names` that the dynamic loader finds, without a resource
+// path: such a library knows its own resources.
+std::optional<GhostscriptLocation> FromSystemLoader(const QStringList &names);
 
 // The version number of a registry subkey name ("9.05" gives 905), or -1
 // when the name is not a version.

@@ -1,4 +1,4 @@
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 #include "options/ConversionOptions.h"
 #include "options/OptionLists.h"
@@ -36,7 +36,7 @@ struct ImageBlock {
     const char *jpegDict; // "ColorImageDict" or "GrayImageDict"
 };
 
-void AddResampleSwitches(CAPI &b, const QString &kind, int32_t resample, int32_t method, int32_t resolution)
+void AddResampleSwitches(GhostscriptInstance &b, const QString &kind, int32_t resample, int32_t method, int32_t resolution)
 {
     if (!resample) {
         b.AddArgument(QStringLiteral("-dDownsample%1Images=false").arg(kind));
@@ -49,7 +49,7 @@ void AddResampleSwitches(CAPI &b, const QString &kind, int32_t resample, int32_t
         b.AddArgument(QStringLiteral("-d%1ImageResolution=%2").arg(kind).arg(*dpi));
 }
 
-void AddImageBlock(CAPI &b, const ImageBlock &blk)
+void AddImageBlock(GhostscriptInstance &b, const ImageBlock &blk)
 {
     const QString kind = QLatin1String(blk.kind);
     if (!blk.compress) {
@@ -58,10 +58,10 @@ void AddImageBlock(CAPI &b, const ImageBlock &blk)
     }
     b.AddArgument(QStringLiteral("-dEncode%1Images=true").arg(kind));
     if (blk.type == 0) {
-        b.AddArgument(QStringLiteral("-dAutoFilter%1Images=%2").arg(kind, CAPI::BoolText(1)));
+        b.AddArgument(QStringLiteral("-dAutoFilter%1Images=%2").arg(kind, GhostscriptInstance::BoolText(1)));
         return;
     }
-    b.AddArgument(QStringLiteral("-dAutoFilter%1Images=%2").arg(kind, CAPI::BoolText(0)));
+    b.AddArgument(QStringLiteral("-dAutoFilter%1Images=%2").arg(kind, GhostscriptInstance::BoolText(0)));
     AddResampleSwitches(b, kind, blk.resample, blk.method, blk.resolution);
     if (const JpegQuality *q = blk.type >= 1 ? lists::at(jpegQualities, blk.type - 1) : nullptr) {
         b.AddArgument(QStringLiteral("-d%1ImageFilter=/DCTEncode").arg(kind));
@@ -76,21 +76,21 @@ void AddImageBlock(CAPI &b, const ImageBlock &blk)
 
 } // namespace
 
-void AddColorImageSwitches(CAPI &binding)
+void AddColorImageSwitches(GhostscriptInstance &binding)
 {
     const ConversionOptions &o = Options();
     AddImageBlock(binding, {o.bColorImageCompress, o.nColorImageCompressType, o.bColorImageResample,
                             o.nColorImageResample, o.nColorImageResution, "Color", "ColorImageDict"});
 }
 
-void AddGrayImageSwitches(CAPI &binding)
+void AddGrayImageSwitches(GhostscriptInstance &binding)
 {
     const ConversionOptions &o = Options();
     AddImageBlock(binding, {o.bGreyImageCompress, o.nGreyImageCompressType, o.bGreyImageResample,
                             o.nGreyImageResample, o.nGreyImageResution, "Gray", "GrayImageDict"});
 }
 
-void AddMonoImageSwitches(CAPI &binding)
+void AddMonoImageSwitches(GhostscriptInstance &binding)
 {
     const ConversionOptions &o = Options();
     if (!o.bMonoImageCompress) {

@@ -1,7 +1,7 @@
 #include "ghostscript/PdfWrite.h"
 
-#include "ghostscript/GhostscriptApi.h"
-#include "ghostscript/GsLog.h"
+#include "ghostscript/GhostscriptInstance.h"
+#include "ghostscript/GhostscriptLog.h"
 #include "options/ConversionOptions.h"
 #include "options/OptionLists.h"
 #include "support/ShellHelpers.h"
@@ -19,17 +19,18 @@ constexpr std::array<const char *, 3> autoRotations = {"/None", "/All", "/PageBy
 
 // The library's resource path, or the system folder's lib and fonts folders
 // when the location gave none.
-QString IncludeSwitch(const CAPI &binding)
+QString IncludeSwitch(const GhostscriptInstance &binding)
 {
-    if (!binding.LibPath.isEmpty())
-        return QStringLiteral("-I%1").arg(binding.LibPath);
-    const QString system = WithTrailingBackslash(GetSystemFolder());
+    const QString &resources = binding.Library().location.resourcePath;
+    if (!resources.isEmpty())
+        return QStringLiteral("-I%1").arg(resources);
+    const QString system = WithTrailingSeparator(SystemFolder());
     const QString sep = QDir::separator();
     return QStringLiteral("-I%1lib%2%3%1fonts%2").arg(system, sep, QString(QDir::listSeparator()));
 }
 
 // Steps 9 to 33: the general options, then the output file.
-void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
+void AddGeneralSwitches(GhostscriptInstance &b, const QString &pdfPath)
 {
     const ConversionOptions &o = Options();
     // Positions outside their lists come from hand-edited settings; the
@@ -46,12 +47,12 @@ void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
     }
     if (const auto *rotate = lists::at(autoRotations, o.nAutoRotatePage))
         b.AddArgument(QStringLiteral("-dAutoRotatePages=%1").arg(QLatin1String(*rotate)));
-    b.AddArgument(QStringLiteral("-dCompressPages=%1").arg(CAPI::BoolText(o.bCompressText)));
-    b.AddArgument(QStringLiteral("-dEmbedAllFonts=%1").arg(CAPI::BoolText(o.bEmbedAllFont)));
-    b.AddArgument(QStringLiteral("-dSubsetFonts=%1").arg(CAPI::BoolText(o.bEmbedPercentFont)));
+    b.AddArgument(QStringLiteral("-dCompressPages=%1").arg(GhostscriptInstance::BoolText(o.bCompressText)));
+    b.AddArgument(QStringLiteral("-dEmbedAllFonts=%1").arg(GhostscriptInstance::BoolText(o.bEmbedAllFont)));
+    b.AddArgument(QStringLiteral("-dSubsetFonts=%1").arg(GhostscriptInstance::BoolText(o.bEmbedPercentFont)));
     const int32_t percent = o.nPercentFont < 0 || o.nPercentFont > 100 ? 100 : o.nPercentFont;
     b.AddArgument(QStringLiteral("-dMaxSubsetPct=%1").arg(percent));
-    b.AddArgument(QStringLiteral("-dConvertCMYKImagesToRGB=%1").arg(CAPI::BoolText(o.bColorsCMYKToRGB)));
+    b.AddArgument(QStringLiteral("-dConvertCMYKImagesToRGB=%1").arg(GhostscriptInstance::BoolText(o.bColorsCMYKToRGB)));
     b.AddArgument(QStringLiteral("-dUCRandBGInfo=/Preserve"));
     b.AddArgument(QStringLiteral("-dUseFlateCompression=true"));
     b.AddArgument(QStringLiteral("-dParseDSCCommentsForDocInfo=true"));
@@ -64,7 +65,7 @@ void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
     b.AddArgument(QStringLiteral("-dASCII85EncodePages=false"));
     b.AddArgument(QStringLiteral("-dTransferFunctionInfo=%1")
                       .arg(o.bColorsPreserveTransfer ? QLatin1String("/Preserve") : QLatin1String("/Remove")));
-    b.AddArgument(QStringLiteral("-dPreserveHalftoneInfo=%1").arg(CAPI::BoolText(o.bColorsPreserveHalftone)));
+    b.AddArgument(QStringLiteral("-dPreserveHalftoneInfo=%1").arg(GhostscriptInstance::BoolText(o.bColorsPreserveHalftone)));
     b.AddArgument(QStringLiteral("-dOptimize=true"));
     b.AddArgument(QStringLiteral("-dDetectBlends=true"));
     b.AddArgument(QStringLiteral("-q"));
@@ -76,11 +77,11 @@ void AddGeneralSwitches(CAPI &b, const QString &pdfPath)
 
 } // namespace
 
-bool BuildPdfWriteArguments(const QString &psPath, CAPI &b, const QString &pdfPath)
+Result<void> BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &b, const QString &pdfPath)
 {
     b.ClearArguments();
     if (psPath.isEmpty() || pdfPath.isEmpty())
-        return false;
+        return Failure::logOnly(QStringLiteral("No PostScript or PDF path was given."));
     // Entry 0 stands where the program name goes; the interpreter skips it.
     b.AddArgument(QStringLiteral("-q"));
     b.AddArgument(QStringLiteral("-dNOPAUSE"));
@@ -88,9 +89,9 @@ bool BuildPdfWriteArguments(const QString &psPath, CAPI &b, const QString &pdfPa
     b.AddArgument(QStringLiteral("-dBATCH"));
     b.AddArgument(QStringLiteral("-sDEVICE=pdfwrite"));
     b.AddArgument(QStringLiteral("-dPDFSETTINGS=/printer"));
-    if (!AddSecuritySwitches(b)) {
+    if (Result<void> security = AddSecuritySwitches(b); !security) {
         b.ClearArguments();
-        return false;
+        return security;
     }
     b.AddArgument(IncludeSwitch(b));
     AddGeneralSwitches(b, pdfPath);
@@ -105,55 +106,58 @@ bool BuildPdfWriteArguments(const QString &psPath, CAPI &b, const QString &pdfPa
     // A run that can be stopped reads its input through the binding's
     // standard input, which refuses to go on once the stop flag is set.
     b.AddArgument(b.HasStopFlag() ? QStringLiteral("-_") : psPath);
-    return true;
+    return {};
 }
 
 namespace {
 
 // Builds the arguments and checks that they may run. The lists are left
 // empty when they may not.
-bool PrepareRun(const QString &psPath, CAPI &binding, const QString &pdfPath)
+Result<void> PrepareRun(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
 {
-    const bool built = BuildPdfWriteArguments(psPath, binding, pdfPath);
+    Result<void> built = BuildPdfWriteArguments(psPath, binding, pdfPath);
     if (!built || !binding.IsReady()) {
         binding.ClearArguments();
-        return false;
+        return built ? binding.Status() : built;
     }
     // A path or password with characters the narrow encoding lacks would
     // name another file or lock the document with another password.
     if (binding.LostCharacters()) {
         qCWarning(lcGs) << "an argument cannot be represented in the locale's encoding; not converted";
         binding.ClearArguments();
-        return false;
+        return Failure::logOnly(QStringLiteral("An argument cannot be represented in the locale's encoding."));
     }
-    return true;
+    return {};
 }
 
 // Ends the interpreter, which writes the end of the PDF, then judges the
 // run by both codes and what it left at `pdfPath`.
-bool RunWrotePdf(int code, CAPI &binding, const QString &pdfPath)
+Result<void> RunWrotePdf(int code, GhostscriptInstance &binding, const QString &pdfPath)
 {
     const int exitCode = binding.Exit();
-    const bool ran = (code == 0 || code == CAPI::QuitCode) && exitCode == 0;
+    const bool ran = (code == 0 || code == GhostscriptInstance::QuitCode) && exitCode == 0;
     const QFileInfo output(pdfPath);
     if (ran && output.isFile() && output.size() > 0)
-        return true;
+        return {};
     // A failed or stopped run leaves a fragment of the document, a refused
     // one an empty file; neither may pass for a PDF.
     if (output.exists() && !output.isDir())
         QFile::remove(pdfPath);
-    return false;
+    qCInfo(lcGs) << "pdfwrite failed: codes" << code << exitCode;
+    return Failure::logOnly(QStringLiteral("The interpreter ended with %1 and %2 and wrote no PDF.")
+                                .arg(code)
+                                .arg(exitCode));
 }
 
 } // namespace
 
-bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath)
+Result<void> RunPdfWrite(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath)
 {
-    if (!PrepareRun(psPath, binding, pdfPath))
-        return false;
+    if (Result<void> prepared = PrepareRun(psPath, binding, pdfPath); !prepared)
+        return prepared;
     if (binding.HasStopFlag() && !binding.StreamInputFrom(psPath)) {
         binding.ClearArguments();
-        return false;
+        return Failure::logOnly(QStringLiteral("Cannot read %1.").arg(psPath));
     }
     const int code = binding.Run();
     binding.ClearArguments();
@@ -165,23 +169,25 @@ PdfWriteRun::~PdfWriteRun()
     Abandon();
 }
 
-bool PdfWriteRun::Start(const QString &psPath, const QString &pdfPath)
+Result<void> PdfWriteRun::Start(const QString &psPath, const QString &pdfPath)
 {
     // The input reaches a waiting run through the binding's standard input,
     // which only a binding with a stop flag reads.
-    if (m_thread.joinable() || !m_binding.HasStopFlag() || !PrepareRun(psPath, m_binding, pdfPath))
-        return false;
+    if (m_thread.joinable() || !m_binding.HasStopFlag())
+        return Failure::logOnly(QStringLiteral("An early start needs a stop flag and no run in progress."));
+    if (Result<void> prepared = PrepareRun(psPath, m_binding, pdfPath); !prepared)
+        return prepared;
     m_psPath = psPath;
     m_pdfPath = pdfPath;
     m_binding.AwaitInput();
     m_thread = std::thread([this] { m_code = m_binding.Run(); });
-    return true;
+    return {};
 }
 
-bool PdfWriteRun::Finish()
+Result<void> PdfWriteRun::Finish()
 {
     if (!m_thread.joinable())
-        return false;
+        return Failure::logOnly(QStringLiteral("No run was started."));
     m_binding.ProvideInput(m_psPath);
     m_thread.join();
     m_binding.ClearArguments();

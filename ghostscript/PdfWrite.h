@@ -1,17 +1,19 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <thread>
 
-class CAPI;
+class GhostscriptInstance;
 
 // Runs pdfwrite once over `psPath` into `pdfPath` with the arguments built
 // from the current options, and ends the interpreter, which completes the
-// PDF; the binding is spent afterwards. True when a non-empty PDF was
+// PDF; the binding is spent afterwards. Succeeds when a non-empty PDF was
 // written; a failed run's partial file is removed.
-bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath);
+Result<void> RunPdfWrite(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath);
 
 // A pdfwrite run that starts before its input exists. Starting the
 // interpreter (its initialisation files, the device, the settings) takes
@@ -20,26 +22,26 @@ bool RunPdfWrite(const QString &psPath, CAPI &binding, const QString &pdfPath);
 class PdfWriteRun {
 public:
     // `binding` must have its stop flag set and outlive this run.
-    explicit PdfWriteRun(CAPI &binding) : m_binding(binding) {}
+    explicit PdfWriteRun(GhostscriptInstance &binding) : m_binding(binding) {}
     // Abandons a run that was started and not finished, and waits for it.
     ~PdfWriteRun();
     PdfWriteRun(const PdfWriteRun &) = delete;
     PdfWriteRun &operator=(const PdfWriteRun &) = delete;
 
-    // Builds the arguments for `psPath` into `pdfPath` (the user is told
-    // when the options cannot be produced) and starts the interpreter on a
-    // thread of its own, where it waits for the input. False when it could
-    // not start; nothing then runs.
-    bool Start(const QString &psPath, const QString &pdfPath);
-    // Hands over the complete print file and waits for the run. True when a
-    // non-empty PDF was written.
-    bool Finish();
+    // Builds the arguments for `psPath` into `pdfPath` and starts the
+    // interpreter on a thread of its own, where it waits for the input. Fails
+    // (nothing then runs) when it could not start, or when the options cannot
+    // be produced (the failure then tells the user why).
+    Result<void> Start(const QString &psPath, const QString &pdfPath);
+    // Hands over the complete print file and waits for the run. Succeeds
+    // when a non-empty PDF was written.
+    Result<void> Finish();
     // Ends a started run without input (the print failed or was stopped);
     // any partial PDF is removed.
     void Abandon();
 
 private:
-    CAPI &m_binding;
+    GhostscriptInstance &m_binding;
     QString m_psPath;
     QString m_pdfPath;
     std::thread m_thread;
@@ -47,15 +49,16 @@ private:
 };
 
 // Fills the binding's switch list with the whole argument vector of such a
-// run, without running it. False when nothing may be run: an empty path, or
-// options that ask for encryption that cannot be produced (the user was told).
-bool BuildPdfWriteArguments(const QString &psPath, CAPI &binding, const QString &pdfPath);
+// run, without running it. Fails when nothing may be run: an empty path, or
+// options that ask for encryption that cannot be produced (the failure tells
+// the user why).
+Result<void> BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &binding, const QString &pdfPath);
 
 // The option blocks of the argument vector.
-void AddColorImageSwitches(CAPI &binding);
-void AddGrayImageSwitches(CAPI &binding);
-void AddMonoImageSwitches(CAPI &binding);
-// False when the options ask for encryption that cannot be produced (the user
-// was told); the run must then not happen.
-bool AddSecuritySwitches(CAPI &binding);
+void AddColorImageSwitches(GhostscriptInstance &binding);
+void AddGrayImageSwitches(GhostscriptInstance &binding);
+void AddMonoImageSwitches(GhostscriptInstance &binding);
+// Fails when the options ask for encryption that cannot be produced (the
+// failure tells the user why); the run must then not happen.
+Result<void> AddSecuritySwitches(GhostscriptInstance &binding);
 int32_t PermissionValue();

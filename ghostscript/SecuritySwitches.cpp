@@ -1,14 +1,12 @@
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 #include "options/ConversionOptions.h"
-#include "platform/Prompts.h"
 
 namespace {
 
-void Tell(const QString &text)
+Failure Refusal(const QString &userText, const char *logText)
 {
-    platform::prompts().show(
-        {text, QStringLiteral("Tessaline"), platform::PromptIcon::Information, platform::PromptButtons::Ok});
+    return {userText, QString::fromLatin1(logText), QString(), platform::PromptIcon::Information};
 }
 
 } // namespace
@@ -40,31 +38,29 @@ int32_t PermissionValue()
     return static_cast<int32_t>(p);
 }
 
-bool AddSecuritySwitches(CAPI &binding)
+Result<void> AddSecuritySwitches(GhostscriptInstance &binding)
 {
     const ConversionOptions &o = Options();
     if (!o.bUseSecurity)
-        return true;
+        return {};
     // Converting without the switches would write an unencrypted PDF that the
     // user believes is protected, so the document is not converted.
-    if (o.strOwnerPassword.isEmpty()) {
-        Tell(QStringLiteral("The owner password can not be empty, pleaset set it in the option dialog."));
-        return false;
-    }
+    if (o.strOwnerPassword.isEmpty())
+        return Refusal(QStringLiteral("The owner password can not be empty, pleaset set it in the option dialog."),
+                       "Encryption is on without an owner password.");
     const bool pdf14 = o.nCompatiblity == 2;
     const bool key40 = o.nLevel == 0;
     // Revision 2 cannot carry a 128-bit key; the interpreter would write an
     // empty file.
-    if (!key40 && !pdf14) {
-        Tell(QStringLiteral("128-bit encryption needs PDF 1.4. Choose \"Adobe Acrobat 5.0 (PDF 1.4)\" or "
-                            "\"Low (40Bit)\" in the options."));
-        return false;
-    }
+    if (!key40 && !pdf14)
+        return Refusal(QStringLiteral("128-bit encryption needs PDF 1.4. Choose \"Adobe Acrobat 5.0 (PDF 1.4)\" or "
+                                      "\"Low (40Bit)\" in the options."),
+                       "A 128-bit key needs PDF 1.4.");
     if (!o.strUserPassword.isEmpty())
         binding.AddArgument(QStringLiteral("-sUserPassword=%1").arg(o.strUserPassword));
     binding.AddArgument(QStringLiteral("-sOwnerPassword=%1").arg(o.strOwnerPassword));
     binding.AddArgument(QStringLiteral("-dPermissions=%1").arg(PermissionValue()));
     binding.AddArgument(pdf14 ? QStringLiteral("-dEncryptionR=3") : QStringLiteral("-dEncryptionR=2"));
     binding.AddArgument(key40 ? QStringLiteral("-dKeyLength=40") : QStringLiteral("-dKeyLength=128"));
-    return true;
+    return {};
 }

@@ -10,36 +10,38 @@
 // against the list's size: a stored index outside its list is kept as is.
 namespace lists {
 
-// A: nCompatiblity
+// The PDF version (nCompatiblity): its label and its level.
 inline constexpr std::array<const char *, 3> compatibilityLabels = {
     "Adobe Acrobat 3.0 (PDF 1.2)", "Adobe Acrobat 4.0 (PDF 1.3)", "Adobe Acrobat 5.0 (PDF 1.4)"};
 inline constexpr std::array<const char *, 3> compatibilityLevels = {"1.2", "1.3", "1.4"};
 
-// B: nAutoRotatePage
+// Page rotation (nAutoRotatePage).
 inline constexpr std::array<const char *, 3> autoRotateLabels = {"None", "All", "Single Page"};
 
-// C: nSolution, dots per inch
+// Resolution of the output in dots per inch (nSolution).
 inline constexpr std::array<int32_t, 6> resolutions = {72, 150, 300, 600, 1200, 1800};
 
-// D: nPreserveOverprintSettings
+// Overprint handling (nPreserveOverprintSettings).
 inline constexpr std::array<const char *, 2> overprintLabels = {"Non-Zero Overprint", "Full Overprint"};
 
-// E: nColorModel
+// Colour model of the output (nColorModel).
 inline constexpr std::array<const char *, 3> colorModelLabels = {
     "Use Color Model Device RGB", "Use Color Model Device CMYK", "Use Color Model Device Grayscale"};
 
-// F: nColorImageCompressType, nGreyImageCompressType
+// Compression of colour and grayscale images (nColorImageCompressType,
+// nGreyImageCompressType).
 inline constexpr std::array<const char *, 7> imageCompressLabels = {
     "Automatic", "JPEG-Maximum", "JPEG-High", "JPEG-Medium", "JPEG-Low", "JPEG-Minimum", "ZIP"};
 inline constexpr int32_t imageCompressZip = 6;
 
-// G: n...ImageResample
+// Downsampling method of images (n...ImageResample).
 inline constexpr std::array<const char *, 2> resampleLabels = {"Downsample", "Average Downsample"};
 
-// H: n...ImageResution, dots per inch (not the same list as C)
+// Resolution that images are downsampled to, in dots per inch
+// (n...ImageResution); not the same list as `resolutions`.
 inline constexpr std::array<int32_t, 6> imageResolutions = {150, 300, 600, 1200, 1800, 2400};
 
-// J: nMonoImageCompressType
+// Compression of monochrome images (nMonoImageCompressType).
 inline constexpr std::array<const char *, 3> monoCompressLabels = {
     "CCITT Fax Compression", "ZIP", "Run-Length-Encoding"};
 

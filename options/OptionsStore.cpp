@@ -1,15 +1,11 @@
 #include "options/OptionsStore.h"
 
+#include "base/ProductNames.h"
+#include "options/OptionsLog.h"
 #include "platform/DataProtection.h"
 #include "platform/Registry.h"
 
-#include <QLoggingCategory>
-
 #include <cstring>
-
-Q_LOGGING_CATEGORY(lcOptions, "tessaline.options", QtWarningMsg)
-
-const char *const kOptionsKey = "Software\\Corvanta\\vellumkit\\Option";
 
 namespace {
 
@@ -20,7 +16,7 @@ using platform::RegValue;
 // Text values are read into a buffer of 400 bytes; anything longer is unreadable.
 constexpr qsizetype kTextBufferBytes = 400;
 
-QString key() { return QString::fromLatin1(kOptionsKey); }
+QString key() { return QString::fromLatin1(names::kOptionsKey); }
 
 // The value as the bytes a Windows registry would hand out, so that a value
 // of another type than expected is read by the same rules there and here.

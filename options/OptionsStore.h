@@ -14,6 +14,3 @@ void SaveOptions(const ConversionOptions &options);
 // The same for the process-wide record Options().
 void LoadOptions();
 void SaveOptions();
-
-// The key, below the current user's root.
-extern const char *const kOptionsKey;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Expected.h"
+
 #include <QString>
 
 #include <atomic>
@@ -37,14 +39,17 @@ struct DispatchError {
     uint32_t helpContext = 0;
 };
 
+// The value of a call, or what the server (or the way to it) reported.
+template <typename T>
+using DispatchResult = Expected<T, DispatchError>;
+
 // An object of an automation server, called by dispatch id.
 class Dispatch {
 public:
     virtual ~Dispatch() = default;
-    // Calls the member. On failure returns false and fills `error` (when given).
-    // `result` (when given) receives the value of a get or a method.
-    virtual bool Invoke(int32_t dispatchId, InvokeKind kind, const std::vector<Variant> &args,
-                        Variant *result = nullptr, DispatchError *error = nullptr) = 0;
+    // Calls the member and returns the value of a get or a method (empty for
+    // a put), or the error of a failed call.
+    virtual DispatchResult<Variant> Invoke(int32_t dispatchId, InvokeKind kind, const std::vector<Variant> &args) = 0;
 };
 
 // How long the client waits for a server before it gives up on it and ends it.
@@ -58,12 +63,10 @@ void setServerLimits(const ServerLimits &limits);
 ServerLimits serverLimits();
 
 // Starts the server registered for `progId` and returns its application
-// object, or nullptr (with `error` filled) when it cannot be started.
-// When `stop` is given and becomes true while a call waits, the call fails
-// and the server is ended. The server ends when the last reference to its
-// objects is dropped.
-std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *error = nullptr,
-                                       const std::atomic<bool> *stop = nullptr);
+// object, or the reason it cannot be started. When `stop` is given and
+// becomes true while a call waits, the call fails and the server is ended.
+// The server ends when the last reference to its objects is dropped.
+DispatchResult<std::shared_ptr<Dispatch>> CreateObject(const QString &progId, const std::atomic<bool> *stop = nullptr);
 
 // Starts the server registered for `progId` now, without waiting for it, so
 // that it starts up while the program does. The next CreateObject of that

@@ -4,9 +4,10 @@
 
 namespace platform {
 
-// Names of the printers installed on this machine: local queues and
-// connections to remote ones, each name once. Empty when the print system
-// cannot be asked.
+// Names of the printers installed on this machine: local queues,
+// connections to remote ones and saved instances of a queue
+// ("queue/instance"), each name once. Empty when the print system cannot be
+// asked.
 QStringList InstalledPrinters();
 
 } // namespace platform

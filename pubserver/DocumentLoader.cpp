@@ -1,5 +1,6 @@
 #include "pubserver/DocumentLoader.h"
 
+#include "pubserver/ContentsStream.h"
 #include "pubserver/HidingInputStream.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
@@ -44,6 +45,20 @@ bool parseInto(librevenge::RVNGInputStream &input, Recording &out)
     return true;
 }
 
+// The stream format of Publisher 2013 and later, which set lines by the
+// fonts' typographic metrics where earlier versions took the horizontal
+// header (measured on Publisher 2010 and 2016 PDFs of the same fonts).
+constexpr unsigned kFormat2013 = 0x1a;
+
+void markTypographicLines(Recording &rec)
+{
+    for (std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
+        for (RecordedPage &page : *pages)
+            for (DrawCall &c : page.calls)
+                if (c.op == DrawCall::Op::OpenParagraph || c.op == DrawCall::Op::OpenListElement)
+                    c.props.insert("tessal:line-metrics", "typographic");
+}
+
 } // namespace
 
 LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
@@ -77,6 +92,12 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     officeart::complete(out, officeart::loadDrawing(input));
     // So are lists and the spacing paragraphs inherit from their styles.
     quill::complete(out, quill::loadTextStream(input));
+    // Publisher prints on the paper of the document's print settings.
+    const contents::Setup setup = contents::loadSetup(input);
+    out.paperWidth = setup.paper.width;
+    out.paperHeight = setup.paper.height;
+    if (setup.format >= kFormat2013)
+        markTypographicLines(out);
     if (out.pages.empty())
         out.pages.push_back({});
     return LoadStatus::Ok;

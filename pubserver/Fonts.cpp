@@ -46,6 +46,42 @@ const std::map<std::string, std::string, CaseLess> &substitutes()
         {"Consolas", "Inconsolata"},
         {"Segoe UI", "Open Sans"},
         {"Trebuchet MS", "DejaVu Sans Condensed"},
+        // Measured against the fonts of Publisher's PDFs: Liberation Sans
+        // Narrow sets Franklin Gothic Medium Cond at its widths, Lato the
+        // wider cuts within 1 %; Z003 is a calligraphic script of about
+        // Pristina's width, where a sans serif is half as wide again.
+        {"Franklin Gothic Medium Cond", "Liberation Sans Narrow"},
+        {"Franklin Gothic Book", "Lato"},
+        {"Franklin Gothic Medium", "Lato Medium"},
+        {"Franklin Gothic Demi", "Lato Semibold"},
+        {"Franklin Gothic Heavy", "Lato Heavy"},
+        {"Pristina", "Z003"},
+        // Palatino's letters are as wide as Georgia's (P052 sets Publisher's
+        // Georgia lines at their width); Noto Serif is 8 % wider.
+        {"Georgia", "P052"},
+    };
+    return table;
+}
+
+struct KnownMetrics {
+    int unitsPerEm;
+    int ascent, descent, gap;             // horizontal header
+    int typoAscent, typoDescent, typoGap; // OS/2 typographic metrics
+};
+
+// Vertical metrics of fonts Publisher's users have, in font units. Georgia
+// (Windows) and Fira Sans are drawn with look-alikes of other metrics
+// (Fira Sans as Publisher places its lines: 1.2 em, the baseline 0.935 em
+// below the top); Debian's Roboto is a later version whose typographic
+// metrics are those of its header.
+const std::map<std::string, KnownMetrics, CaseLess> &knownMetrics()
+{
+    static const std::map<std::string, KnownMetrics, CaseLess> table = {
+        {"Georgia", {2048, 1878, 449, 0, 1549, 444, 198}},
+        {"Fira Sans", {1000, 935, 265, 0, 935, 265, 0}},
+        {"Roboto", {2048, 1900, 500, 0, 1536, 512, 102}},
+        {"Roboto Medium", {2048, 1900, 500, 0, 1536, 512, 102}},
+        {"Roboto Black", {2048, 1900, 500, 0, 1536, 512, 102}},
     };
     return table;
 }
@@ -88,6 +124,18 @@ std::string familyList(const std::string &family)
 {
     auto it = substitutes().find(family);
     return it == substitutes().end() ? family : family + "," + it->second;
+}
+
+bool originalLineMetrics(const std::string &family, bool typographic, FontLineMetrics &out)
+{
+    auto it = knownMetrics().find(family);
+    if (it == knownMetrics().end())
+        return false;
+    const KnownMetrics &k = it->second;
+    const double em = k.unitsPerEm;
+    out = typographic ? FontLineMetrics {k.typoAscent / em, k.typoDescent / em, k.typoGap / em}
+                      : FontLineMetrics {k.ascent / em, k.descent / em, k.gap / em};
+    return true;
 }
 
 EmbeddedFonts::EmbeddedFonts(const Recording &rec)

@@ -15,6 +15,17 @@ namespace pubserver {
 /// it installed gets it), then look-alikes of the same widths where known.
 std::string familyList(const std::string &family);
 
+/// A font's vertical line metrics in ems.
+struct FontLineMetrics {
+    double ascent = 0, descent = 0, gap = 0;
+};
+
+/// The line metrics of `family` as Publisher's users have the font, for
+/// families whose font here (the look-alike drawn for it, or another
+/// version under the same name) has other ones: its horizontal header, or
+/// with `typographic` its typographic metrics. False for other families.
+bool originalLineMetrics(const std::string &family, bool typographic, FontLineMetrics &out);
+
 /// The document's embedded TrueType/OpenType fonts, made available to
 /// fontconfig for this process while the object lives (files in a private
 /// temporary folder, removed by the destructor).

@@ -31,6 +31,10 @@ std::vector<int> pageOrder(int first, int last, int copies, bool collate)
 
 void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int pageNumber)
 {
+    double width = 0, height = 0, left = 0, top = 0;
+    rec.sheet(page, width, height, left, top);
+    cairo_save(cr);
+    cairo_translate(cr, left, top);
     Painter painter(cr, pageNumber);
     if (!page.masterName.empty()) {
         for (const RecordedPage &m : rec.masters)
@@ -38,6 +42,7 @@ void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int p
                 painter.play(m.calls, &m.wraps);
     }
     painter.play(page.calls, &page.wraps);
+    cairo_restore(cr);
 }
 
 namespace {
@@ -138,8 +143,8 @@ std::string titleComment(const std::string &title)
     return out;
 }
 
-std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title,
-                            const std::string &setup)
+Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title,
+                         const std::string &setup)
 {
     if (order.empty())
         return "There are no pages to print.";
@@ -149,8 +154,8 @@ std::string writePostScript(const Recording &rec, const std::vector<int> &order,
 
     EmbeddedFonts fonts(rec);
     Sink sink {fd, setup, false, 0, {}};
-    double w = 0, h = 0;
-    Recording::pageSize(rec.pages[order.front()], w, h);
+    double w = 0, h = 0, left = 0, top = 0;
+    rec.sheet(rec.pages[order.front()], w, h, left, top);
     cairo_surface_t *surface = cairo_ps_surface_create_for_stream(writeToFd, &sink, w, h);
     cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_3);
     if (const std::string comment = titleComment(title); !comment.empty())
@@ -161,7 +166,7 @@ std::string writePostScript(const Recording &rec, const std::vector<int> &order,
     }
     for (int i : order) {
         const RecordedPage &page = rec.pages[i];
-        Recording::pageSize(page, w, h);
+        rec.sheet(page, w, h, left, top);
         cairo_ps_surface_set_size(surface, w, h);
         cairo_t *cr = cairo_create(surface);
         drawPage(cr, rec, page, i + 1);

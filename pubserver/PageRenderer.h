@@ -4,6 +4,7 @@
 // or onto any cairo context (tests draw onto image surfaces).
 
 #include "pubserver/Recording.h"
+#include "pubserver/Result.h"
 
 #include <cairo.h>
 
@@ -21,9 +22,8 @@ std::vector<int> pageOrder(int first, int last, int copies, bool collate);
 /// the file's header, as a printer driver names it after the document.
 /// `setup` (none when empty) is PostScript run once before the first page,
 /// in the document's setup section.
-/// Returns an empty text on success, else a description.
-std::string writePostScript(const Recording &rec, const std::vector<int> &order, int fd,
-                            const std::string &title = {}, const std::string &setup = {});
+Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd,
+                         const std::string &title = {}, const std::string &setup = {});
 
 /// The header comment naming the job `title` (UTF-8): one line of printable
 /// ASCII, other characters of Latin-1 as octal escapes (which Ghostscript
@@ -31,8 +31,8 @@ std::string writePostScript(const Recording &rec, const std::vector<int> &order,
 /// characters a header comment may have. Empty for an empty title.
 std::string titleComment(const std::string &title);
 
-/// Draws one page (its master first) onto `cr`, in points from the top left;
-/// `pageNumber` (1-based) fills page-number fields.
+/// Draws one page (its master first) onto `cr`, in points from the top left
+/// of the sheet it is printed on; `pageNumber` (1-based) fills page-number fields.
 void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int pageNumber);
 
 } // namespace pubserver

@@ -5,6 +5,7 @@
 #include "pubserver/Props.h"
 #include "pubserver/Shapes.h"
 #include "pubserver/Table.h"
+#include "pubserver/TextFrame.h"
 #include "pubserver/TextLayout.h"
 #include "pubserver/officeart/WordArt.h"
 
@@ -55,17 +56,18 @@ std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<
         std::vector<Paragraph> remaining = collectParagraphs(calls, boxes[0].first + 1, boxes[0].second, m_pageNumber);
         // A story that fits its first box is no linked story but copies of
         // one text (labels, cards); those stay as they are.
-        double firstW = 0, firstH = 0;
-        textBoxInner(calls[boxes[0].first].props, firstW, firstH);
-        if (paragraphsHeight(m_cr, remaining, firstW) <= firstH + 0.5)
+        std::vector<Paragraph> rest;
+        fillColumns(m_cr, calls[boxes[0].first].props, remaining, rest, m_wraps);
+        if (rest.empty())
             continue;
-        // What the last box cannot hold is hidden, as Publisher keeps a
-        // story's overflow out of sight.
+        // The story runs through each box's columns in turn. What the last
+        // box cannot hold is hidden, as Publisher keeps a story's overflow
+        // out of sight.
         for (size_t k = 0; k < boxes.size(); ++k) {
-            std::vector<Paragraph> head, tail;
-            splitToFitBox(m_cr, calls[boxes[k].first].props, remaining, m_wraps, head, tail);
-            portions[boxes[k].first] = std::move(head);
-            remaining = std::move(tail);
+            std::vector<Paragraph> &portion = portions[boxes[k].first];
+            for (std::vector<Paragraph> &share : fillColumns(m_cr, calls[boxes[k].first].props, remaining, rest, m_wraps))
+                portion.insert(portion.end(), share.begin(), share.end());
+            remaining = std::move(rest);
         }
     }
     return portions;

@@ -25,8 +25,8 @@ bool lockWithin(int fd, unsigned seconds)
 
 } // namespace
 
-std::string writeLocked(const std::string &path, const std::function<std::string(int fd)> &write,
-                        unsigned lockWaitSeconds)
+Result<> writeLocked(const std::string &path, const std::function<Result<>(int fd)> &write,
+                     unsigned lockWaitSeconds)
 {
     if (path.empty())
         return "No print file was named.";
@@ -48,13 +48,13 @@ std::string writeLocked(const std::string &path, const std::function<std::string
         close(fd);
         return "The print file \"" + path + "\" cannot be written: " + why + ".";
     }
-    std::string error = write(fd);
-    if (error.empty() && fsync(fd) != 0 && errno != EINVAL)
-        error = "The print file \"" + path + "\" cannot be written: " + std::strerror(errno) + ".";
-    if (!error.empty())
+    Result<> written = write(fd);
+    if (written && fsync(fd) != 0 && errno != EINVAL)
+        written = "The print file \"" + path + "\" cannot be written: " + std::strerror(errno) + ".";
+    if (!written)
         unlink(path.c_str());
     close(fd); // releases the lock
-    return error;
+    return written;
 }
 
 } // namespace pubserver

@@ -17,6 +17,20 @@ void Recording::pageSize(const RecordedPage &page, double &width, double &height
     }
 }
 
+void Recording::sheet(const RecordedPage &page, double &width, double &height, double &left, double &top) const
+{
+    pageSize(page, width, height);
+    left = top = 0;
+    if (paperWidth > 0 && paperHeight > 0) {
+        // Publisher centres a page on paper of another size; what passes the
+        // paper's edges is cut off.
+        left = (paperWidth - width) / 2;
+        top = (paperHeight - height) / 2;
+        width = paperWidth;
+        height = paperHeight;
+    }
+}
+
 void Recorder::startPage(const librevenge::RVNGPropertyList &p)
 {
     m_rec.pages.push_back({p, {}, props::string(p, "librevenge:master-page-name"), {}});
@@ -107,6 +121,8 @@ void dumpPage(std::ostringstream &out, const char *kind, size_t index, const Rec
 std::string dumpRecording(const Recording &rec)
 {
     std::ostringstream out;
+    if (rec.paperWidth > 0 && rec.paperHeight > 0)
+        out << "paper: " << rec.paperWidth << 'x' << rec.paperHeight << "pt\n";
     for (size_t i = 0; i < rec.masters.size(); ++i)
         dumpPage(out, "master", i, rec.masters[i]);
     for (size_t i = 0; i < rec.pages.size(); ++i)

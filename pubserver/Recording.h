@@ -52,8 +52,14 @@ struct Recording {
     std::vector<RecordedPage> pages;
     std::vector<RecordedPage> masters; ///< master pages, looked up by name
     std::vector<librevenge::RVNGPropertyList> embeddedFonts;
+    /// The sheet the document prints its pages on, in points, when it names
+    /// one (0 otherwise); each page lies centred on it.
+    double paperWidth = 0, paperHeight = 0;
     /// Page size in points, from the page's properties or the default (A4).
     static void pageSize(const RecordedPage &page, double &width, double &height);
+    /// The size of the sheet `page` is printed on, and where the page's top
+    /// left lies on it: the page itself unless the document names a paper.
+    void sheet(const RecordedPage &page, double &width, double &height, double &left, double &top) const;
 };
 
 /// Drawing interface that stores every call into a Recording.

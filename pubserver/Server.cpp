@@ -1,10 +1,11 @@
 #include "pubserver/Server.h"
 
+#include "pubserver/Diagnostics.h"
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/DocumentProperties.h"
 #include "pubserver/PageRenderer.h"
 #include "pubserver/PrintFile.h"
-#include "pubserver/Printers.h"
+#include "platform/linux/cups/CupsDestinations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 namespace pubserver {
+
+namespace dispid = publisher::dispid;
 
 using wire::Kind;
 using wire::Response;
@@ -170,14 +173,16 @@ Response Server::openDoc(Call &c)
             {LoadStatus::Crashed, "The file may be truncated or corrupted; try another copy of it."},
         };
         auto a = advice.find(st);
+        note("cannot open " + path + ": " + statusReason(st));
         return c.error("Cannot open \"" + path + "\": " + statusReason(st) + ". "
                        + (a != advice.end() ? a->second : advice.at(LoadStatus::Damaged)));
     }
     auto doc = std::make_shared<Document>();
     doc->path = path;
     doc->pageCount = count;
-    doc->printer = wire::fromUtf8(defaultPrinter());
+    doc->printer = wire::fromUtf8(platform::cups::defaultDestination());
     m_active = doc;
+    note("opened " + path + ", " + std::to_string(count) + " pages");
     return c.ok(Value::fromObject(add(Object::Type::Document, doc)));
 }
 
@@ -195,10 +200,10 @@ Response Server::document(Call &c, Document &doc)
         if (!c.args({Type::BStr}, bad))
             return bad;
         const std::string wanted = wire::toUtf8(c.req.args[0].str);
-        const std::string found = findPrinter(wanted);
-        if (found.empty())
+        const std::optional<std::string> found = platform::cups::findDestination(wanted);
+        if (!found)
             return c.error("\"" + wanted + "\" is not an installed printer. Install it, or choose an installed printer.");
-        doc.printer = wire::fromUtf8(found);
+        doc.printer = wire::fromUtf8(*found);
         return c.ok();
     }
     if (c.is(dispid::DocPages, Kind::Get)) {
@@ -264,19 +269,19 @@ Response Server::printRange(Call &c, Document &doc)
     const std::string path = doc.path;
     const Limits limits = m_limits;
     const DocumentProperties properties = readPropertiesLimited(path, limits);
-    std::string error = writeLocked(file, [&](int fd) -> std::string {
+    Result<> printed = writeLocked(file, [&](int fd) -> Result<> {
         ChildOutcome out = runLimited(limits, [&](int resultFd) {
             Recording rec;
             LoadStatus st = loadDocumentFile(path, rec);
-            std::string message;
-            if (st != LoadStatus::Ok)
-                message = std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".";
-            else
-                message = writePostScript(rec, order, fd, path.substr(path.find_last_of('/') + 1),
-                                          docInfo(properties, rec));
-            if (!message.empty() && write(resultFd, message.data(), message.size()) < 0)
-                return 2;
-            return message.empty() ? 0 : 1;
+            const Result<> written =
+                st == LoadStatus::Ok
+                    ? writePostScript(rec, order, fd, path.substr(path.find_last_of('/') + 1),
+                                      docInfo(properties, rec))
+                    : Result<>(std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".");
+            if (written)
+                return 0;
+            const std::string &message = written.error();
+            return write(resultFd, message.data(), message.size()) < 0 ? 2 : 1;
         });
         if (out.exited && out.exitCode == 0)
             return {};
@@ -286,8 +291,11 @@ Response Server::printRange(Call &c, Document &doc)
             return "Printing \"" + path + "\" took too long and was stopped. The document may be damaged.";
         return "Printing \"" + path + "\" failed: the document may be damaged or too large for the memory limit.";
     });
-    if (!error.empty())
-        return c.error(error);
+    if (!printed) {
+        note("printing " + range + " of " + path + " failed: " + printed.error());
+        return c.error(printed.error());
+    }
+    note("printed " + range + " of " + path + " into " + file);
     return c.ok();
 }
 
@@ -302,19 +310,25 @@ int serve(int in, int out)
 {
     if (!wire::writeFrame(out, wire::encodeHello()))
         return 1;
+    note("ready, protocol " + std::to_string(wire::kProtocolVersion));
     Server server;
     std::string payload;
     while (wire::readFrame(in, payload)) {
         std::optional<wire::Request> req = wire::decodeRequest(payload);
-        if (!req)
+        if (!req) {
+            note("a malformed request; leaving");
             return 2; // the client sees the pipe close: a failed call of its own
+        }
         bool quit = false;
         Response resp = server.handle(*req, quit);
         if (!wire::writeFrame(out, wire::encodeResponse(resp)))
             return 1;
-        if (quit)
+        if (quit) {
+            note("quit");
             return 0;
+        }
     }
+    note("end of input");
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // (docs/automation.md): application (id 0), documents and pages collections.
 
 #include "pubserver/Sandbox.h"
+#include "platform/automation/PublisherIds.h"
 #include "platform/automation/Wire.h"
 
 #include <map>
@@ -14,13 +15,6 @@ namespace pubserver {
 
 /// Source of every dispatch error this server raises.
 inline constexpr char16_t kErrorSource[] = u"Tessaline Publisher Server";
-
-/// Dispatch ids of the members the server answers.
-namespace dispid {
-inline constexpr int32_t OpenDoc = 38, ActiveDoc = 1, QuitServer = 39;
-inline constexpr int32_t DocPrinter = 1, DocPages = 17, PrintRange = 54, CloseDoc = 48;
-inline constexpr int32_t PageCount = 3;
-} // namespace dispid
 
 /// Answers requests; one instance per server process.
 class Server {

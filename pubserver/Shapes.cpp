@@ -203,6 +203,19 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     const bool tiled = repeat == "repeat" || (repeat.empty() && props::has(style, "draw:fill-image-ref-point"));
     cairo_save(cr);
     cairo_clip_preserve(cr);
+    if (!tiled) {
+        // A cropped picture: the whole picture is larger than the shape, and
+        // the shape shows the part left after the cut.
+        const double top = props::number(style, "tessal:crop-top"), bottom = props::number(style, "tessal:crop-bottom");
+        const double left = props::number(style, "tessal:crop-left"), right = props::number(style, "tessal:crop-right");
+        if (top + bottom < 0.99 && left + right < 0.99) {
+            const double w = (x2 - x1) / (1 - left - right), h = (y2 - y1) / (1 - top - bottom);
+            x1 -= left * w;
+            y1 -= top * h;
+            x2 = x1 + w;
+            y2 = y1 + h;
+        }
+    }
     // Metafiles as vectors where libwmf or libemf2svg can play them, else as pixels.
     if (tiled || !drawMetafile(cr, data, x1, y1, x2 - x1, y2 - y1)) {
         if (cairo_surface_t *img = decodeImage(data, props::string(style, "librevenge:mime-type"))) {

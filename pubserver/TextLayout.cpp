@@ -3,6 +3,7 @@
 #include "pubserver/Fonts.h"
 #include "pubserver/Hyphenation.h"
 #include "pubserver/Props.h"
+#include "pubserver/TextFrame.h"
 
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -138,10 +139,10 @@ void assignMarkers(std::vector<Paragraph> &paras)
         for (const char *k : {"style:text-underline-type", "style:text-underline-style", "style:text-line-through-type",
                               "style:text-line-through-style", "style:text-position"})
             p.marker.props.remove(k);
-        if (props::has(p.props, "tessaline:marker-font"))
-            p.marker.props.insert("style:font-name", props::string(p.props, "tessaline:marker-font").c_str());
-        if (props::has(p.props, "tessaline:marker-size"))
-            p.marker.props.insert("fo:font-size", props::length(p.props, "tessaline:marker-size"), librevenge::RVNG_POINT);
+        if (props::has(p.props, "tessal:marker-font"))
+            p.marker.props.insert("style:font-name", props::string(p.props, "tessal:marker-font").c_str());
+        if (props::has(p.props, "tessal:marker-size"))
+            p.marker.props.insert("fo:font-size", props::length(p.props, "tessal:marker-size"), librevenge::RVNG_POINT);
     }
 }
 
@@ -255,13 +256,15 @@ PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
 // ems: a line is ascender + descender + line gap high, and its baseline lies
 // ascender + line gap below its top. Pango leaves the gap out and prefers the
 // typographic metrics of some fonts, which sets lines of Carlito or Lato a
-// fifth closer than Publisher sets Calibri or Fira Sans.
+// fifth closer than Publisher sets Calibri or Fira Sans. Publisher 2013 and
+// later take the same three from the font's typographic metrics (OS/2
+// sTypoAscender, sTypoDescender, sTypoLineGap) instead.
 struct LineMetrics {
     double ascent = 0.9, descent = 0.2, gap = 0; // ems
     double height() const { return ascent + descent + gap; }
 };
 
-LineMetrics headerMetrics(PangoFont *font)
+LineMetrics headerMetrics(PangoFont *font, bool typographic)
 {
     LineMetrics m;
     hb_font_t *hb = font ? pango_font_get_hb_font(font) : nullptr;
@@ -269,15 +272,17 @@ LineMetrics headerMetrics(PangoFont *font)
         return m;
     hb_face_t *face = hb_font_get_face(hb);
     const unsigned upem = hb_face_get_upem(face);
-    hb_blob_t *blob = hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a'));
+    hb_blob_t *blob = hb_face_reference_table(face, typographic ? HB_TAG('O', 'S', '/', '2') : HB_TAG('h', 'h', 'e', 'a'));
+    // Where ascender, descender and line gap lie in the table.
+    const unsigned at = typographic ? 68 : 4;
     unsigned len = 0;
     const char *d = hb_blob_get_data(blob, &len);
-    auto s16 = [d](unsigned at) {
+    auto s16 = [d](unsigned i) {
         const auto *u = reinterpret_cast<const unsigned char *>(d);
-        return static_cast<int16_t>(static_cast<uint16_t>((u[at] << 8) | u[at + 1]));
+        return static_cast<int16_t>(static_cast<uint16_t>((u[i] << 8) | u[i + 1]));
     };
-    if (d && len >= 10 && upem > 0) {
-        const double asc = s16(4) / double(upem), desc = -s16(6) / double(upem), gap = s16(8) / double(upem);
+    if (d && len >= at + 6 && upem > 0) {
+        const double asc = s16(at) / double(upem), desc = -s16(at + 2) / double(upem), gap = s16(at + 4) / double(upem);
         // A header that says nothing sensible keeps the defaults.
         if (asc > 0 && desc >= 0 && asc + desc < 4 && gap >= 0 && gap < 2)
             m = {asc, desc, gap};
@@ -294,14 +299,19 @@ struct SpanFont {
     double pangoAscent = 0, pangoHeight = 0;
 };
 
-SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd)
+SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, bool typographic)
 {
     SpanFont f;
     f.size = static_cast<double>(pango_font_description_get_size(fd)) / PANGO_SCALE;
     PangoFont *font = pango_context_load_font(ctx, fd);
     if (!font)
         return f;
-    f.header = headerMetrics(font);
+    f.header = headerMetrics(font, typographic);
+    // The named family comes first in the list; the font drawn may be a
+    // look-alike or another version with other metrics.
+    const std::string list = pango_font_description_get_family(fd) ? pango_font_description_get_family(fd) : "";
+    if (FontLineMetrics known; originalLineMetrics(list.substr(0, list.find(',')), typographic, known))
+        f.header = {known.ascent, known.descent, known.gap};
     PangoFontMetrics *fm = pango_font_get_metrics(font, nullptr);
     f.pangoAscent = static_cast<double>(pango_font_metrics_get_ascent(fm)) / PANGO_SCALE;
     f.pangoHeight = f.pangoAscent + static_cast<double>(pango_font_metrics_get_descent(fm)) / PANGO_SCALE;
@@ -324,7 +334,7 @@ std::string upper(const std::string &s)
 
 // Sets the span's attributes; returns the font it is drawn with.
 SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librevenge::RVNGPropertyList &p,
-                           const std::string &text, guint startIndex, guint endIndex)
+                           const std::string &text, guint startIndex, guint endIndex, bool typographic)
 {
     auto put = [&](PangoAttribute *a) {
         a->start_index = startIndex;
@@ -342,7 +352,7 @@ SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librev
         put(pango_attr_rise_new(static_cast<int>(size * rise / 100 * PANGO_SCALE)));
     }
     put(pango_attr_font_desc_new(fd));
-    const SpanFont font = spanFont(ctx, fd);
+    const SpanFont font = spanFont(ctx, fd, typographic);
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
@@ -396,6 +406,7 @@ struct ParaLayout {
     double indent = 0;           ///< of the first line against the others
     PangoLayout *marker = nullptr;   ///< the list marker, drawn at `markerX` from `left` on the first baseline
     double markerX = 0;
+    double trail = 0; ///< room that line spacing leaves below the last line's text
     ParaLayout() = default;
     ParaLayout(const ParaLayout &) = delete;
     ParaLayout &operator=(const ParaLayout &) = delete;
@@ -453,12 +464,14 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         pango_attr_list_insert(attrs, a);
     };
 
+    const bool typographic = props::string(pp, "tessal:line-metrics") == "typographic";
     // The first span's font sets the height of an empty paragraph.
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
-    SpanFont first = spanFont(ctx, base);
+    SpanFont first = spanFont(ctx, base, typographic);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
     const bool hyphenate = props::string(pp, "fo:hyphenate", "true") != "false";
     std::vector<size_t> soft; // where soft hyphens were put, in the layout's text
+    SpanFont last = first;
     for (size_t i = 0; i < para.spans.size(); ++i) {
         const Span &span = para.spans[i];
         const guint from = static_cast<guint>(text.size());
@@ -470,7 +483,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
             text += span.text;
         }
         const guint to = static_cast<guint>(text.size());
-        const SpanFont f = addSpanAttributes(ctx, attrs, span.props, text, from, to);
+        const SpanFont f = addSpanAttributes(ctx, attrs, span.props, text, from, to, typographic);
         setLineHeight(f, from, to);
         // A hyphen where a word is broken at a dictionary point; elsewhere
         // (a word broken for want of room) none, as the hyphen is not in the text.
@@ -490,7 +503,9 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         }
         if (i == 0)
             first = f;
+        last = f;
     }
+    out->trail = std::max(0.0, lineHeight(last) - last.header.height() * last.size);
     PangoLayout *layout = pango_layout_new(ctx);
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
@@ -502,7 +517,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     if (!para.marker.text.empty()) {
         PangoAttrList *markerAttrs = pango_attr_list_new();
         const SpanFont mf = addSpanAttributes(ctx, markerAttrs, para.marker.props, para.marker.text, 0,
-                                              static_cast<guint>(para.marker.text.size()));
+                                              static_cast<guint>(para.marker.text.size()), typographic);
         out->marker = pango_layout_new(ctx);
         pango_layout_set_text(out->marker, para.marker.text.c_str(), static_cast<int>(para.marker.text.size()));
         pango_layout_set_attributes(out->marker, markerAttrs);
@@ -728,17 +743,6 @@ void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double
 
 } // namespace
 
-double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double width)
-{
-    Layouts l(cr);
-    double total = 0;
-    for (const Paragraph &p : paras) {
-        auto pl = layoutParagraph(l.ctx, p, width);
-        total += pl->before + layoutHeight(pl->layout) + pl->after;
-    }
-    return total;
-}
-
 void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
                     const std::string &valign, const WrapArea &area)
 {
@@ -750,7 +754,10 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         if (valign != "top") {
             Flow measure;
             flowParagraphs(l.ctx, paras, width, 0, area, measure);
-            top = valign == "bottom" ? height - measure.bottom : (valign == "middle" || valign == "center") ? (height - measure.bottom) / 2 : 0;
+            double block = measure.bottom;
+            if (!measure.paragraphs.empty())
+                block -= measure.paragraphs.back()->after + measure.paragraphs.back()->trail;
+            top = verticalShift(valign, height, block);
         }
         Flow flow;
         flowParagraphs(l.ctx, paras, width, top, area, flow);
@@ -763,10 +770,11 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         laid.push_back(layoutParagraph(l.ctx, p, width));
         total += laid.back()->before + layoutHeight(laid.back()->layout) + laid.back()->after;
     }
-    if (valign == "middle" || valign == "center")
-        y += (height - total) / 2;
-    else if (valign == "bottom")
-        y += height - total;
+    // The block ends with the last line's text: neither the room line
+    // spacing leaves below it nor the last paragraph's space after counts.
+    if (!laid.empty())
+        total -= laid.back()->after + laid.back()->trail;
+    y += verticalShift(valign, height, total);
     for (auto &pl : laid) {
         y += pl->before;
         cairo_move_to(cr, x + pl->left, y + pl->shift);
@@ -865,112 +873,32 @@ void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, 
     }
 }
 
-WrapArea wrapArea(const librevenge::RVNGPropertyList &box, const std::vector<TextWrap> *wraps, const Gap &column)
-{
-    // A turned box's text does not flow around the page's objects.
-    if (!wraps || !props::has(box, "tessaline:wrap-index") || std::fabs(props::number(box, "librevenge:rotate")) > 1e-6)
-        return {};
-    double x = props::length(box, "svg:x"), y = props::length(box, "svg:y");
-    const double w = props::length(box, "svg:width"), h = props::length(box, "svg:height");
-    if (w < 0)
-        x += w;
-    if (h < 0)
-        y += h;
-    double innerW = 0, innerH = 0;
-    textBoxInner(box, innerW, innerH);
-    const double left = column.second > column.first ? column.first : 0;
-    const double width = column.second > column.first ? column.second - column.first : innerW;
-    return WrapArea(*wraps, props::integer(box, "tessaline:wrap-index", -1),
-                    x + props::length(box, "fo:padding-left") + left, y + props::length(box, "fo:padding-top"), width,
-                    innerH);
-}
-
-std::vector<Gap> textColumns(const librevenge::RVNGPropertyList &box)
-{
-    double width = 0, height = 0;
-    textBoxInner(box, width, height);
-    const int count = std::clamp(props::integer(box, "fo:column-count", 1), 1, 16);
-    const double gap = std::max(0.0, props::length(box, "fo:column-gap"));
-    const double each = (width - gap * (count - 1)) / count;
-    if (count == 1 || each < 1)
-        return {{0, width}};
-    std::vector<Gap> out;
-    for (int i = 0; i < count; ++i)
-        out.emplace_back(i * (each + gap), i * (each + gap) + each);
-    return out;
-}
-
-void splitToFitBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
-                   const std::vector<TextWrap> *wraps, std::vector<Paragraph> &head, std::vector<Paragraph> &tail)
-{
-    double width = 0, height = 0;
-    textBoxInner(box, width, height);
-    head.clear();
-    tail = paras;
-    for (const Gap &column : textColumns(box)) {
-        std::vector<Paragraph> part, rest;
-        splitToFit(cr, tail, column.second - column.first, height, part, rest, wrapArea(box, wraps, column));
-        head.insert(head.end(), part.begin(), part.end());
-        tail = std::move(rest);
-        if (tail.empty())
-            break;
-    }
-}
-
-void textBoxInner(const librevenge::RVNGPropertyList &box, double &width, double &height)
-{
-    width = std::max(1.0, std::fabs(props::length(box, "svg:width")) - props::length(box, "fo:padding-left")
-                               - props::length(box, "fo:padding-right"));
-    height = std::max(0.0, std::fabs(props::length(box, "svg:height")) - props::length(box, "fo:padding-top")
-                               - props::length(box, "fo:padding-bottom"));
-}
-
 void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
                  const std::vector<TextWrap> *wraps)
 {
     if (paras.empty())
         return;
-    double x = props::length(box, "svg:x"), y = props::length(box, "svg:y");
-    double w = props::length(box, "svg:width"), h = props::length(box, "svg:height");
-    // Some readers give a box by a far corner: normalise negative sizes.
-    if (w < 0) {
-        x += w;
-        w = -w;
-    }
-    if (h < 0) {
-        y += h;
-        h = -h;
-    }
-    const double pl = props::length(box, "fo:padding-left"), pr = props::length(box, "fo:padding-right");
-    const double pt = props::length(box, "fo:padding-top"), pb = props::length(box, "fo:padding-bottom");
+    const TextArea frame = textBoxFrame(box);
     const double rotate = props::number(box, "librevenge:rotate");
     cairo_save(cr);
     if (std::fabs(rotate) > 1e-6) {
-        cairo_translate(cr, x + w / 2, y + h / 2);
+        cairo_translate(cr, frame.x + frame.width / 2, frame.y + frame.height / 2);
         // The reader gives the angle clockwise on the page.
         cairo_rotate(cr, rotate * M_PI / 180);
-        cairo_translate(cr, -(x + w / 2), -(y + h / 2));
+        cairo_translate(cr, -(frame.x + frame.width / 2), -(frame.y + frame.height / 2));
     }
-    const double innerH = std::max(0.0, h - pt - pb);
-    const std::vector<Gap> columns = textColumns(box);
-    if (columns.size() == 1) {
-        drawParagraphs(cr, paras, x + pl, y + pt, columns[0].second, innerH,
-                       props::string(box, "draw:textarea-vertical-align", "top"), wrapArea(box, wraps));
-    } else {
-        // The text runs down each column in turn; the last one keeps the rest.
-        std::vector<Paragraph> remaining = paras;
-        for (size_t c = 0; c < columns.size() && !remaining.empty(); ++c) {
-            const double cw = columns[c].second - columns[c].first;
-            const WrapArea area = wrapArea(box, wraps, columns[c]);
-            std::vector<Paragraph> part, rest;
-            if (c + 1 < columns.size())
-                splitToFit(cr, remaining, cw, innerH, part, rest, area);
-            else
-                part = std::move(remaining);
-            drawParagraphs(cr, part, x + pl + columns[c].first, y + pt, cw, innerH, "top", area);
-            remaining = std::move(rest);
-        }
+    const std::vector<TextArea> columns = textColumns(box);
+    std::vector<std::vector<Paragraph>> shares {paras};
+    if (columns.size() > 1) {
+        std::vector<Paragraph> rest;
+        shares = fillColumns(cr, box, paras, rest, wraps);
+        // What no column holds stays visible below the last one.
+        shares.back().insert(shares.back().end(), rest.begin(), rest.end());
     }
+    const std::string valign = props::string(box, "draw:textarea-vertical-align", "top");
+    for (size_t i = 0; i < columns.size(); ++i)
+        drawParagraphs(cr, shares[i], columns[i].x, columns[i].y, columns[i].width, columns[i].height, valign,
+                       wrapArea(box, wraps, columns[i]));
     cairo_restore(cr);
 }
 

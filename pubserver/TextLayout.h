@@ -46,9 +46,6 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
 /// (A..Z, then AA..ZZ and so on).
 std::string listNumber(const std::string &format, unsigned n);
 
-/// Height in points the paragraphs take at `width`.
-double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double width);
-
 /// Draws the paragraphs from the top left (x, y) of a column `width` points
 /// wide, shifted down for "middle" or "bottom" `valign` within `height`,
 /// around the objects of `area` (then line by line; else each paragraph is
@@ -61,25 +58,6 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
 /// first paragraph continued without a new first-line indent.
 void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, double height,
                 std::vector<Paragraph> &head, std::vector<Paragraph> &tail, const WrapArea &area = {});
-
-/// The width and height inside a text object's paddings.
-void textBoxInner(const librevenge::RVNGPropertyList &box, double &width, double &height);
-
-/// What keeps the text of the text object `box` away: the objects of its
-/// page's `wraps` in front of it (the box names its own entry in
-/// "tessaline:wrap-index"); nothing for a turned box or without `wraps`.
-/// With `column` (from its left to its right inside the paddings), for that
-/// column of the box only.
-WrapArea wrapArea(const librevenge::RVNGPropertyList &box, const std::vector<TextWrap> *wraps, const Gap &column = {});
-
-/// The columns of a text object (fo:column-count, fo:column-gap), each
-/// from its left to its right in points inside the paddings.
-std::vector<Gap> textColumns(const librevenge::RVNGPropertyList &box);
-
-/// Splits `paras` where they stop fitting the columns of the text object
-/// `box` (as `splitToFit` does for each column in turn, around `wraps`).
-void splitToFitBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
-                   const std::vector<TextWrap> *wraps, std::vector<Paragraph> &head, std::vector<Paragraph> &tail);
 
 /// Draws a text object: `box` carries svg:x/y/width/height, paddings,
 /// librevenge:rotate, draw:textarea-vertical-align and its columns; its

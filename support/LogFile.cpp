@@ -2,6 +2,7 @@
 
 #include "platform/SystemPaths.h"
 #include "support/ShellHelpers.h"
+#include "support/SupportLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ LogFile::~LogFile()
 // A full path is used as it is; a bare name lives beside the program.
 bool LogFile::Open(const QString &name)
 {
-    QString path = QDir::isAbsolutePath(name) ? name : WithTrailingBackslash(GetProgramFolder()) + name;
+    QString path = QDir::isAbsolutePath(name) ? name : WithTrailingSeparator(ProgramFolder()) + name;
     std::FILE *stream = openForAppend(path);
     if (!stream) {
         // A program folder that is not writable stays so: only the file's
@@ -59,6 +60,8 @@ bool LogFile::Open(const QString &name)
         QDir().mkpath(QFileInfo(path).absolutePath());
         stream = openForAppend(path);
     }
+    if (!stream)
+        qCInfo(lcSupport) << "cannot open the log" << path;
     std::lock_guard guard(m_lock);
     m_name = name;
     m_stream.reset(stream);

@@ -1,9 +1,9 @@
 #include "support/ShellHelpers.h"
 
-#include "platform/Prompts.h"
 #include "platform/Registry.h"
 #include "platform/SystemPaths.h"
 #include "support/BrowserCommand.h"
+#include "support/SupportLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@ const QChar kSeparator = QDir::separator();
 
 } // namespace
 
-QString GetProgramFolder()
+QString ProgramFolder()
 {
     QString path = platform::executablePath();
     int cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(kSeparator));
@@ -31,29 +31,29 @@ QString GetProgramFolder()
     return path.left(cut);
 }
 
-QString WithTrailingBackslash(const QString &path)
+QString WithTrailingSeparator(const QString &path)
 {
     if (path.endsWith(kSeparator))
         return path;
     return path + kSeparator;
 }
 
-QString GetTempFolder()
+QString TempFolder()
 {
     return platform::privateTempFolder();
 }
 
-QString GetSystemFolder()
+QString SystemFolder()
 {
     return platform::systemFolder();
 }
 
-QString GetSpecialFolder(SpecialFolder folder)
+QString SpecialFolderPath(SpecialFolder folder)
 {
     switch (folder) {
     case SpecialFolder::Documents: {
         QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        return path.isEmpty() ? QString() : WithTrailingBackslash(QDir::toNativeSeparators(path));
+        return path.isEmpty() ? QString() : WithTrailingSeparator(QDir::toNativeSeparators(path));
     }
     }
     return {};
@@ -73,7 +73,7 @@ bool FolderIsWritable(const QString &folder)
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
     // The temporary file is removed when it goes out of scope.
-    QTemporaryFile probe(WithTrailingBackslash(folder) + QStringLiteral("tmpXXXXXX"));
+    QTemporaryFile probe(WithTrailingSeparator(folder) + QStringLiteral("tmpXXXXXX"));
     return probe.open();
 }
 
@@ -88,7 +88,7 @@ bool IsDocumentFile(const QString &path)
 
 QString FindHelpPage(const QString &page)
 {
-    const QString program = GetProgramFolder();
+    const QString program = ProgramFolder();
     QStringList folders = {
         program + QStringLiteral("/../share/tessaline/help"), // installed
         program + QStringLiteral("/../help"),                 // build tree
@@ -112,31 +112,30 @@ bool ShowHelp()
     return true;
 }
 
-int RunCommandLine(const QStringList &arguments)
+StartResult StartProgram(const QStringList &arguments)
 {
     if (arguments.isEmpty() || arguments.first().isEmpty())
-        return 3;
-    return QProcess::startDetached(arguments.first(), arguments.mid(1)) ? 32 : 2;
+        return StartResult::NoProgram;
+    if (QProcess::startDetached(arguments.first(), arguments.mid(1)))
+        return StartResult::Started;
+    qCInfo(lcSupport) << "cannot start" << arguments.first();
+    return StartResult::CannotStart;
 }
 
-void OpenWebAddress(const QString &url)
+Result<void> OpenWebAddress(const QString &url)
 {
     if (platform::openWithDesktop(url, true))
-        return;
+        return {};
     auto command = platform::registry().read(platform::RegRoot::ClassesRoot,
                                              QStringLiteral("http\\shell\\open\\command"), QString());
     QString browser;
     if (command && command->type == platform::RegType::Text)
         browser = BrowserProgramFromCommand(command->text);
     if (browser.isEmpty()) {
-        platform::PromptRequest request;
-        request.text = QStringLiteral("The url can't be opened, Please type \"%1\" in the browser "
-                                      "address bar and press Enter key to continue.").arg(url);
-        request.caption = QStringLiteral("Tessaline");
-        request.icon = platform::PromptIcon::Question;
-        request.buttons = platform::PromptButtons::Ok;
-        platform::prompts().show(request);
-        return;
+        return Failure{QStringLiteral("The url can't be opened, Please type \"%1\" in the browser "
+                                      "address bar and press Enter key to continue.").arg(url),
+                       QStringLiteral("Nothing opens %1.").arg(url), QString(), platform::PromptIcon::Question};
     }
-    RunCommandLine({browser, url});
+    StartProgram({browser, url});
+    return {};
 }

@@ -1,24 +1,26 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <QString>
 #include <QStringList>
 
 // Shell and file-system helpers. Paths use the platform's separator.
 
 // Folder of the running executable, without a trailing separator.
-QString GetProgramFolder();
+QString ProgramFolder();
 // `path` with one separator appended unless it already ends with one.
-QString WithTrailingBackslash(const QString &path);
+QString WithTrailingSeparator(const QString &path);
 // The private per-user temporary folder (created with mode 0700 on Linux),
 // ending with a separator. The intermediate PostScript and the dated log live there.
-QString GetTempFolder();
+QString TempFolder();
 // The system folder: settings file "quillset.ini", machine-wide registry files.
 // "/etc" on Linux unless TESSALINE_SYSTEM_DIR names another.
-QString GetSystemFolder();
+QString SystemFolder();
 
 enum class SpecialFolder { Documents };
 // A special folder of the user, empty on failure.
-QString GetSpecialFolder(SpecialFolder folder);
+QString SpecialFolderPath(SpecialFolder folder);
 
 bool FileIsReadable(const QString &path);
 // True when a file can be created in `folder`; leaves nothing behind.
@@ -33,9 +35,16 @@ bool ShowHelp();
 // ../help, then the sources), or empty when there is none.
 QString FindHelpPage(const QString &page);
 
-// Starts a program from an argument vector (never through a shell).
-// Returns 32 when it started, 2 when it could not be started, 3 for an empty vector.
-int RunCommandLine(const QStringList &arguments);
+enum class StartResult {
+    Started,
+    CannotStart, // no such program, or the system refused to start it
+    NoProgram,   // the argument vector names no program
+};
+// Starts a program from an argument vector (never through a shell) and
+// leaves it running on its own.
+StartResult StartProgram(const QStringList &arguments);
 
-// Opens a web address with the desktop's opener; tells the user when nothing can.
-void OpenWebAddress(const QString &url);
+// Opens a web address with the desktop's opener, else with the browser
+// registered in the classes root. The failure tells the user to type the
+// address themselves.
+Result<void> OpenWebAddress(const QString &url);

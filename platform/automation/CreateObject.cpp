@@ -11,6 +11,8 @@
 #include "platform/automation/RemoteObject.h"
 #include "platform/automation/ServerConnection.h"
 
+#include "base/ProductNames.h"
+
 #include <QFileInfo>
 
 #include <mutex>
@@ -68,7 +70,7 @@ QString serverProgram(const QString &progId, DispatchError *error)
                                       QString());
     if (registered && registered->type == RegType::Text && !registered->text.isEmpty())
         program = registered->text;
-    else if (progId.compare(QStringLiteral("Publisher.Application"), Qt::CaseInsensitive) == 0)
+    else if (progId.compare(QLatin1String(names::kPublisherProgId), Qt::CaseInsensitive) == 0)
         program = unregisteredServer();
     if (program.isEmpty()) {
         if (error) *error = classError(QStringLiteral("%1 is not registered.").arg(progId));
@@ -108,11 +110,11 @@ void PrestartObject(const QString &progId)
     prestarted = {progId, program, std::move(connection)};
 }
 
-std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *error,
-                                       const std::atomic<bool> *stop)
+DispatchResult<std::shared_ptr<Dispatch>> CreateObject(const QString &progId, const std::atomic<bool> *stop)
 {
-    const QString program = serverProgram(progId, error);
-    if (program.isEmpty()) return nullptr;
+    DispatchError error;
+    const QString program = serverProgram(progId, &error);
+    if (program.isEmpty()) return error;
     // A server started ahead is taken only when it is the one that would be
     // started now; any other is let go.
     std::shared_ptr<ServerConnection> connection;
@@ -123,13 +125,13 @@ std::shared_ptr<Dispatch> CreateObject(const QString &progId, DispatchError *err
     }
     if (earlier.connection && earlier.progId == progId && earlier.program == program) {
         connection = std::move(earlier.connection);
-        if (!connection->greet(serverLimits(), stop, error)) return nullptr;
+        if (!connection->greet(serverLimits(), stop, &error)) return error;
     } else {
         earlier = {};
-        connection = ServerConnection::start(program.toLocal8Bit().toStdString(), serverLimits(), stop, error);
-        if (!connection) return nullptr;
+        connection = ServerConnection::start(program.toLocal8Bit().toStdString(), serverLimits(), stop, &error);
+        if (!connection) return error;
     }
-    return std::make_shared<RemoteObject>(std::move(connection), wire::kApplicationId);
+    return std::shared_ptr<Dispatch>(std::make_shared<RemoteObject>(std::move(connection), wire::kApplicationId));
 }
 
 } // namespace platform

@@ -56,8 +56,7 @@ RemoteObject::~RemoteObject()
         m_connection->release(m_objectId);
 }
 
-bool RemoteObject::Invoke(int32_t dispatchId, InvokeKind kind, const std::vector<Variant> &args,
-                          Variant *result, DispatchError *error)
+DispatchResult<Variant> RemoteObject::Invoke(int32_t dispatchId, InvokeKind kind, const std::vector<Variant> &args)
 {
     wire::Request request;
     request.op = wire::Op::Invoke;
@@ -67,39 +66,30 @@ bool RemoteObject::Invoke(int32_t dispatchId, InvokeKind kind, const std::vector
     for (const Variant &a : args) {
         wire::Value v;
         if (!toWire(a, m_connection.get(), v)) {
-            if (error) {
-                *error = transportError(QStringLiteral("An object of another server cannot be passed."));
-                error->hresult = wire::E_TypeMismatch;
-            }
-            return false;
+            DispatchError error = transportError(QStringLiteral("An object of another server cannot be passed."));
+            error.hresult = wire::E_TypeMismatch;
+            return error;
         }
         request.args.push_back(std::move(v));
     }
     wire::Response response;
-    if (!m_connection->call(std::move(request), response, error)) return false;
-    if (!response.ok) {
-        if (error) *error = fromWireError(response.error);
-        return false;
+    DispatchError error;
+    if (!m_connection->call(std::move(request), response, &error)) return error;
+    if (!response.ok) return fromWireError(response.error);
+    Variant r;
+    const wire::Value &v = response.result;
+    switch (v.type) {
+    case wire::Type::Empty: break;
+    case wire::Type::I4: r = Variant::fromInt(v.i4); break;
+    case wire::Type::Bool: r = Variant::fromBool(v.b); break;
+    case wire::Type::BStr: r = Variant::fromText(fromWireText(v.str)); break;
+    case wire::Type::Object:
+        // The object is released on the server when its last reference here goes.
+        r.type = Variant::Type::Object;
+        r.object = std::make_shared<RemoteObject>(m_connection, v.object);
+        break;
     }
-    if (result) {
-        Variant r;
-        const wire::Value &v = response.result;
-        switch (v.type) {
-        case wire::Type::Empty: break;
-        case wire::Type::I4: r = Variant::fromInt(v.i4); break;
-        case wire::Type::Bool: r = Variant::fromBool(v.b); break;
-        case wire::Type::BStr: r = Variant::fromText(fromWireText(v.str)); break;
-        case wire::Type::Object:
-            r.type = Variant::Type::Object;
-            r.object = std::make_shared<RemoteObject>(m_connection, v.object);
-            break;
-        }
-        *result = std::move(r);
-    } else if (response.result.type == wire::Type::Object) {
-        // Nobody keeps the returned object: let the server free it.
-        m_connection->release(response.result.object);
-    }
-    return true;
+    return r;
 }
 
 } // namespace platform

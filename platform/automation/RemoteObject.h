@@ -15,8 +15,7 @@ public:
     // Tells the server that the object is no longer referenced.
     ~RemoteObject() override;
 
-    bool Invoke(int32_t dispatchId, InvokeKind kind, const std::vector<Variant> &args,
-                Variant *result = nullptr, DispatchError *error = nullptr) override;
+    DispatchResult<Variant> Invoke(int32_t dispatchId, InvokeKind kind, const std::vector<Variant> &args) override;
 
     // The server's id of this object.
     uint32_t objectId() const { return m_objectId; }

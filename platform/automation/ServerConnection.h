@@ -1,9 +1,8 @@
 #pragma once
 
 #include "platform/Automation.h"
+#include "platform/ChildProcess.h"
 #include "platform/automation/Wire.h"
-
-#include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +15,8 @@ namespace platform {
 // One server child process and the framed conversation with it over its
 // standard input and output. Calls are serialised; every wait is bounded.
 // Any breakdown (exit, crash, garbage, time-out, stop request) ends the
-// process and fails this and every later call.
+// process and fails this and every later call. The server's error output
+// goes to the automation log at debug level.
 class ServerConnection {
 public:
     // Starts `program` (an argument vector of one, never a shell) and waits
@@ -44,28 +44,29 @@ public:
     // Tells the server that the object is no longer referenced. Best effort.
     void release(uint32_t objectId);
     // Process id of the server, -1 once it has been reaped.
-    pid_t pid() const;
+    int64_t pid() const;
     // False once the conversation broke down.
     bool alive() const;
 
 private:
-    ServerConnection(pid_t pid, int toServer, int fromServer, const ServerLimits &limits,
-                     const std::atomic<bool> *stop);
+    ServerConnection(std::unique_ptr<ChildProcess> process, const ServerLimits &limits);
 
-    using Deadline = std::chrono::steady_clock::time_point;
+    using Deadline = ChildProcess::Deadline;
     bool writeFrame(const std::string &payload, Deadline deadline, DispatchError *error);
     bool readFrame(std::string &payload, Deadline deadline, DispatchError *error);
     bool readExact(char *p, std::size_t n, Deadline deadline, DispatchError *error);
-    // Marks the conversation broken, kills and reaps the server; fills `error`.
-    void breakDown(const QString &description, DispatchError *error);
+    // Marks the conversation broken, ends and reaps the server; fills
+    // `error`. A server that closed its output is ending anyway and gets the
+    // exit grace, so the log can tell a crash from an exit; any other is killed.
+    void breakDown(const QString &description, DispatchError *error, bool closedByServer = false);
+    // Ends the process: with `graceful`, it gets the exit grace to leave first.
     void finish(bool graceful);
 
     mutable std::mutex m_mutex;
-    pid_t m_pid;
-    int m_toServer;
-    int m_fromServer;
+    std::unique_ptr<ChildProcess> m_process;
+    int64_t m_pid;
     ServerLimits m_limits;
-    const std::atomic<bool> *m_stop;
+    const std::atomic<bool> *m_stop = nullptr;
     bool m_broken = false;
     uint32_t m_nextRequest = 1;
 };

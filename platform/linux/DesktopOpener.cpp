@@ -1,5 +1,7 @@
 #include "platform/SystemPaths.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QFile>
 
 #include <chrono>
@@ -40,8 +42,10 @@ bool openWithDesktop(const QString &target, bool waitForVerdict)
         argument.prepend("./");
     char *argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0)
+    if (::posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0) {
+        qCInfo(lcPlatform) << "cannot start xdg-open for" << target;
         return false;
+    }
     if (!waitForVerdict) {
         reapLater(pid);
         return true;
@@ -50,8 +54,12 @@ bool openWithDesktop(const QString &target, bool waitForVerdict)
     while (std::chrono::steady_clock::now() < deadline) {
         int status = 0;
         pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done == pid) {
+            const bool opened = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (!opened)
+                qCInfo(lcPlatform) << "xdg-open could not open" << target;
+            return opened;
+        }
         if (done < 0)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

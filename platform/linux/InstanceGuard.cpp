@@ -1,5 +1,6 @@
 #include "platform/InstanceGuard.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/SystemPaths.h"
 
 #include <QFile>
@@ -25,6 +26,7 @@ InstanceGuard::InstanceGuard(const QString &name)
     if (fd < 0)
         return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        qCInfo(lcPlatform) << "another process holds the guard" << name;
         ::close(fd);
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/linux/RegFileStore.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/RegistryBackend.h"
 #include "platform/SystemPaths.h"
 
@@ -140,21 +141,29 @@ std::optional<Document> RegFileStore::load(const QString &path)
 bool RegFileStore::modify(RegRoot root, const std::function<bool(Document &)> &change)
 {
     const QString path = m_pathFor(root);
-    if (path.isEmpty() || !QDir().mkpath(folderOf(path)))
+    if (path.isEmpty() || !QDir().mkpath(folderOf(path))) {
+        qCInfo(lcPlatform) << "no folder for the registry file" << path;
         return false;
+    }
     FileLock lock(path);
-    if (!lock.held())
+    if (!lock.held()) {
+        qCInfo(lcPlatform) << "cannot lock the registry file" << path;
         return false;
+    }
     auto doc = load(path);
-    if (!doc)
+    if (!doc) {
+        qCInfo(lcPlatform) << "cannot read the registry file" << path << "; it is left as it is";
         return false;
+    }
     if (!change(*doc))
         return true;
 
     const bool existed = QFile::exists(path);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCInfo(lcPlatform) << "cannot write the registry file" << path << out.errorString();
         return false;
+    }
     // The user's own root is private, as it is on the system it comes from.
     if (!existed && root == RegRoot::CurrentUser)
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -1,10 +1,10 @@
 #include "platform/DataProtection.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <sodium.h>
 
@@ -12,8 +12,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcProtection, "tessaline.platform", QtWarningMsg)
 
 namespace platform {
 
@@ -64,7 +62,7 @@ bool loadKey(Key &key)
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
     if (ok && (st.st_mode & 077) != 0) {
-        qCWarning(lcProtection, "The key file %s can be read by others and is not used.", path.constData());
+        qCWarning(lcPlatform, "The key file %s can be read by others and is not used.", path.constData());
         ok = false;
     }
     ok = ok && st.st_size == off_t(crypto_secretbox_KEYBYTES) && readAll(fd, key.data(), crypto_secretbox_KEYBYTES);

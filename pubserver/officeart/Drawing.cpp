@@ -221,23 +221,29 @@ Drawing readDrawing(const Bytes &stream)
     return d;
 }
 
-Drawing loadDrawing(librevenge::RVNGInputStream &document)
+std::vector<unsigned char> readSubStream(librevenge::RVNGInputStream &document, const char *name, size_t limit)
 {
-    document.seek(0, librevenge::RVNG_SEEK_SET);
-    if (!document.isStructured() || !document.existsSubStream("Escher/EscherStm"))
-        return {};
-    std::unique_ptr<librevenge::RVNGInputStream> stream(document.getSubStreamByName("Escher/EscherStm"));
-    if (!stream)
-        return {};
     std::vector<unsigned char> bytes;
+    document.seek(0, librevenge::RVNG_SEEK_SET);
+    if (!document.isStructured() || !document.existsSubStream(name))
+        return bytes;
+    std::unique_ptr<librevenge::RVNGInputStream> stream(document.getSubStreamByName(name));
+    if (!stream)
+        return bytes;
     stream->seek(0, librevenge::RVNG_SEEK_SET);
-    while (!stream->isEnd() && bytes.size() < kMaxStreamBytes) {
+    while (!stream->isEnd() && bytes.size() < limit) {
         unsigned long got = 0;
-        const unsigned char *chunk = stream->read(std::min<size_t>(65536, kMaxStreamBytes - bytes.size()), got);
+        const unsigned char *chunk = stream->read(std::min<size_t>(65536, limit - bytes.size()), got);
         if (!chunk || got == 0)
             break;
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
+    return bytes;
+}
+
+Drawing loadDrawing(librevenge::RVNGInputStream &document)
+{
+    const std::vector<unsigned char> bytes = readSubStream(document, "Escher/EscherStm", kMaxStreamBytes);
     return readDrawing(Bytes(bytes.data(), bytes.size()));
 }
 
@@ -279,6 +285,10 @@ void describeShape(std::ostringstream &out, const Shape &s, const char *what)
     out << " line " << (s.line.visible ? colourText(s.line.colour) + " " + std::to_string(s.line.width) + "pt" : "none");
     if (s.shadow.visible)
         out << " shadow " << colourText(s.shadow.colour);
+    if (s.crop.any()) {
+        std::snprintf(buf, sizeof buf, " crop %.3f %.3f %.3f %.3f", s.crop.top, s.crop.bottom, s.crop.left, s.crop.right);
+        out << buf;
+    }
     if (s.text) {
         std::string t = s.text->text;
         for (char &c : t)

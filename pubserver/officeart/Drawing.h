@@ -9,6 +9,7 @@
 #include <librevenge-stream/librevenge-stream.h>
 
 #include <string>
+#include <vector>
 
 namespace pubserver::officeart {
 
@@ -16,6 +17,10 @@ namespace pubserver::officeart {
 /// is in: what came before it is kept, nothing past any record's bounds is
 /// read, and groups nest at most a fixed depth.
 Drawing readDrawing(const Bytes &stream);
+
+/// The first `limit` bytes of the stream `name` of an OLE document (none
+/// when it has no such stream).
+std::vector<unsigned char> readSubStream(librevenge::RVNGInputStream &document, const char *name, size_t limit);
 
 /// Reads the drawing stream of an OLE document (an empty drawing when it
 /// has none, or is no OLE document).

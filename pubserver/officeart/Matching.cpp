@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace pubserver::officeart {
 
@@ -239,8 +241,20 @@ void addDefaultFill(const Shape &s, DrawCall *style)
     style->props.insert("draw:opacity", s.fill.opacity, librevenge::RVNG_PERCENT);
 }
 
+// libmspub stretches a picture over its frame whole; the drawing stream
+// says which share of each side the frame cuts off.
+void addCrop(const Shape &s, DrawCall *style)
+{
+    if (!style || !s.crop.any() || props::string(style->props, "draw:fill") != "bitmap")
+        return;
+    style->props.insert("tessal:crop-top", s.crop.top);
+    style->props.insert("tessal:crop-bottom", s.crop.bottom);
+    style->props.insert("tessal:crop-left", s.crop.left);
+    style->props.insert("tessal:crop-right", s.crop.right);
+}
+
 // Each shape's wrap data, in drawing order (back to front); a text box the
-// library draws learns which entry is its own ("tessaline:wrap-index"), as
+// library draws learns which entry is its own ("tessal:wrap-index"), as
 // only the objects in front of it move its text.
 void addWraps(const DrawingPage &d, const PageView &v, const std::vector<std::pair<size_t, size_t>> &pairs)
 {
@@ -252,7 +266,7 @@ void addWraps(const DrawingPage &d, const PageView &v, const std::vector<std::pa
         if (!pairable(s))
             continue;
         if (callOf[si] != SIZE_MAX && v.page->calls[callOf[si]].op == Op::StartText)
-            v.page->calls[callOf[si]].props.insert("tessaline:wrap-index", static_cast<int>(v.page->wraps.size()));
+            v.page->calls[callOf[si]].props.insert("tessal:wrap-index", static_cast<int>(v.page->wraps.size()));
         const Rect r = pageRect(s, v);
         TextWrap w;
         w.x = r.x0;
@@ -305,8 +319,28 @@ struct Pairing {
     std::vector<std::pair<size_t, size_t>> shapes;
 };
 
-// Gives each recorded page the drawing whose shapes pair best with its calls.
-std::vector<Pairing> pairPages(Recording &rec, const Drawing &drawing)
+// The shapes of `d` that none of `pairings` paired, in their order.
+DrawingPage unpairedShapes(const DrawingPage &d, const std::vector<Pairing> &pairings)
+{
+    std::unordered_set<uint32_t> paired; // shape ids are unique in a document
+    for (const Pairing &p : pairings)
+        if (p.drawing->id == d.id)
+            for (auto [si, ci] : p.shapes)
+                paired.insert(p.drawing->shapes[si].id);
+    DrawingPage rest;
+    rest.id = d.id;
+    for (const Shape &shape : d.shapes)
+        if (!paired.count(shape.id))
+            rest.shapes.push_back(shape);
+    return rest;
+}
+
+// Gives each recorded page the drawing whose shapes pair best with its
+// calls. Publisher 2010 may keep the shapes of several pages in one
+// drawing: a page left without a drawing then takes the shapes no other
+// page paired, from the drawing where most of them pair with its calls
+// (kept in `leftovers`).
+std::vector<Pairing> pairPages(Recording &rec, const Drawing &drawing, std::deque<DrawingPage> &leftovers)
 {
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t *scratch = cairo_create(surface);
@@ -333,6 +367,44 @@ std::vector<Pairing> pairPages(Recording &rec, const Drawing &drawing)
             continue;
         viewTaken[vi] = drawingTaken[di] = true;
         out.push_back({views[vi], &drawing.pages[di], pairShapes(drawing.pages[di], views[vi])});
+    }
+    for (size_t vi = 0; vi < views.size(); ++vi) {
+        if (viewTaken[vi])
+            continue;
+        // At least two shapes must pair, so that a lone shape that happens
+        // to lie where another page has one does not bring its drawing.
+        size_t best = 1;
+        const DrawingPage *bestDrawing = nullptr;
+        for (const DrawingPage &d : drawing.pages) {
+            leftovers.push_back(unpairedShapes(d, out));
+            const size_t n = overlap(leftovers.back(), views[vi]);
+            if (n > best) {
+                best = n;
+                bestDrawing = &leftovers.back();
+            } else {
+                leftovers.pop_back();
+            }
+        }
+        if (bestDrawing)
+            out.push_back({views[vi], bestDrawing, pairShapes(*bestDrawing, views[vi])});
+    }
+    // A drawing shared by pages cannot tell which page a shape that paired
+    // with nothing belongs to: each page keeps only the shapes it paired.
+    std::unordered_map<unsigned, int> users;
+    for (const Pairing &p : out)
+        ++users[p.drawing->id];
+    for (Pairing &p : out) {
+        if (users[p.drawing->id] < 2)
+            continue;
+        DrawingPage own;
+        own.id = p.drawing->id;
+        std::sort(p.shapes.begin(), p.shapes.end()); // drawing order
+        for (auto &[si, ci] : p.shapes) {
+            own.shapes.push_back(p.drawing->shapes[si]);
+            si = own.shapes.size() - 1;
+        }
+        leftovers.push_back(std::move(own));
+        p.drawing = &leftovers.back();
     }
     return out;
 }
@@ -378,14 +450,17 @@ void complete(Recording &rec, const Drawing &drawing)
 {
     if (drawing.pages.empty())
         return;
-    std::vector<Pairing> pairings = pairPages(rec, drawing);
+    std::deque<DrawingPage> leftovers;
+    std::vector<Pairing> pairings = pairPages(rec, drawing, leftovers);
     Scheme scheme;
     for (Pairing &p : pairings)
         for (auto [si, ci] : p.shapes)
             learnScheme(p.drawing->shapes[si], styleFor(*p.view.page, ci), scheme);
     for (Pairing &p : pairings) {
-        for (auto [si, ci] : p.shapes)
+        for (auto [si, ci] : p.shapes) {
             addDefaultFill(p.drawing->shapes[si], styleFor(*p.view.page, ci));
+            addCrop(p.drawing->shapes[si], styleFor(*p.view.page, ci));
+        }
         addWraps(*p.drawing, p.view, p.shapes);
         placeWordArt(p, scheme);
     }

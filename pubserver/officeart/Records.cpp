@@ -46,12 +46,7 @@ bool readRecord(const Bytes &bytes, size_t at, Record &out)
 
 std::vector<Record> children(const Bytes &bytes)
 {
-    std::vector<Record> out;
-    Record r;
-    // Every record takes at least its header, so this ends.
-    for (size_t at = 0; readRecord(bytes, at, r); at = r.end)
-        out.push_back(r);
-    return out;
+    return readSequence<Record>(bytes, readRecord);
 }
 
 bool findChild(const Bytes &container, uint16_t type, Record &out)

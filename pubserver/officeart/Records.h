@@ -46,6 +46,19 @@ private:
     size_t m_size = 0;
 };
 
+/// The items of `bytes` one after another as `read(bytes, at, item)` reads
+/// them, up to the first that does not fit. Each item's `end` is where the
+/// next starts and lies past `at`, so the reading ends.
+template <typename Item, typename Read>
+std::vector<Item> readSequence(const Bytes &bytes, Read read)
+{
+    std::vector<Item> out;
+    Item item;
+    for (size_t at = 0; read(bytes, at, item) && item.end > at; at = item.end)
+        out.push_back(item);
+    return out;
+}
+
 /// One record: its header fields and its body.
 struct Record {
     uint16_t version = 0;  ///< recVer; 0xF marks a container

@@ -90,6 +90,13 @@ struct Wrap {
     bool behindText = false;     ///< fBehindDocument
 };
 
+/// The share of a picture cut off at each side ([MS-ODRAW] 2.3.23,
+/// cropFrom*); a negative share leaves room between picture and frame.
+struct Crop {
+    double top = 0, bottom = 0, left = 0, right = 0;
+    bool any() const { return top != 0 || bottom != 0 || left != 0 || right != 0; }
+};
+
 /// One shape of a drawing.
 struct Shape {
     uint32_t id = 0;                   ///< spid
@@ -107,6 +114,7 @@ struct Shape {
     Shadow shadow;
     std::optional<GeometryText> text;  ///< WordArt
     Wrap wrap;
+    Crop crop;                         ///< of the shape's picture
 
     bool group() const { return flags & 0x1; }
     bool flipH() const { return flags & 0x40; }

@@ -12,6 +12,10 @@ namespace pid {
 constexpr uint16_t rotation = 0x0004;
 constexpr uint16_t wrapText = 0x0085;
 constexpr uint16_t gtextUnicode = 0x00C0;
+constexpr uint16_t cropFromTop = 0x0100;
+constexpr uint16_t cropFromBottom = 0x0101;
+constexpr uint16_t cropFromLeft = 0x0102;
+constexpr uint16_t cropFromRight = 0x0103;
 constexpr uint16_t gtextAlign = 0x00C2;
 constexpr uint16_t gtextSize = 0x00C3;
 constexpr uint16_t gtextSpacing = 0x00C4;
@@ -206,6 +210,18 @@ void readWrap(const ShapeProperties &props, Shape &shape)
     }
 }
 
+void readCrop(const ShapeProperties &props, Shape &shape)
+{
+    // Shares beyond the whole picture say nothing sensible.
+    auto share = [&](uint16_t id) {
+        const double v = props.fixed(id, 0);
+        return v > -10 && v < 1 ? v : 0.0;
+    };
+    Crop c {share(pid::cropFromTop), share(pid::cropFromBottom), share(pid::cropFromLeft), share(pid::cropFromRight)};
+    if (c.top + c.bottom < 0.99 && c.left + c.right < 0.99)
+        shape.crop = c;
+}
+
 } // namespace
 
 bool isTextEffect(uint16_t kind)
@@ -223,6 +239,7 @@ void applyProperties(const ShapeProperties &props, Shape &shape)
     readShadow(props, shape);
     readText(props, shape);
     readWrap(props, shape);
+    readCrop(props, shape);
 }
 
 } // namespace pubserver::officeart

@@ -8,7 +8,7 @@
 
 namespace pubserver::officeart {
 
-/// Fills in the fill, line, shadow, geometry text, wrap and rotation of
+/// Fills in the fill, line, shadow, geometry text, wrap, picture crop and rotation of
 /// `shape` from its tables.
 void applyProperties(const ShapeProperties &props, Shape &shape);
 

@@ -119,9 +119,9 @@ void addList(librevenge::RVNGPropertyList &p, const ParagraphProps &r, const Tex
         p.insert("text:bullet-char", ch.c_str());
         // The symbol fonts' characters are drawn from what has them.
         if (!font.empty() && !symbolFont(font) && !wingdings(font))
-            p.insert("tessaline:marker-font", font.c_str());
+            p.insert("tessal:marker-font", font.c_str());
         else if (symbolFont(font))
-            p.insert("tessaline:marker-font", "Symbol");
+            p.insert("tessal:marker-font", "Symbol");
     } else {
         const char *format = numFormat(m.numbering);
         if (!format)
@@ -136,7 +136,7 @@ void addList(librevenge::RVNGPropertyList &p, const ParagraphProps &r, const Tex
             p.insert("text:start-value", static_cast<int>(*r.restartAt));
     }
     if (r.markerSize && *r.markerSize > 0)
-        p.insert("tessaline:marker-size", *r.markerSize / kEmuPerInch);
+        p.insert("tessal:marker-size", *r.markerSize / kEmuPerInch);
 }
 
 void addSpacing(librevenge::RVNGPropertyList &p, const ParagraphProps &own, const ParagraphProps &r)

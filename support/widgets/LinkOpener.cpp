@@ -41,7 +41,7 @@ LinkOpener LinkOpener::system()
     // Waits for the opener's verdict: a failure must lead to the browser
     // fallback and the beep, not to a link shown as visited.
     opener.openWithDesktop = [](const QString &target) { return platform::openWithDesktop(target, true); };
-    opener.runCommand = [](const QStringList &arguments) { return RunCommandLine(arguments); };
+    opener.startProgram = [](const QStringList &arguments) { return StartProgram(arguments); };
     opener.beep = [] { QApplication::beep(); };
     opener.registry = []() -> platform::RegistryStore & { return platform::registry(); };
     return opener;
@@ -75,8 +75,8 @@ bool OpenLinkTarget(const QString &target, const LinkOpener &opener)
         return true;
     if (opener.openWithDesktop && opener.openWithDesktop(target))
         return true;
-    if (!opener.registry || !opener.runCommand)
+    if (!opener.registry || !opener.startProgram)
         return false;
     const std::optional<BrowserCommand> browser = BrowserCommandFor(target, opener.registry());
-    return browser && opener.runCommand(browser->arguments) == 32;
+    return browser && opener.startProgram(browser->arguments) == StartResult::Started;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ShellHelpers.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,14 +17,14 @@ class RegistryStore;
 struct LinkOpener {
     // Asks the desktop to open a web address, file or folder; true when it did.
     std::function<bool(const QString &target)> openWithDesktop;
-    // Starts a program from an argument vector; 32 when it started.
-    std::function<int(const QStringList &arguments)> runCommand;
+    // Starts a program from an argument vector.
+    std::function<StartResult(const QStringList &arguments)> startProgram;
     // Sounds the warning beep.
     std::function<void()> beep;
     // The registry store holding the browser registration (classes root).
     std::function<platform::RegistryStore &()> registry;
 
-    // The desktop, RunCommandLine, the application's beep and the process-wide registry.
+    // The desktop, StartProgram, the application's beep and the process-wide registry.
     static LinkOpener system();
 };
 

@@ -1,11 +1,12 @@
 #include "support/widgets/ProductInfo.h"
 
+#include "base/ProductNames.h"
 #include "platform/Registry.h"
 
 QString ProductHomePage()
 {
     const std::optional<platform::RegValue> value = platform::registry().read(
-        platform::RegRoot::LocalMachine, QString::fromUtf16(kHomePageKey), QString::fromUtf16(kHomePageValue));
+        platform::RegRoot::LocalMachine, QString::fromLatin1(names::kMachineSettingsKey), QString::fromUtf16(kHomePageValue));
     if (value && value->type == platform::RegType::Text && !value->text.trimmed().isEmpty())
         return value->text.trimmed();
     return QString::fromUtf16(kDefaultHomePage);

@@ -31,10 +31,10 @@ QFont bannerFont(qreal points, bool bold)
 
 } // namespace
 
-CSideBannerWndUtil::CSideBannerWndUtil() = default;
-CSideBannerWndUtil::~CSideBannerWndUtil() = default;
+SideBannerClass::SideBannerClass() = default;
+SideBannerClass::~SideBannerClass() = default;
 
-bool CSideBannerWndUtil::RegisterWindowClass()
+bool SideBannerClass::RegisterWindowClass()
 {
     if (registeredClasses().contains(m_windowClassName))
         return false;
@@ -42,12 +42,12 @@ bool CSideBannerWndUtil::RegisterWindowClass()
     return true;
 }
 
-bool CSideBannerWndUtil::IsWindowClassRegistered(const QString &name)
+bool SideBannerClass::IsWindowClassRegistered(const QString &name)
 {
     return registeredClasses().contains(name);
 }
 
-void CSideBannerWndUtil::ApplyWindowClass(QWidget &window)
+void SideBannerClass::ApplyWindowClass(QWidget &window)
 {
     window.setCursor(Qt::ArrowCursor);
     // No background of its own: the paint covers every pixel, so erasing
@@ -57,7 +57,7 @@ void CSideBannerWndUtil::ApplyWindowClass(QWidget &window)
     window.setAutoFillBackground(false);
 }
 
-CSideBannerWnd::CSideBannerWnd()
+SideBanner::SideBanner()
     : m_titleFont(bannerFont(11.0, true)), m_captionFont(bannerFont(8.5, false))
 {
     RegisterWindowClass();
@@ -66,9 +66,9 @@ CSideBannerWnd::CSideBannerWnd()
     m_gradientPath = m_displayDepth > 8 ? GradientPath::Toolkit : GradientPath::Columns;
 }
 
-CSideBannerWnd::~CSideBannerWnd() = default;
+SideBanner::~SideBanner() = default;
 
-bool CSideBannerWnd::AttachToDialog(QWidget *dialog)
+bool SideBanner::AttachToDialog(QWidget *dialog)
 {
     if (!dialog)
         return false;
@@ -98,7 +98,7 @@ bool CSideBannerWnd::AttachToDialog(QWidget *dialog)
     return CreateBanner(QRect(0, 0, dialog->width(), m_bannerSize), dialog, kControlId);
 }
 
-bool CSideBannerWnd::SetBannerIcon(const QIcon &icon)
+bool SideBanner::SetBannerIcon(const QIcon &icon)
 {
     m_icon = icon;
     bool ok = true;
@@ -117,7 +117,7 @@ bool CSideBannerWnd::SetBannerIcon(const QIcon &icon)
     return ok;
 }
 
-bool CSideBannerWnd::CreateBanner(const QRect &rect, QWidget *parent, int id)
+bool SideBanner::CreateBanner(const QRect &rect, QWidget *parent, int id)
 {
     setParent(parent);
     ApplyWindowClass(*this);
@@ -129,7 +129,7 @@ bool CSideBannerWnd::CreateBanner(const QRect &rect, QWidget *parent, int id)
     return true;
 }
 
-void CSideBannerWnd::DrawBackground(QPainter &painter, const QRect &rect)
+void SideBanner::DrawBackground(QPainter &painter, const QRect &rect)
 {
     if (m_startColor == m_endColor) {
         painter.fillRect(rect, m_startColor);
@@ -156,19 +156,19 @@ void CSideBannerWnd::DrawBackground(QPainter &painter, const QRect &rect)
     DrawEdgeLine(painter, rect);
 }
 
-void CSideBannerWnd::DrawEdgeLine(QPainter &painter, const QRect &rect)
+void SideBanner::DrawEdgeLine(QPainter &painter, const QRect &rect)
 {
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), m_edgeColor);
 }
 
-QRect CSideBannerWnd::IconRect(const QRect &rect) const
+QRect SideBanner::IconRect(const QRect &rect) const
 {
     // Both divisions round toward zero; the bottom is taken exclusive.
     const int y = (rect.top() + rect.top() + rect.height()) / 2 - m_iconHeight / 2;
     return QRect(rect.left() + m_marginX, y, m_iconWidth, m_iconHeight);
 }
 
-QRect CSideBannerWnd::ContentRect(const QRect &rect) const
+QRect SideBanner::ContentRect(const QRect &rect) const
 {
     if (m_icon.isNull())
         return rect;
@@ -177,27 +177,27 @@ QRect CSideBannerWnd::ContentRect(const QRect &rect) const
     return content;
 }
 
-void CSideBannerWnd::DrawBannerIcon(QPainter &painter, QRect &rect)
+void SideBanner::DrawBannerIcon(QPainter &painter, QRect &rect)
 {
     const QRect iconRect = IconRect(rect);
     m_icon.paint(&painter, iconRect);
     rect.setLeft(iconRect.left() + m_iconWidth);
 }
 
-QPoint CSideBannerWnd::TitlePosition(QRect rect) const
+QPoint SideBanner::TitlePosition(QRect rect) const
 {
     const QRect content = ContentRect(rect);
     return {content.left() + m_marginX, content.top() + m_marginY};
 }
 
-QPoint CSideBannerWnd::CaptionPosition(QRect rect) const
+QPoint SideBanner::CaptionPosition(QRect rect) const
 {
     // The caption sits one title character height plus the gap below the title.
     const QPoint title = TitlePosition(rect);
     return {title.x() + m_captionIndent, title.y() + m_captionGap + QFontInfo(m_titleFont).pixelSize()};
 }
 
-void CSideBannerWnd::DrawContent(QPainter &painter, QRect rect)
+void SideBanner::DrawContent(QPainter &painter, QRect rect)
 {
     const QRect whole = rect;
     if (!m_icon.isNull())
@@ -217,7 +217,7 @@ void CSideBannerWnd::DrawContent(QPainter &painter, QRect rect)
     painter.restore();
 }
 
-void CSideBannerWnd::paintEvent(QPaintEvent *)
+void SideBanner::paintEvent(QPaintEvent *)
 {
     const QRect client = rect();
     if (client.isEmpty())
@@ -233,12 +233,12 @@ void CSideBannerWnd::paintEvent(QPaintEvent *)
     QPainter(this).drawImage(0, 0, buffer);
 }
 
-void CSideBannerWnd::SetTitle(const QString &title) { m_title = title; update(); }
-void CSideBannerWnd::SetCaption(const QString &caption) { m_caption = caption; update(); }
-void CSideBannerWnd::SetStartColor(const QColor &color) { m_startColor = color; update(); }
-void CSideBannerWnd::SetEndColor(const QColor &color) { m_endColor = color; update(); }
-void CSideBannerWnd::SetEdgeColor(const QColor &color) { m_edgeColor = color; update(); }
-void CSideBannerWnd::SetTitleColor(const QColor &color) { m_titleColor = color; update(); }
-void CSideBannerWnd::SetCaptionColor(const QColor &color) { m_captionColor = color; update(); }
-void CSideBannerWnd::SetGradientPath(GradientPath path) { m_gradientPath = path; update(); }
-void CSideBannerWnd::SetDisplayDepth(int bits) { m_displayDepth = bits; update(); }
+void SideBanner::SetTitle(const QString &title) { m_title = title; update(); }
+void SideBanner::SetCaption(const QString &caption) { m_caption = caption; update(); }
+void SideBanner::SetStartColor(const QColor &color) { m_startColor = color; update(); }
+void SideBanner::SetEndColor(const QColor &color) { m_endColor = color; update(); }
+void SideBanner::SetEdgeColor(const QColor &color) { m_edgeColor = color; update(); }
+void SideBanner::SetTitleColor(const QColor &color) { m_titleColor = color; update(); }
+void SideBanner::SetCaptionColor(const QColor &color) { m_captionColor = color; update(); }
+void SideBanner::SetGradientPath(GradientPath path) { m_gradientPath = path; update(); }
+void SideBanner::SetDisplayDepth(int bits) { m_displayDepth = bits; update(); }

@@ -12,10 +12,10 @@ class QPainter;
 // Holds the name of the banner's window class and registers that class once
 // per process. In Qt a "class" is the set of window attributes every banner
 // gets (arrow cursor, no background of its own, repaint on resize).
-class CSideBannerWndUtil {
+class SideBannerClass {
 public:
-    CSideBannerWndUtil();
-    virtual ~CSideBannerWndUtil();
+    SideBannerClass();
+    virtual ~SideBannerClass();
     // Registers the class under WindowClassName() unless it already is;
     // true when this call registered it.
     virtual bool RegisterWindowClass();
@@ -37,7 +37,7 @@ protected:
 // Attaching it makes the dialog taller by the strip's height and moves the
 // dialog's controls down by as much, so the dialog needs no room for it.
 // Every paint is built off screen and copied in one step.
-class CSideBannerWnd : public QWidget, public CSideBannerWndUtil {
+class SideBanner : public QWidget, public SideBannerClass {
     Q_OBJECT
 public:
     // The banner's control id inside its dialog.
@@ -47,8 +47,8 @@ public:
     // (the path for displays whose depth rules out a smooth gradient).
     enum class GradientPath { Toolkit, Columns };
 
-    CSideBannerWnd();
-    ~CSideBannerWnd() override;
+    SideBanner();
+    ~SideBanner() override;
 
     // Puts the banner on top of `dialog`; false when there is no dialog.
     bool AttachToDialog(QWidget *dialog);

@@ -79,7 +79,7 @@ TEST(NumberChecks, IntAndRealSyntax)
 TEST(FindArgOption, MatchesWholeNamesExactly)
 {
     ASSERT_NE(FindArgOption("-f"), nullptr);
-    EXPECT_EQ(FindArgOption("-f")->kind, 1);
+    EXPECT_EQ(FindArgOption("-f")->kind, ArgKind::Integer);
     EXPECT_EQ(FindArgOption("-F"), nullptr);
     EXPECT_EQ(FindArgOption("-ff"), nullptr);
     EXPECT_EQ(FindArgOption("--"), nullptr);

@@ -17,8 +17,10 @@
 // CALL is OpenDoc, ActiveDoc, GetPrinter, PutPrinter, DocPages, PageCount,
 // PrintRange, CloseDoc or QuitServer.
 // TESSAL_TEST_SERVER_LOG names a file that receives one line per call, and
-// "pid N" first.
+// "pid N" first. Once it has greeted, it says "scripted server N ready" on
+// its error output.
 
+#include "platform/automation/PublisherIds.h"
 #include "platform/automation/Wire.h"
 
 #include <chrono>
@@ -35,6 +37,7 @@
 #include <unistd.h>
 
 using namespace wire;
+namespace dispid = publisher::dispid;
 
 namespace {
 
@@ -189,16 +192,16 @@ std::string callName(const Request &q, Obj obj)
 {
     using K = Kind;
     if (obj == Obj::Application) {
-        if (q.dispatchId == 38 && q.kind == K::Method) return "OpenDoc";
-        if (q.dispatchId == 1 && q.kind == K::Get) return "ActiveDoc";
-        if (q.dispatchId == 39 && q.kind == K::Method) return "QuitServer";
+        if (q.dispatchId == dispid::OpenDoc && q.kind == K::Method) return "OpenDoc";
+        if (q.dispatchId == dispid::ActiveDoc && q.kind == K::Get) return "ActiveDoc";
+        if (q.dispatchId == dispid::QuitServer && q.kind == K::Method) return "QuitServer";
     } else if (obj == Obj::Document) {
-        if (q.dispatchId == 1 && q.kind == K::Get) return "GetPrinter";
-        if (q.dispatchId == 1 && q.kind == K::Put) return "PutPrinter";
-        if (q.dispatchId == 17 && q.kind == K::Get) return "DocPages";
-        if (q.dispatchId == 54 && q.kind == K::Method) return "PrintRange";
-        if (q.dispatchId == 48 && q.kind == K::Method) return "CloseDoc";
-    } else if (q.dispatchId == 3 && q.kind == K::Get) {
+        if (q.dispatchId == dispid::DocPrinter && q.kind == K::Get) return "GetPrinter";
+        if (q.dispatchId == dispid::DocPrinter && q.kind == K::Put) return "PutPrinter";
+        if (q.dispatchId == dispid::DocPages && q.kind == K::Get) return "DocPages";
+        if (q.dispatchId == dispid::PrintRange && q.kind == K::Method) return "PrintRange";
+        if (q.dispatchId == dispid::CloseDoc && q.kind == K::Method) return "CloseDoc";
+    } else if (q.dispatchId == dispid::PageCount && q.kind == K::Get) {
         return "PageCount";
     }
     return {};
@@ -221,6 +224,9 @@ int main()
     if (start == "exit") return 2;
     if (start == "nohello") linger();
     if (!writeFrame(1, start == "badhello" ? std::string("HELLO") : encodeHello())) return 1;
+    // The client logs what a server says on its error output.
+    std::fprintf(stderr, "scripted server %d ready\n", static_cast<int>(::getpid()));
+    std::fflush(stderr);
 
     std::string payload;
     while (readFrame(0, payload)) {

@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <vector>
 
 class ServerFixture : public ::testing::Test {
@@ -86,6 +90,18 @@ protected:
         for (pid_t pid : ServerPids())
             if (::kill(pid, 0) == 0) return false;
         return true;
+    }
+
+    // Waits up to 10 s until process `pid` has ended, reaped or not: its
+    // process handle becomes readable then.
+    static bool WaitUntilEnded(pid_t pid)
+    {
+        const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (handle < 0) return errno == ESRCH; // gone already
+        pollfd p{handle, POLLIN, 0};
+        const bool ended = ::poll(&p, 1, 10000) == 1;
+        ::close(handle);
+        return ended;
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }

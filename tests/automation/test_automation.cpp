@@ -1,17 +1,22 @@
 #include "platform/Automation.h"
+#include "platform/automation/PublisherIds.h"
 #include "platform/automation/Wire.h"
 #include "tests/automation/ServerFixture.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <thread>
 
 using namespace platform;
 using namespace std::chrono_literals;
+namespace dispid = publisher::dispid;
 
 namespace {
 
@@ -28,12 +33,32 @@ protected:
 
     std::shared_ptr<Dispatch> Start()
     {
-        DispatchError error;
-        auto app = CreateObject(QStringLiteral("Publisher.Application"), &error);
-        EXPECT_TRUE(app) << error.description.toStdString();
-        return app;
+        auto app = CreateObject(QStringLiteral("Publisher.Application"));
+        EXPECT_TRUE(app) << app.error().description.toStdString();
+        return app.valueOr(nullptr);
     }
 };
+
+// The value of a call that must succeed.
+Variant Call(Dispatch &on, int32_t id, InvokeKind kind, const std::vector<Variant> &args = {})
+{
+    auto result = on.Invoke(id, kind, args);
+    EXPECT_TRUE(result) << result.error().description.toStdString();
+    return result.valueOr(Variant());
+}
+
+// The error of a call that must fail.
+DispatchError Failed(Dispatch &on, int32_t id, InvokeKind kind, const std::vector<Variant> &args = {})
+{
+    auto result = on.Invoke(id, kind, args);
+    EXPECT_FALSE(result);
+    return result ? DispatchError() : result.error();
+}
+
+std::vector<Variant> OpenArguments(const QString &path)
+{
+    return {Variant::fromText(path), Variant::fromBool(true), Variant::fromBool(false), Variant::fromInt(3)};
+}
 
 TEST_F(Automation, CallsCarryArgumentsAndResultsBothWays)
 {
@@ -42,21 +67,18 @@ TEST_F(Automation, CallsCarryArgumentsAndResultsBothWays)
     auto app = Start();
     ASSERT_TRUE(app);
 
-    Variant opened;
-    ASSERT_TRUE(app->Invoke(38, InvokeKind::Method,
-                            {Variant::fromText(path("dös 50%.pub")), Variant::fromBool(true),
-                             Variant::fromBool(false), Variant::fromInt(3)},
-                            &opened));
+    Variant opened = Call(*app, dispid::OpenDoc, InvokeKind::Method, OpenArguments(path("dös 50%.pub")));
     EXPECT_EQ(opened.type, Variant::Type::Object);
-    Variant doc, printer, pages, count;
-    ASSERT_TRUE(app->Invoke(1, InvokeKind::PropertyGet, {}, &doc));
+    Variant doc = Call(*app, dispid::ActiveDoc, InvokeKind::PropertyGet);
     ASSERT_EQ(doc.type, Variant::Type::Object);
-    ASSERT_TRUE(doc.object->Invoke(1, InvokeKind::PropertyGet, {}, &printer));
+    Variant printer = Call(*doc.object, dispid::DocPrinter, InvokeKind::PropertyGet);
     EXPECT_EQ(printer.type, Variant::Type::BStr);
     EXPECT_EQ(printer.str, QStringLiteral("Büro Laser"));
-    ASSERT_TRUE(doc.object->Invoke(1, InvokeKind::PropertyPut, {Variant::fromText("Inkwell")}));
-    ASSERT_TRUE(doc.object->Invoke(17, InvokeKind::PropertyGet, {}, &pages));
-    ASSERT_TRUE(pages.object->Invoke(3, InvokeKind::PropertyGet, {}, &count));
+    EXPECT_EQ(Call(*doc.object, dispid::DocPrinter, InvokeKind::PropertyPut, {Variant::fromText("Inkwell")}).type,
+              Variant::Type::Empty);
+    Variant pages = Call(*doc.object, dispid::DocPages, InvokeKind::PropertyGet);
+    ASSERT_EQ(pages.type, Variant::Type::Object);
+    Variant count = Call(*pages.object, dispid::PageCount, InvokeKind::PropertyGet);
     EXPECT_EQ(count.type, Variant::Type::I4);
     EXPECT_EQ(count.i4, 7);
     pages = {};
@@ -80,17 +102,14 @@ TEST_F(Automation, DispatchErrorKeepsTheServerUsable)
     Script({"fail=ActiveDoc"});
     auto app = Start();
     ASSERT_TRUE(app);
-    DispatchError error;
-    Variant doc;
-    EXPECT_FALSE(app->Invoke(1, InvokeKind::PropertyGet, {}, &doc, &error));
+    DispatchError error = Failed(*app, dispid::ActiveDoc, InvokeKind::PropertyGet);
     EXPECT_EQ(error.hresult, wire::E_DispException);
     EXPECT_EQ(error.source, QStringLiteral("Scripted Server"));
     EXPECT_EQ(error.description, QStringLiteral("scripted failure of ActiveDoc"));
 
     // Unknown members are the server's error too, and the line stays open.
-    EXPECT_FALSE(app->Invoke(99, InvokeKind::Method, {}, nullptr, &error));
-    EXPECT_EQ(error.hresult, wire::E_MemberNotFound);
-    EXPECT_TRUE(app->Invoke(39, InvokeKind::Method, {}, nullptr, &error)) << error.description.toStdString();
+    EXPECT_EQ(Failed(*app, 99, InvokeKind::Method).hresult, wire::E_MemberNotFound);
+    Call(*app, dispid::QuitServer, InvokeKind::Method);
 }
 
 // A server that breaks down makes the call fail, and is gone afterwards.
@@ -108,16 +127,14 @@ TEST_P(ServerBreakdown, FailsTheCallAndEndsTheServer)
     setServerLimits({20s, 1500ms, 2s});
     auto app = Start();
     ASSERT_TRUE(app);
-    Variant doc;
-    DispatchError error;
-    EXPECT_FALSE(app->Invoke(1, InvokeKind::PropertyGet, {}, &doc, &error));
+    const DispatchError error = Failed(*app, dispid::ActiveDoc, InvokeKind::PropertyGet);
     EXPECT_EQ(error.hresult, kCallFailed);
     EXPECT_EQ(error.source, QStringLiteral("tessal"));
     EXPECT_EQ(error.description, QString::fromUtf8(GetParam().description));
     EXPECT_TRUE(NoServerLeft());
     // Later calls fail at once instead of talking to a dead process.
-    EXPECT_FALSE(app->Invoke(39, InvokeKind::Method, {}, nullptr, &error));
-    EXPECT_EQ(error.description, QStringLiteral("The Publisher server is no longer running."));
+    EXPECT_EQ(Failed(*app, dispid::QuitServer, InvokeKind::Method).description,
+              QStringLiteral("The Publisher server is no longer running."));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,23 +144,105 @@ INSTANTIATE_TEST_SUITE_P(
                       Breakdown{"hang", {"hang=ActiveDoc"}, "The Publisher server did not answer in time."}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// What the automation client logs, with its category turned on.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        std::lock_guard lock(mutex());
+        lines().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("tessaline.automation=true"));
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    // True when a line holds every one of `parts`.
+    static bool Has(std::initializer_list<QString> parts)
+    {
+        std::lock_guard lock(mutex());
+        for (const QString &line : lines()) {
+            if (std::all_of(parts.begin(), parts.end(), [&](const QString &p) { return line.contains(p); }))
+                return true;
+        }
+        return false;
+    }
+    static QString All()
+    {
+        std::lock_guard lock(mutex());
+        return lines().join(QLatin1Char('\n'));
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        std::lock_guard lock(mutex());
+        lines().append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList &lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
+struct LoggedEnd {
+    const char *name;
+    std::vector<std::string> script;
+    const char *ending; // how the log says the server ended
+};
+
+class ServerLog : public Automation, public ::testing::WithParamInterface<LoggedEnd> {};
+
+TEST_P(ServerLog, TellsStartWordsAndEndWithThePid)
+{
+    Script(GetParam().script);
+    setServerLimits({20s, 1500ms, 2s});
+    LogCapture log;
+    auto app = Start();
+    ASSERT_TRUE(app);
+    ASSERT_EQ(ServerPids().size(), 1u);
+    const QString pid = QString::number(ServerPids().front());
+    Failed(*app, dispid::ActiveDoc, InvokeKind::PropertyGet);
+    app.reset();
+    const QString all = LogCapture::All();
+    EXPECT_TRUE(LogCapture::Has({QStringLiteral("tessaline.automation"), QStringLiteral("server ") + pid,
+                                 QStringLiteral("started")}))
+        << all.toStdString();
+    EXPECT_TRUE(LogCapture::Has({QStringLiteral("server ") + pid, QStringLiteral("scripted server ") + pid + " ready"}))
+        << all.toStdString();
+    EXPECT_TRUE(LogCapture::Has({QStringLiteral("server ") + pid, QString::fromUtf8(GetParam().ending)}))
+        << all.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ServerLog,
+    ::testing::Values(LoggedEnd{"crash", {"crash=ActiveDoc"}, "crashed with signal 9"},
+                      LoggedEnd{"exit", {"exit=ActiveDoc"}, "left with exit code"},
+                      LoggedEnd{"time_out", {"hang=ActiveDoc"}, "did not answer in time"},
+                      LoggedEnd{"kill", {"hang=ActiveDoc"}, "killed"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Automation, WritingToAServerThatLeftIsAFailedCallNotASignal)
 {
     // The server answers, then exits: the next request goes into a closed
     // pipe, which would raise SIGPIPE.
     ASSERT_TRUE(QFile(path("a.pub")).open(QIODevice::WriteOnly));
     Script({"leave=OpenDoc"});
-    Variant opened;
     auto app = Start();
     ASSERT_TRUE(app);
-    ASSERT_TRUE(app->Invoke(38, InvokeKind::Method,
-                            {Variant::fromText(path("a.pub")), Variant::fromBool(true),
-                             Variant::fromBool(false), Variant::fromInt(3)},
-                            &opened));
-    std::this_thread::sleep_for(200ms); // let it leave
-    DispatchError error;
-    EXPECT_FALSE(app->Invoke(39, InvokeKind::Method, {}, nullptr, &error));
-    EXPECT_EQ(error.hresult, kCallFailed);
+    Variant opened = Call(*app, dispid::OpenDoc, InvokeKind::Method, OpenArguments(path("a.pub")));
+    ASSERT_EQ(ServerPids().size(), 1u);
+    ASSERT_TRUE(WaitUntilEnded(ServerPids().front())); // it has left
+    EXPECT_EQ(Failed(*app, dispid::QuitServer, InvokeKind::Method).hresult, kCallFailed);
     app.reset();
     EXPECT_TRUE(NoServerLeft());
 }
@@ -153,15 +252,13 @@ TEST_F(Automation, StopRequestAbandonsAPendingCall)
     Script({"hang=ActiveDoc"});
     setServerLimits({20s, 600s, 2s});
     std::atomic<bool> stop{false};
-    DispatchError error;
-    auto app = CreateObject(QStringLiteral("Publisher.Application"), &error, &stop);
-    ASSERT_TRUE(app) << error.description.toStdString();
+    auto app = CreateObject(QStringLiteral("Publisher.Application"), &stop);
+    ASSERT_TRUE(app) << app.error().description.toStdString();
     std::thread canceller([&] {
         std::this_thread::sleep_for(300ms);
         stop = true;
     });
-    Variant doc;
-    EXPECT_FALSE(app->Invoke(1, InvokeKind::PropertyGet, {}, &doc, &error));
+    const DispatchError error = Failed(**app, dispid::ActiveDoc, InvokeKind::PropertyGet);
     canceller.join();
     EXPECT_EQ(error.description, QStringLiteral("The call was cancelled."));
     EXPECT_TRUE(NoServerLeft());
@@ -182,7 +279,7 @@ TEST_P(QuitLeavesNothing, AfterTheLastReferenceIsDropped)
     auto app = Start();
     ASSERT_TRUE(app);
     ASSERT_EQ(ServerPids().size(), 1u);
-    EXPECT_TRUE(app->Invoke(39, InvokeKind::Method, {}));
+    Call(*app, dispid::QuitServer, InvokeKind::Method);
     app.reset();
     EXPECT_TRUE(NoServerLeft());
 }
@@ -217,11 +314,10 @@ TEST_P(StartFailure, GivesNoObjectAndLeavesNoProcess)
     if (!GetParam().registered.isEmpty()) {
         ASSERT_TRUE(RegisterServer(GetParam().registered));
     }
-    DispatchError error;
-    auto app = CreateObject(GetParam().progId, &error);
-    EXPECT_FALSE(app);
-    EXPECT_NE(error.hresult, 0);
-    EXPECT_FALSE(error.description.isEmpty());
+    auto app = CreateObject(GetParam().progId);
+    ASSERT_FALSE(app);
+    EXPECT_NE(app.error().hresult, 0);
+    EXPECT_FALSE(app.error().description.isEmpty());
     EXPECT_TRUE(NoServerLeft());
 }
 
@@ -252,7 +348,7 @@ TEST_F(Automation, UnregisteredPublisherUsesTheServerBesideOrInstalled)
         ASSERT_TRUE(removeRegistration());
         auto app = Start();
         ASSERT_TRUE(app);
-        EXPECT_TRUE(app->Invoke(39, InvokeKind::Method, {}));
+        Call(*app, dispid::QuitServer, InvokeKind::Method);
         return;
     }
     for (const QString &serverPlace : {QStringLiteral("build/bin"), QStringLiteral("usr/libexec/tessaline")}) {
@@ -296,11 +392,7 @@ TEST_F(Automation, PrestartedServerIsTakenOverByTheNextCreate)
     PrestartObject(QStringLiteral("Publisher.Application"));
     auto app = Start();
     ASSERT_TRUE(app);
-    Variant doc;
-    ASSERT_TRUE(app->Invoke(38, InvokeKind::Method,
-                            {Variant::fromText(path("a.pub")), Variant::fromBool(true), Variant::fromBool(false),
-                             Variant::fromInt(3)},
-                            &doc));
+    Variant doc = Call(*app, dispid::OpenDoc, InvokeKind::Method, OpenArguments(path("a.pub")));
     // One process served both the start-up and the call.
     EXPECT_EQ(ServerPids().size(), 1u);
     // Taken over once only: the next create starts a server of its own.
@@ -339,8 +431,8 @@ TEST_F(Automation, PrestartedServerNoLongerRegisteredIsLetGo)
 TEST_F(Automation, PrestartOfAnUnregisteredServerStartsNothing)
 {
     PrestartObject(QStringLiteral("Nobody.Application"));
-    DispatchError error;
-    EXPECT_FALSE(CreateObject(QStringLiteral("Nobody.Application"), &error));
-    EXPECT_EQ(error.hresult, static_cast<int32_t>(0x80040154u));
+    auto app = CreateObject(QStringLiteral("Nobody.Application"));
+    ASSERT_FALSE(app);
+    EXPECT_EQ(app.error().hresult, static_cast<int32_t>(0x80040154u));
     EXPECT_TRUE(ServerPids().empty());
 }

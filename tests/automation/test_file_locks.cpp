@@ -1,4 +1,4 @@
-#include "platform/automation/FileLocks.h"
+#include "platform/FileLocks.h"
 
 #include <QDir>
 #include <QFile>

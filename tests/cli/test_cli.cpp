@@ -108,6 +108,30 @@ TEST_F(Cli, CorruptDocumentFailsWithoutOutputOrLeftoverServer)
     EXPECT_TRUE(err.contains("damaged document") || err.contains("not a Publisher document")) << err.toStdString();
 }
 
+// Options the interpreter cannot produce: the user reads why on stderr, the
+// document is not converted and no unprotected PDF appears.
+TEST_F(Cli, EncryptionWithoutAnOwnerPasswordIsRefusedWithItsReason)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(runner.registryFile()).path()));
+    ASSERT_TRUE(writeFile(runner.registryFile(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                                                 "[HKEY_CURRENT_USER\\Software\\Corvanta\\vellumkit\\Option]\r\n"
+                                                 "\"bNotFirstRun\"=\"TRUE\"\r\n"
+                                                 "\"bUseSecurity\"=\"TRUE\"\r\n"));
+    const QString out = runner.dir() + "/locked.pdf";
+    auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out});
+    EXPECT_EQ(r.exitCode, 254);
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
+    const QString err = QString::fromUtf8(r.stderrText);
+    const qsizetype told = err.indexOf(
+        "Tessaline: The owner password can not be empty, pleaset set it in the option dialog.");
+    const qsizetype failed = err.indexOf("locked.pdf, failed");
+    const qsizetype why = err.indexOf("Ghostscript cannot run with these PDF options.");
+    EXPECT_GE(told, 0) << err.toStdString();
+    EXPECT_GT(failed, told) << err.toStdString();
+    EXPECT_GT(why, failed) << err.toStdString();
+}
+
 TEST_F(Cli, UnusualPathsConvertAndAreLoggedExactly)
 {
     const QString folder = runner.dir() + QString::fromUtf8("/dossier été 50%off");

@@ -1,10 +1,35 @@
-// Widget tests need a QApplication before any widget exists.
+// Widget tests need a QApplication before any widget exists, and must leave
+// no window open behind them: a window left over would catch the next test's
+// clicks and keys.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+class NoWindowLeftOpen : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        // Windows deleted with deleteLater() are gone once their events ran.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList open;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            open << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(window->metaObject()->className()),
+                                                  window->windowTitle());
+            window->close();
+        }
+        EXPECT_TRUE(open.isEmpty()) << "windows left open: " << open.join(QStringLiteral(", ")).toStdString();
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,5 +48,6 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoWindowLeftOpen);
     return RUN_ALL_TESTS();
 }

@@ -11,7 +11,7 @@
 #include "options/ConversionOptions.h"
 #include "support/ShellHelpers.h"
 #include "tests/automation/ServerFixture.h"
-#include "tests/engine/PromptRecorder.h"
+#include "tests/common/RecordingPrompts.h"
 
 #include <QProcess>
 
@@ -24,13 +24,13 @@ protected:
         commandLineArgs() = CommandLineArgs{};
         Options().ResetToDefaults();
         Options().nFolder = 0;
-        m_previousWait = engine::SetPrintWaitTimeout(std::chrono::seconds(20));
+        m_previousWait = engine::SetPrintWait({std::chrono::seconds(20), std::chrono::milliseconds(10)});
         platform::setServerLimits({std::chrono::seconds(20), std::chrono::seconds(20), std::chrono::seconds(2)});
     }
     void TearDown() override
     {
-        QuitServer(owner);
-        engine::SetPrintWaitTimeout(m_previousWait);
+        ShutDownServer(owner);
+        engine::SetPrintWait(m_previousWait);
         platform::setServerLimits({});
         commandLineMode = false;
         commandLineArgs() = CommandLineArgs{};
@@ -38,10 +38,9 @@ protected:
 
     bool StartServer()
     {
-        platform::DispatchError error;
-        owner.m_application = platform::CreateObject(QStringLiteral("Publisher.Application"), &error,
-                                                     &owner.m_stopRequested);
-        EXPECT_TRUE(owner.m_application) << error.description.toStdString();
+        auto application = platform::CreateObject(QStringLiteral("Publisher.Application"), &owner.m_stopRequested);
+        EXPECT_TRUE(application) << application.error().description.toStdString();
+        owner.m_application = application.valueOr(nullptr);
         return owner.m_application != nullptr;
     }
 
@@ -70,9 +69,10 @@ protected:
         return out;
     }
 
-    static QString PrintFile() { return GetTempFolder() + QStringLiteral("temp0001.ps"); }
+    static QString PrintFile() { return TempFolder() + QStringLiteral("temp0001.ps"); }
 
     ConversionOwner owner;
-    PromptRecorder prompts;
-    std::chrono::milliseconds m_previousWait{};
+    platform::testing::RecordingPrompts prompts;
+    platform::testing::ScopedPrompts scopedPrompts{prompts};
+    engine::PrintWait m_previousWait;
 };

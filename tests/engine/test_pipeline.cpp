@@ -60,7 +60,7 @@ TEST_F(Pipeline, ConvertsThroughTheServerInTheAgreedOrder)
     EXPECT_EQ(PdfPageCount(output), 3);
     EXPECT_FALSE(QFile::exists(PrintFile()));
     EXPECT_TRUE(Leftovers().isEmpty());
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
 TEST_F(Pipeline, ADocumentWithoutAPrinterGetsNoneBack)
@@ -115,7 +115,7 @@ TEST_F(Pipeline, FirstPageBeyondTheCountFailsAtOnce)
 {
     Script({"pages=5"});
     commandLineArgs().firstPage = 7;
-    engine::SetPrintWaitTimeout(600s);
+    engine::SetPrintWait({600s, 10ms});
     ASSERT_TRUE(StartServer());
     EXPECT_FALSE(ConvertDocument(source, output, owner));
     const auto calls = Invocations();
@@ -142,7 +142,8 @@ TEST_P(FailingStep, FailsTheDocumentAndLeavesTheServerClean)
     platform::setServerLimits({20s, 1500ms, 2s});
     MakeFile("brochure.pdf", "%PDF old");
     ASSERT_TRUE(StartServer());
-    EXPECT_FALSE(ConvertDocument(source, output, owner));
+    const Result<void> converted = ConvertDocument(source, output, owner);
+    ASSERT_FALSE(converted);
 
     const auto calls = Invocations();
     // %S stands for the source, %P for the print file.
@@ -156,9 +157,10 @@ TEST_P(FailingStep, FailsTheDocumentAndLeavesTheServerClean)
     EXPECT_EQ(std::vector<std::string>(calls.end() - static_cast<long>(tail.size()), calls.end()), tail);
     EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
     EXPECT_TRUE(Leftovers().isEmpty());
-    EXPECT_TRUE(prompts.shown.empty());
-    // The reason is kept for the command line to tell.
-    EXPECT_FALSE(owner.m_failure.isEmpty()) << GetParam().name;
+    EXPECT_TRUE(prompts.requests().empty());
+    // The reason is kept for the command line to tell; no box is asked for.
+    EXPECT_FALSE(converted.error().logText.isEmpty()) << GetParam().name;
+    EXPECT_TRUE(converted.error().userText.isEmpty()) << GetParam().name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +208,7 @@ class WaitTimesOut : public Pipeline, public ::testing::WithParamInterface<WaitC
 TEST_P(WaitTimesOut, FailsAndKeepsTheOldOutput)
 {
     Script(GetParam().script);
-    engine::SetPrintWaitTimeout(1s);
+    engine::SetPrintWait({300ms, 10ms});
     MakeFile("brochure.pdf", "%PDF old");
     ASSERT_TRUE(StartServer());
     EXPECT_FALSE(ConvertDocument(source, output, owner));
@@ -228,7 +230,7 @@ TEST_F(Pipeline, AStalePrintFileIsNeverConverted)
     stale.write("%!PS\n/Helvetica findfont 20 scalefont setfont 72 720 moveto (stale) show showpage\n");
     stale.close();
     Script({"ps=none"});
-    engine::SetPrintWaitTimeout(1s);
+    engine::SetPrintWait({300ms, 10ms});
     ASSERT_TRUE(StartServer());
     EXPECT_FALSE(ConvertDocument(source, output, owner));
     EXPECT_FALSE(QFile::exists(output));
@@ -259,7 +261,7 @@ TEST_F(Pipeline, ReplacingSwapsInTheNewPdfWhole)
 TEST_F(Pipeline, StopRequestEndsTheWait)
 {
     Script({"slow=8000"});
-    engine::SetPrintWaitTimeout(600s);
+    engine::SetPrintWait({600s, 10ms});
     MakeFile("brochure.pdf", "%PDF old");
     ASSERT_TRUE(StartServer());
     std::thread canceller([this] {
@@ -275,7 +277,7 @@ TEST_F(Pipeline, TraceMarksEachStageInOrder)
 {
     qputenv("TESSALINE_TRACE", path("trace.txt").toLocal8Bit());
     ASSERT_TRUE(StartServer());
-    const bool converted = ConvertDocument(source, output, owner);
+    const bool converted = ConvertDocument(source, output, owner).ok();
     qunsetenv("TESSALINE_TRACE");
     ASSERT_TRUE(converted);
     QStringList stages;

@@ -3,8 +3,8 @@
 #include "options/ConversionOptions.h"
 #include "platform/Prompts.h"
 #include "platform/Registry.h"
-#include "platform/testing/MemoryRegistry.h"
-#include "platform/testing/RecordingPrompts.h"
+#include "tests/common/MemoryRegistry.h"
+#include "tests/common/RecordingPrompts.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The pdfwrite argument vector, built without running the interpreter.
 #include "GsTestSupport.h"
 
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 
 #include <algorithm>
@@ -19,8 +19,8 @@ protected:
     // The whole vector for the current options.
     Args Build(const QString &pdf = pdfOut)
     {
-        CAPI binding{CAPI::ArgumentsOnly{}};
-        binding.LibPath = QStringLiteral("/opt/gs/lib");
+        GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
+        binding.Library().location.resourcePath = QStringLiteral("/opt/gs/lib");
         EXPECT_TRUE(BuildPdfWriteArguments(psIn, binding, pdf));
         return binding.Arguments();
     }
@@ -146,7 +146,7 @@ TEST_F(Arguments, ColorModelSetsTheModelAndTheConversionTogether)
 
 TEST_F(Arguments, EmptyLibraryPathSearchesTheSystemFolder)
 {
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, pdfOut));
     const std::string system = systemDir.toStdString();
     EXPECT_EQ(binding.Arguments().at(6), "-I" + system + "/lib/:" + system + "/fonts/");
@@ -160,7 +160,7 @@ TEST_F(Arguments, PercentInTheOutputPathIsDoubled)
 
 TEST_F(Arguments, EmptyPathsBuildNothing)
 {
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     EXPECT_FALSE(BuildPdfWriteArguments(QString(), binding, pdfOut));
     EXPECT_TRUE(binding.Arguments().empty());
     EXPECT_FALSE(BuildPdfWriteArguments(psIn, binding, QString()));
@@ -170,18 +170,18 @@ TEST_F(Arguments, EmptyPathsBuildNothing)
 
 TEST_F(Arguments, NotReadyBindingReportsFailureAndKeepsNoArguments)
 {
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     EXPECT_FALSE(binding.IsReady());
     EXPECT_FALSE(RunPdfWrite(psIn, binding, pdfOut));
     EXPECT_TRUE(binding.Arguments().empty());
     EXPECT_TRUE(binding.PostScript().empty());
-    EXPECT_EQ(binding.Run(), CAPI::NotReadyCode);
+    EXPECT_EQ(binding.Run(), GhostscriptInstance::NotReadyCode);
 }
 
 TEST_F(Arguments, StoppableRunReadsItsInputThroughStandardInput)
 {
     std::atomic<bool> stop{false};
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     binding.SetStopFlag(&stop);
     ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, pdfOut));
     const Args &args = binding.Arguments();
@@ -192,7 +192,7 @@ TEST(BoolText, AnyNonZeroIsTrue)
 {
     const std::pair<int32_t, const char *> cases[] = {{0, "false"}, {1, "true"}, {-1, "true"}, {2, "true"}};
     for (const auto &[flag, text] : cases)
-        EXPECT_EQ(CAPI::BoolText(flag), QLatin1String(text)) << flag;
+        EXPECT_EQ(GhostscriptInstance::BoolText(flag), QLatin1String(text)) << flag;
 }
 
 // Narrow conversion follows the C library's locale; restored afterwards.
@@ -208,8 +208,8 @@ protected:
 TEST_F(LocaleArguments, CharactersOutsideTheNarrowEncodingBecomeQuestionMarks)
 {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
-    CAPI binding{CAPI::ArgumentsOnly{}};
-    binding.LibPath = QStringLiteral("/opt/gs");
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
+    binding.Library().location.resourcePath = QStringLiteral("/opt/gs");
     ASSERT_TRUE(BuildPdfWriteArguments(psIn, binding, QString::fromUtf8("/work/r\u00e9sum\u00e9 \u20ac.pdf")));
     const Args &args = binding.Arguments();
     EXPECT_NE(std::find(args.begin(), args.end(), "-sOutputFile=/work/r?sum? ?.pdf"), args.end());
@@ -221,7 +221,7 @@ TEST_F(LocaleArguments, CharactersOutsideTheNarrowEncodingBecomeQuestionMarks)
 TEST_F(LocaleArguments, Utf8LocaleKeepsEveryCharacter)
 {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     binding.AddArgument(QString::fromUtf8("-sOutputFile=/work/r\u00e9sum\u00e9 \u20ac \U0001F600.pdf"));
     EXPECT_EQ(binding.Arguments(), Args{"-sOutputFile=/work/r\u00e9sum\u00e9 \u20ac \U0001F600.pdf"});
     EXPECT_FALSE(binding.LostCharacters());
@@ -229,7 +229,7 @@ TEST_F(LocaleArguments, Utf8LocaleKeepsEveryCharacter)
 
 TEST_F(LocaleArguments, EmptyTextsAreNotAdded)
 {
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     binding.AddArgument(QString());
     binding.AddPostScript(QStringLiteral(""));
     EXPECT_TRUE(binding.Arguments().empty());

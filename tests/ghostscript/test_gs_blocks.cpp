@@ -1,7 +1,7 @@
 // The image and security blocks of the argument vector and the permission word.
 #include "GsTestSupport.h"
 
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 
 #include <functional>
@@ -96,7 +96,7 @@ TEST_P(ImageBlock, ColourBlockFollowsItsOptions)
     o.bColorImageResample = c.fields.resample;
     o.nColorImageResample = c.fields.method;
     o.nColorImageResution = c.fields.resolution;
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     AddColorImageSwitches(binding);
     EXPECT_EQ(binding.Arguments(), c.switches);
     EXPECT_EQ(binding.PostScript(), c.fragment.empty() ? Args{} : Args{c.fragment});
@@ -114,7 +114,7 @@ TEST_P(ImageBlock, GrayscaleBlockFollowsItsOwnOptions)
     // The colour fields must not leak into the grayscale block.
     o.bColorImageCompress = 0;
     o.nColorImageCompressType = 3;
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     AddGrayImageSwitches(binding);
     Args expected;
     for (const std::string &s : c.switches)
@@ -156,7 +156,7 @@ TEST_P(MonoBlock, FollowsItsOptions)
     o.bMonoImageResample = c.resample;
     o.nMonoImageResample = c.method;
     o.nMonoImageResution = c.resolution;
-    CAPI binding{CAPI::ArgumentsOnly{}};
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
     AddMonoImageSwitches(binding);
     EXPECT_EQ(binding.Arguments(), c.switches);
     EXPECT_TRUE(binding.PostScript().empty());
@@ -169,8 +169,8 @@ TEST_F(GsTest, BothJpegFragmentsFollowDashCColourFirstThenTheInput)
 {
     Options().nColorImageCompressType = 2;
     Options().nGreyImageCompressType = 5;
-    CAPI binding{CAPI::ArgumentsOnly{}};
-    binding.LibPath = QStringLiteral("/opt/gs");
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
+    binding.Library().location.resourcePath = QStringLiteral("/opt/gs");
     ASSERT_TRUE(BuildPdfWriteArguments(QStringLiteral("/in.ps"), binding, QStringLiteral("/out.pdf")));
     const Args &a = binding.Arguments();
     ASSERT_GE(a.size(), 5u);
@@ -182,13 +182,16 @@ TEST_F(GsTest, BothJpegFragmentsFollowDashCColourFirstThenTheInput)
 // Security: the switches right after "-dPDFSETTINGS=/printer" and before "-I".
 class Security : public GsTest {
 protected:
-    // The switches between the two, or nullopt when the build was refused.
+    // The switches between the two, or nullopt when the build was refused
+    // (`refusal` then says why).
     std::optional<Args> SecuritySwitches()
     {
-        CAPI binding{CAPI::ArgumentsOnly{}};
-        binding.LibPath = QStringLiteral("/opt/gs");
-        if (!BuildPdfWriteArguments(QStringLiteral("/in.ps"), binding, QStringLiteral("/out.pdf"))) {
+        GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
+        binding.Library().location.resourcePath = QStringLiteral("/opt/gs");
+        const Result<void> built = BuildPdfWriteArguments(QStringLiteral("/in.ps"), binding, QStringLiteral("/out.pdf"));
+        if (!built) {
             EXPECT_TRUE(binding.Arguments().empty());
+            refusal = built.error();
             return std::nullopt;
         }
         const Args &a = binding.Arguments();
@@ -197,6 +200,8 @@ protected:
         EXPECT_TRUE(from != a.end() && to != a.end() && from < to);
         return Args(from + 1, to);
     }
+
+    Failure refusal;
 };
 
 TEST_F(Security, OffAddsNothingWhateverThePasswords)
@@ -242,34 +247,35 @@ TEST_P(SecurityOn, SwitchesInOrder)
 INSTANTIATE_TEST_SUITE_P(Table, SecurityOn, ::testing::ValuesIn(securityCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Security, EmptyOwnerPasswordTellsTheUserAndRefusesTheRun)
+TEST_F(Security, EmptyOwnerPasswordRefusesTheRunWithWordsForTheUser)
 {
     Options().bUseSecurity = 1;
     Options().strUserPassword = QStringLiteral("user");
     EXPECT_EQ(SecuritySwitches(), std::nullopt);
-    ASSERT_EQ(prompts.requests().size(), 1u);
-    EXPECT_EQ(prompts.requests()[0].text,
-              QStringLiteral("The owner password can not be empty, pleaset set it in the option dialog."));
-    EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("Tessaline"));
-    EXPECT_EQ(prompts.requests()[0].icon, platform::PromptIcon::Information);
-    EXPECT_EQ(prompts.requests()[0].buttons, platform::PromptButtons::Ok);
+    EXPECT_EQ(refusal.userText, QStringLiteral("The owner password can not be empty, pleaset set it in the option dialog."));
+    EXPECT_TRUE(refusal.caption.isEmpty()); // the product's name
+    EXPECT_EQ(refusal.icon, platform::PromptIcon::Information);
+    EXPECT_FALSE(refusal.logText.contains(QStringLiteral("user")));
+    // The builder shows nothing itself.
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
-TEST_F(Security, StrongKeyBeforePdf14TellsTheUserAndRefusesTheRun)
+TEST_F(Security, StrongKeyBeforePdf14RefusesTheRunWithWordsForTheUser)
 {
     for (int32_t compatibility : {0, 1, 7}) {
-        prompts.clear();
+        refusal = {};
         Options().bUseSecurity = 1;
         Options().strOwnerPassword = QStringLiteral("owner");
         Options().nLevel = 1;
         Options().nCompatiblity = compatibility;
         EXPECT_EQ(SecuritySwitches(), std::nullopt) << compatibility;
-        ASSERT_EQ(prompts.requests().size(), 1u);
-        EXPECT_EQ(prompts.requests()[0].text,
+        EXPECT_EQ(refusal.userText,
                   QStringLiteral("128-bit encryption needs PDF 1.4. Choose \"Adobe Acrobat 5.0 (PDF 1.4)\" or "
                                  "\"Low (40Bit)\" in the options."));
-        EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("Tessaline"));
+        EXPECT_TRUE(refusal.caption.isEmpty());
+        EXPECT_FALSE(refusal.logText.contains(QStringLiteral("owner")));
     }
+    EXPECT_TRUE(prompts.requests().empty());
 }
 
 struct PermissionCase {

@@ -2,7 +2,7 @@
 // the system's own library.
 #include "GsTestSupport.h"
 
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/GhostscriptLocate.h"
 
 #include <QFile>
@@ -55,20 +55,20 @@ TEST_F(Locate, SettingsFileNamingAnExistingLibraryWins)
     WriteSettings("; written by the driver package\n[Other]\nDLL=/nowhere\n\n[quillsetdriver]\n"
                   "lib = \"/opt/gs/lib:/opt/gs/fonts\"\ndll= " + fakeLibrary.toUtf8() + "  \n");
     AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, "/reg/gs.so", "/reg/lib");
-    QString dll, lib;
-    ASSERT_TRUE(LocateGhostscript(dll, lib));
-    EXPECT_EQ(dll, fakeLibrary);
-    EXPECT_EQ(lib, QStringLiteral("/opt/gs/lib:/opt/gs/fonts"));
+    const auto found = LocateGhostscript();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->libraryPath, fakeLibrary);
+    EXPECT_EQ(found->resourcePath, QStringLiteral("/opt/gs/lib:/opt/gs/fonts"));
 }
 
 TEST_F(Locate, SettingsFileWithMissingLibraryFallsThroughToTheRegistry)
 {
     WriteSettings("[QUILLSETDriver]\nDLL=/no/such/libgs.so\nLIB=/ignored\n");
     AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, "/reg/gs.so", "/reg/lib");
-    QString dll, lib;
-    ASSERT_TRUE(LocateGhostscript(dll, lib));
-    EXPECT_EQ(dll, QStringLiteral("/reg/gs.so"));
-    EXPECT_EQ(lib, QStringLiteral("/reg/lib"));
+    const auto found = LocateGhostscript();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->libraryPath, QStringLiteral("/reg/gs.so"));
+    EXPECT_EQ(found->resourcePath, QStringLiteral("/reg/lib"));
 }
 
 TEST_F(Locate, NewestVersionOverAllFamiliesAndValuesFromAnyFamily)
@@ -76,56 +76,54 @@ TEST_F(Locate, NewestVersionOverAllFamiliesAndValuesFromAnyFamily)
     AddVersion("AFPL Ghostscript", "8.71", RegRoot::LocalMachine, "/afpl/871.so", "/afpl/871");
     AddVersion("Aladdin Ghostscript", "9.05", RegRoot::CurrentUser, nullptr, "/aladdin/user/905");
     AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, "/gpl/905.so", "/gpl/905");
-    QString dll, lib;
-    ASSERT_TRUE(gslocate::FromRegistry(dll, lib));
+    const auto found = gslocate::FromRegistry();
+    ASSERT_TRUE(found);
     // GS_DLL only exists under GPL; GS_LIB is found first under Aladdin.
-    EXPECT_EQ(dll, QStringLiteral("/gpl/905.so"));
-    EXPECT_EQ(lib, QStringLiteral("/aladdin/user/905"));
+    EXPECT_EQ(found->libraryPath, QStringLiteral("/gpl/905.so"));
+    EXPECT_EQ(found->resourcePath, QStringLiteral("/aladdin/user/905"));
 }
 
 TEST_F(Locate, PerUserValueBeforeTheMachineValueOfTheSameFamily)
 {
     AddVersion("GPL Ghostscript", "10.01", RegRoot::LocalMachine, "/machine.so", "/machine");
     AddVersion("GPL Ghostscript", "10.01", RegRoot::CurrentUser, "/user.so", nullptr);
-    QString dll, lib;
-    ASSERT_TRUE(gslocate::FromRegistry(dll, lib));
-    EXPECT_EQ(dll, QStringLiteral("/user.so"));
-    EXPECT_EQ(lib, QStringLiteral("/machine"));
+    const auto found = gslocate::FromRegistry();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->libraryPath, QStringLiteral("/user.so"));
+    EXPECT_EQ(found->resourcePath, QStringLiteral("/machine"));
 }
 
 TEST_F(Locate, RegistryFailures)
 {
-    QString dll = QStringLiteral("untouched"), lib;
-    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "no family at all";
+    EXPECT_FALSE(gslocate::FromRegistry()) << "no family at all";
     AddVersion("GPL Ghostscript", "5.10", RegRoot::LocalMachine, "/old.so", "/old");
-    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "older than 5.50";
+    EXPECT_FALSE(gslocate::FromRegistry()) << "older than 5.50";
     AddVersion("GPL Ghostscript", "9.50", RegRoot::LocalMachine, nullptr, "/lib");
-    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "newest has no GS_DLL";
+    EXPECT_FALSE(gslocate::FromRegistry()) << "newest has no GS_DLL";
     registry.write(RegRoot::LocalMachine, QStringLiteral("Software\\GPL Ghostscript\\9.50"), QStringLiteral("GS_DLL"),
                    RegValue::fromDword(1));
-    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "GS_DLL that is not text";
+    EXPECT_FALSE(gslocate::FromRegistry()) << "GS_DLL that is not text";
     AddVersion("GPL Ghostscript", "9.50", RegRoot::LocalMachine, "/ok.so", nullptr);
     registry.remove(RegRoot::LocalMachine, QStringLiteral("Software\\GPL Ghostscript\\9.50"), QStringLiteral("GS_LIB"));
-    EXPECT_FALSE(gslocate::FromRegistry(dll, lib)) << "no GS_LIB";
-    EXPECT_EQ(dll, QStringLiteral("untouched"));
+    EXPECT_FALSE(gslocate::FromRegistry()) << "no GS_LIB";
 }
 
 TEST_F(Locate, JunkSubkeyDoesNotHideTheRealVersion)
 {
     AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, "/gs.so", "/lib");
     AddVersion("GPL Ghostscript", "Uninstall", RegRoot::LocalMachine);
-    QString dll, lib;
-    ASSERT_TRUE(gslocate::FromRegistry(dll, lib));
-    EXPECT_EQ(dll, QStringLiteral("/gs.so"));
+    const auto found = gslocate::FromRegistry();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->libraryPath, QStringLiteral("/gs.so"));
 }
 
 TEST_F(Locate, LongValuesKeep255Characters)
 {
     const QByteArray longPath = "/" + QByteArray(300, 'a');
     AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, longPath.constData(), "/lib");
-    QString dll, lib;
-    ASSERT_TRUE(gslocate::FromRegistry(dll, lib));
-    EXPECT_EQ(dll, QString::fromUtf8(longPath.left(255)));
+    const auto found = gslocate::FromRegistry();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->libraryPath, QString::fromUtf8(longPath.left(255)));
 }
 
 TEST(VersionNumber, FromSubkeyNames)
@@ -140,32 +138,34 @@ TEST(VersionNumber, FromSubkeyNames)
 
 TEST_F(Locate, SystemLibraryThroughTheDynamicLoader)
 {
-    QString dll, lib = QStringLiteral("stale");
-    ASSERT_TRUE(gslocate::FromSystemLoader({QStringLiteral("libtessal-missing.so.1"), QStringLiteral("libgs.so.10")},
-                                           dll, lib));
+    const auto found =
+        gslocate::FromSystemLoader({QStringLiteral("libtessal-missing.so.1"), QStringLiteral("libgs.so.10")});
+    ASSERT_TRUE(found);
+    const QString dll = found->libraryPath;
     EXPECT_TRUE(dll.endsWith(QStringLiteral("libgs.so.10"))) << dll.toStdString();
     EXPECT_TRUE(QFileInfo(dll).isAbsolute()) << dll.toStdString();
-    EXPECT_TRUE(lib.isEmpty());
+    EXPECT_TRUE(found->resourcePath.isEmpty());
     // With no settings and no registry the system's library is what is found.
-    QString dll2, lib2;
-    ASSERT_TRUE(LocateGhostscript(dll2, lib2));
-    EXPECT_EQ(dll2, dll);
+    const auto located = LocateGhostscript();
+    ASSERT_TRUE(located);
+    EXPECT_EQ(located->libraryPath, dll);
 }
 
-TEST_F(Locate, NothingFoundTellsTheUserAndTheBindingIsNotReady)
+TEST_F(Locate, NothingFoundIsAFailureForTheUserAndTheBindingIsNotReady)
 {
     gslocate::SetSystemLibraryNames({QStringLiteral("libtessal-missing.so.1")});
     AddVersion("GPL Ghostscript", "5.10", RegRoot::LocalMachine, "/old.so", "/old");
-    QString dll, lib;
-    EXPECT_FALSE(LocateGhostscript(dll, lib));
-    EXPECT_TRUE(prompts.requests().empty());
+    EXPECT_FALSE(LocateGhostscript());
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         EXPECT_FALSE(binding.IsReady());
+        ASSERT_FALSE(binding.Status());
+        EXPECT_EQ(binding.Status().error().userText, QStringLiteral("LoadModule failed."));
+        EXPECT_EQ(binding.Status().error().caption, QStringLiteral("tessal"));
+        EXPECT_EQ(binding.Status().error().icon, platform::PromptIcon::Exclamation);
     }
-    ASSERT_EQ(prompts.requests().size(), 1u);
-    EXPECT_EQ(prompts.requests()[0].text, QStringLiteral("LoadModule failed."));
-    EXPECT_EQ(prompts.requests()[0].caption, QStringLiteral("tessal"));
+    // Telling the user is the caller's part.
+    EXPECT_TRUE(prompts.requests().empty());
     EXPECT_FALSE(InterpreterInUse.load());
 }
 
@@ -174,8 +174,11 @@ TEST_F(Locate, LibraryThatWillNotLoadIsNotReadyWithoutAMessage)
     // Exists, so it is located, but it is no library.
     WriteSettings("[QUILLSETDriver]\nDLL=" + fakeLibrary.toUtf8() + "\n");
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         EXPECT_FALSE(binding.IsReady());
+        ASSERT_FALSE(binding.Status());
+        EXPECT_TRUE(binding.Status().error().userText.isEmpty());
+        EXPECT_TRUE(binding.Status().error().logText.contains(fakeLibrary));
     }
     EXPECT_TRUE(prompts.requests().empty());
     EXPECT_FALSE(InterpreterInUse.load());

@@ -4,7 +4,7 @@
 #include "tests/common/PdfCheck.h"
 #include "PostScriptFixture.h"
 
-#include "ghostscript/GhostscriptApi.h"
+#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/GhostscriptLocate.h"
 #include "ghostscript/PdfWrite.h"
 
@@ -35,9 +35,9 @@ protected:
     // Converts `ps` with a fresh binding, as the pipeline does per document.
     bool Convert(const QString &pdf, const QString &ps = imagePage)
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         EXPECT_TRUE(binding.IsReady());
-        return RunPdfWrite(ps, binding, pdf);
+        return RunPdfWrite(ps, binding, pdf).ok();
     }
     // Converts with the current options and returns colour, grayscale and
     // monochrome image, in that order.
@@ -246,24 +246,27 @@ TEST_F(PdfWrite, RefusedEncryptionWritesNothing)
         Options().nLevel = c.level;
         Options().nCompatiblity = c.compatibility;
         const QString pdf = path(QStringLiteral("refused.pdf"));
-        EXPECT_FALSE(Convert(pdf)) << c.owner << c.compatibility;
+        GhostscriptInstance binding;
+        const Result<void> written = RunPdfWrite(imagePage, binding, pdf);
+        ASSERT_FALSE(written) << c.owner << c.compatibility;
+        EXPECT_FALSE(written.error().userText.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(pdf));
-        EXPECT_EQ(prompts.requests().size(), 1u);
+        EXPECT_TRUE(prompts.requests().empty());
     }
 }
 
 TEST_F(PdfWrite, OneInterpreterAtATime)
 {
-    auto first = std::make_unique<CAPI>();
+    auto first = std::make_unique<GhostscriptInstance>();
     ASSERT_TRUE(first->IsReady());
     {
-        CAPI second;
+        GhostscriptInstance second;
         EXPECT_FALSE(second.IsReady());
         EXPECT_FALSE(RunPdfWrite(imagePage, second, path(QStringLiteral("second.pdf"))));
     }
     // The refused binding must not have freed the slot of the first.
     {
-        CAPI third;
+        GhostscriptInstance third;
         EXPECT_FALSE(third.IsReady());
     }
     ASSERT_TRUE(RunPdfWrite(imagePage, *first, path(QStringLiteral("first.pdf"))));
@@ -279,7 +282,7 @@ TEST_F(PdfWrite, StopFlagInterruptsTheRun)
     std::atomic<bool> stop{false};
     const QString pdf = path(QStringLiteral("stoppable.pdf"));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
         ASSERT_TRUE(RunPdfWrite(imagePage, binding, pdf));
     }
@@ -291,7 +294,7 @@ TEST_F(PdfWrite, StopFlagInterruptsTheRun)
     stop = true;
     const QString stopped = path(QStringLiteral("stopped.pdf"));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
         ASSERT_TRUE(binding.IsReady());
         EXPECT_FALSE(RunPdfWrite(imagePage, binding, stopped));
@@ -323,9 +326,9 @@ TEST_F(PdfWrite, StopFlagSetDuringTheRunEndsIt)
     const QString pdf = path(QStringLiteral("stopped.pdf"));
     bool written = true;
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
-        written = RunPdfWrite(fifo, binding, pdf);
+        written = RunPdfWrite(fifo, binding, pdf).ok();
     }
     // Should the run never have opened the pipe, open and close it here so
     // the writer is not left waiting.
@@ -389,15 +392,16 @@ TEST_F(PdfWrite, MissingInputIsAFailure)
 
 TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
 {
-    QString system, unused;
-    ASSERT_TRUE(gslocate::FromSystemLoader({QStringLiteral("libgs.so.10")}, system, unused));
+    const auto loader = gslocate::FromSystemLoader({QStringLiteral("libgs.so.10")});
+    ASSERT_TRUE(loader);
+    const QString system = loader->libraryPath;
     // Through quillset.ini, with a resource path for "-I".
     ASSERT_TRUE(fixture::Write(systemDir + QStringLiteral("/quillset.ini"),
                                "[QUILLSETDriver]\nDLL=" + system.toUtf8() + "\nLIB=/usr/share/ghostscript\n"));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         ASSERT_TRUE(binding.IsReady());
-        EXPECT_EQ(binding.LibPath, QStringLiteral("/usr/share/ghostscript"));
+        EXPECT_EQ(binding.Library().location.resourcePath, QStringLiteral("/usr/share/ghostscript"));
         EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("ini.pdf"))));
     }
     ASSERT_TRUE(QFile::remove(systemDir + QStringLiteral("/quillset.ini")));
@@ -407,9 +411,9 @@ TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
     registry.write(platform::RegRoot::LocalMachine, key, QStringLiteral("GS_LIB"),
                    platform::RegValue::fromText(QStringLiteral("/usr/share/ghostscript")));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         ASSERT_TRUE(binding.IsReady());
-        EXPECT_EQ(binding.DllPath, system);
+        EXPECT_EQ(binding.Library().location.libraryPath, system);
         EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("reg.pdf"))));
     }
     EXPECT_EQ(PdfInfo(path(QStringLiteral("reg.pdf")), QStringLiteral("Pages")), QStringLiteral("1"));
@@ -425,7 +429,7 @@ TEST_F(PdfWrite, EarlyStartedRunReadsTheFileHandedOverLater)
     const QString ps = path(QStringLiteral("later.ps"));
     const QString pdf = path(QStringLiteral("early.pdf"));
     {
-        CAPI binding;
+        GhostscriptInstance binding;
         binding.SetStopFlag(&stop);
         PdfWriteRun run(binding);
         ASSERT_TRUE(run.Start(ps, pdf));
@@ -449,7 +453,7 @@ TEST_F(PdfWrite, EarlyStartedRunEndsWithoutInput)
         std::atomic<bool> stop{false};
         const QString pdf = path(QStringLiteral("abandoned.pdf"));
         {
-            CAPI binding;
+            GhostscriptInstance binding;
             binding.SetStopFlag(&stop);
             PdfWriteRun run(binding);
             ASSERT_TRUE(run.Start(path(QStringLiteral("missing.ps")), pdf));
@@ -475,22 +479,26 @@ TEST_F(PdfWrite, EarlyStartNeedsAStopFlagAndRunnableOptions)
     {
         // Without a stop flag the input would be read from a path that does
         // not exist yet.
-        CAPI binding;
+        GhostscriptInstance binding;
         PdfWriteRun run(binding);
         EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("noflag.pdf"))));
         EXPECT_FALSE(run.Finish());
     }
-    // Options that cannot be produced refuse the start and tell the user.
+    // Options that cannot be produced refuse the start with words for the user.
     prompts.clear();
     Options().bUseSecurity = 1;
     Options().strOwnerPassword = QStringLiteral("owner");
     Options().nLevel = 1;
     Options().nCompatiblity = 0;
     std::atomic<bool> stop{false};
-    CAPI binding;
+    GhostscriptInstance binding;
     binding.SetStopFlag(&stop);
     PdfWriteRun run(binding);
-    EXPECT_FALSE(run.Start(imagePage, path(QStringLiteral("refused-early.pdf"))));
-    EXPECT_EQ(prompts.requests().size(), 1u);
+    const Result<void> started = run.Start(imagePage, path(QStringLiteral("refused-early.pdf")));
+    ASSERT_FALSE(started);
+    EXPECT_EQ(started.error().userText,
+              QStringLiteral("128-bit encryption needs PDF 1.4. Choose \"Adobe Acrobat 5.0 (PDF 1.4)\" or "
+                             "\"Low (40Bit)\" in the options."));
+    EXPECT_TRUE(prompts.requests().empty());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("refused-early.pdf"))));
 }

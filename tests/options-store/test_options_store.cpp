@@ -1,8 +1,9 @@
 // Loading and saving the options record in the user's registry file.
+#include "base/ProductNames.h"
 #include "options/OptionsStore.h"
 #include "platform/DataProtection.h"
 #include "platform/Registry.h"
-#include "platform/testing/ScopedEnv.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ protected:
         QFile f(regFile());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static QString key() { return QString::fromLatin1(kOptionsKey); }
+    static QString key() { return QString::fromLatin1(names::kOptionsKey); }
     static std::optional<RegValue> stored(const char *name)
     {
         return platform::registry().read(RegRoot::CurrentUser, key(), QString::fromLatin1(name));

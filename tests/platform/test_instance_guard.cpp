@@ -1,6 +1,6 @@
 // The single-instance guard across processes.
 #include "platform/InstanceGuard.h"
-#include "platform/testing/ScopedEnv.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <QTemporaryDir>
 

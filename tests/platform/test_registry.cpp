@@ -2,7 +2,7 @@
 #include "platform/Registry.h"
 #include "platform/linux/RegFileFormat.h"
 #include "platform/linux/RegFileStore.h"
-#include "platform/testing/ScopedEnv.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,14 +18,33 @@ extern char **environ;
 
 namespace pstest {
 
-std::string writePages(const pubserver::Recording &rec, const std::vector<int> &order, const std::string &ps)
+pubserver::Result<> writePages(const pubserver::Recording &rec, const std::vector<int> &order, const std::string &ps)
 {
     const int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return "cannot create " + ps;
-    std::string error = pubserver::writePostScript(rec, order, fd);
+    pubserver::Result<> written = pubserver::writePostScript(rec, order, fd);
     close(fd);
-    return error;
+    return written;
+}
+
+bool makePdf(const std::string &ps, const std::string &pdf)
+{
+    return run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sOutputFile=" + pdf, ps}) == 0;
+}
+
+std::vector<PdfWord> pdfWords(const std::string &pdf, int page)
+{
+    std::string html;
+    const std::string n = std::to_string(page);
+    std::vector<PdfWord> words;
+    if (run({"pdftotext", "-bbox", "-f", n, "-l", n, pdf, "-"}, &html) != 0)
+        return words;
+    static const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return words;
 }
 
 TempDir::TempDir()

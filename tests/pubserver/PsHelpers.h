@@ -4,6 +4,7 @@
 // Ghostscript on PostScript, reading its PNG output.
 
 #include "pubserver/Recording.h"
+#include "pubserver/Result.h"
 
 #include <cairo.h>
 
@@ -32,11 +33,24 @@ int run(const std::vector<std::string> &argv, std::string *out = nullptr);
 
 /// Writes the pages of `rec` in `order` as PostScript to the file `ps`;
 /// returns "" on success, else what went wrong.
-std::string writePages(const pubserver::Recording &rec, const std::vector<int> &order, const std::string &ps);
+pubserver::Result<> writePages(const pubserver::Recording &rec, const std::vector<int> &order, const std::string &ps);
 
 /// Renders page `page` (1-based) of a PostScript file to an RGB image at
 /// `dpi` with Ghostscript's png16m device; nullptr on failure.
 cairo_surface_t *renderPage(const std::string &ps, int page, int dpi, const std::string &workDir);
+
+/// Turns a PostScript file into a PDF with Ghostscript's pdfwrite, as the
+/// converter does; false when Ghostscript fails.
+bool makePdf(const std::string &ps, const std::string &pdf);
+
+/// A word of a PDF page as `pdftotext -bbox` finds it, in points from the
+/// page's top left.
+struct PdfWord {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+/// The words of page `page` (1-based) of a PDF.
+std::vector<PdfWord> pdfWords(const std::string &pdf, int page);
 
 /// The text Ghostscript finds in a PostScript file (txtwrite device).
 std::string extractText(const std::string &ps, const std::string &workDir);

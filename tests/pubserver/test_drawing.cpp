@@ -100,7 +100,8 @@ protected:
     std::string write(const Recording &rec, std::vector<int> order = {0})
     {
         const std::string ps = dir.file("out.ps");
-        EXPECT_EQ(pstest::writePages(rec, order, ps), "");
+        const auto written = pstest::writePages(rec, order, ps);
+        EXPECT_TRUE(written) << written.error();
         return ps;
     }
     // Renders page 1 at 72 dpi: one pixel per point.
@@ -247,6 +248,26 @@ TEST_F(Drawing, PictureFillStretchesImageOverShape)
     EXPECT_TRUE(near(pstest::pixel(img, 60, 72), kRed));
     EXPECT_TRUE(near(pstest::pixel(img, 156, 72), kGreen));
     EXPECT_TRUE(near(pstest::pixel(img, 20, 72), kWhite));  // outside the shape
+    cairo_surface_destroy(img);
+}
+
+TEST_F(Drawing, CroppedPictureShowsWhatItsFrameLeaves)
+{
+    // An 8 x 1 picture, red then green; the frame cuts off its left half
+    // and a quarter of its height at the top: green fills the frame.
+    const std::string png = redThenGreenPng(4, 4);
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                                             {"librevenge:mime-type", "image/png"}, {"style:repeat", "stretch"}});
+    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(png.data()), png.size()));
+    st.insert("tessal:crop-left", 0.5);
+    st.insert("tessal:crop-top", 0.25);
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.5, 0.5, 2, 1), {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    for (int x : {60, 108, 176})
+        EXPECT_TRUE(near(pstest::pixel(img, x, 72), kGreen)) << x;
+    EXPECT_TRUE(near(pstest::pixel(img, 20, 72), kWhite)); // outside the frame
     cairo_surface_destroy(img);
 }
 
@@ -628,7 +649,7 @@ TEST_F(Drawing, RefusesPagesThatDoNotExist)
     rec.pages.push_back(page(1, 1, {}));
     for (const std::vector<int> &order : {std::vector<int> {}, std::vector<int> {1}, std::vector<int> {-1}}) {
         int fd = open(dir.file("bad.ps").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_NE(writePostScript(rec, order, fd), "");
+        EXPECT_FALSE(writePostScript(rec, order, fd));
         close(fd);
     }
 }
@@ -696,7 +717,8 @@ TEST_F(Drawing, PrintFileNamesItsJobForThePdfTitle)
     const std::string ps = dir.file("titled.ps");
     int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(writePostScript(rec, {0}, fd, "Broch\xc3\xbcre \\351 (1).pub"), "");
+    const Result<> written = writePostScript(rec, {0}, fd, "Broch\xc3\xbcre \\351 (1).pub");
+    EXPECT_TRUE(written) << written.error();
     close(fd);
     const std::string pdf = dir.file("titled.pdf");
     ASSERT_EQ(pstest::run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",

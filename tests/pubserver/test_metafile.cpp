@@ -133,7 +133,8 @@ TEST(Metafile, EnhancedMetafileIsDrawnWithItsTextAsText)
 
     pstest::TempDir dir;
     const std::string ps = dir.file("out.ps");
-    ASSERT_EQ(pstest::writePages(rec, {0}, ps), "");
+    const auto written = pstest::writePages(rec, {0}, ps);
+    ASSERT_TRUE(written) << written.error();
     cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
     ASSERT_NE(img, nullptr);
     const pstest::Rgb box = pstest::pixel(img, 100, 108); // middle of the red half

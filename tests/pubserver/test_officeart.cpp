@@ -421,6 +421,24 @@ TEST(Matching, FilledShapeWithoutAStoredColourGetsTheDefaultWhite)
     EXPECT_EQ(props::string(calls[2].props, "draw:fill"), "none"); // fFilled off: stays unfilled
 }
 
+TEST(Matching, CropOfAPictureReachesTheFillOfItsFrame)
+{
+    librevenge::RVNGPropertyList picture;
+    picture.insert("draw:fill", "bitmap");
+    picture.insert("style:repeat", "stretch");
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, picture, {}}, rectangleCall(100, 100, 200, 100),
+                                    {Op::SetStyle, picture, {}}, rectangleCall(100, 300, 200, 100)}));
+    // cropFromTop a quarter, cropFromRight a tenth; the second picture is whole.
+    complete(rec, read(drawing(1, {shapeAt(75, 1025, 100, 100, 200, 100, {{0x0100, 0x4000}, {0x0103, 6554}}),
+                                   shapeAt(75, 1026, 100, 300, 200, 100, {})})));
+    const std::vector<DrawCall> &calls = rec.pages[0].calls;
+    EXPECT_DOUBLE_EQ(props::number(calls[0].props, "tessal:crop-top"), 0.25);
+    EXPECT_NEAR(props::number(calls[0].props, "tessal:crop-right"), 0.1, 1e-4);
+    EXPECT_DOUBLE_EQ(props::number(calls[0].props, "tessal:crop-left"), 0);
+    EXPECT_FALSE(props::has(calls[2].props, "tessal:crop-top"));
+}
+
 TEST(Matching, SchemeColoursResolveToWhatTheLibraryReportsForTheirIndex)
 {
     librevenge::RVNGPropertyList blue = strokeStyle("solid");
@@ -449,6 +467,28 @@ TEST(Matching, PagesPairWithTheirDrawingsByGeometryAndGetTheirWrapData)
     ASSERT_EQ(rec.pages[1].wraps.size(), 1u);
     EXPECT_DOUBLE_EQ(rec.pages[1].wraps[0].x, 200);
     EXPECT_DOUBLE_EQ(rec.pages[1].wraps[0].left, 3);
+}
+
+TEST(Matching, ADrawingHoldingTwoPagesShapesCompletesEachPageWithItsOwn)
+{
+    // Publisher 2010 may keep several pages' shapes in one drawing.
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, strokeStyle(), {}}, ellipse(100, 100, 80, 60),
+                                    {Op::SetStyle, strokeStyle(), {}}, ellipse(100, 300, 80, 60)}));
+    rec.pages.push_back(letterPage({{Op::SetStyle, strokeStyle(), {}}, ellipse(300, 400, 80, 60),
+                                    {Op::SetStyle, strokeStyle(), {}}, ellipse(300, 600, 80, 60)}));
+    const std::vector<Prop> white = {{0x01BF, 0x00100010}};
+    complete(rec, read(drawing(1, {shapeAt(3, 1025, 100, 100, 80, 60, white), shapeAt(3, 1026, 100, 300, 80, 60, white),
+                                   wordArt(1027, "Nowhere", 200, 200, 100, 20),
+                                   shapeAt(3, 1028, 300, 400, 80, 60, white), shapeAt(3, 1029, 300, 600, 80, 60, white)})));
+    for (const RecordedPage &page : rec.pages) {
+        ASSERT_EQ(page.calls.size(), 4u); // no WordArt: it pairs with no page
+        EXPECT_EQ(props::string(page.calls[0].props, "draw:fill"), "solid");
+        EXPECT_EQ(props::string(page.calls[2].props, "draw:fill"), "solid");
+        ASSERT_EQ(page.wraps.size(), 2u);
+    }
+    EXPECT_DOUBLE_EQ(rec.pages[0].wraps[0].x, 100);
+    EXPECT_DOUBLE_EQ(rec.pages[1].wraps[0].x, 300);
 }
 
 TEST(Matching, NothingPairsWithAForeignDrawing)

@@ -228,7 +228,9 @@ protected:
         const std::string ps = dir.file("doc.ps"), pdf = dir.file("doc.pdf");
         const int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_GE(fd, 0);
-        EXPECT_EQ(writePostScript(rec, {0}, fd, "file name.pub", docInfoPostScript(props, "Tessaline 9.8.7")), "");
+        const Result<> written =
+            writePostScript(rec, {0}, fd, "file name.pub", docInfoPostScript(props, "Tessaline 9.8.7"));
+        EXPECT_TRUE(written) << written.error();
         close(fd);
         const std::string psText = pstest::readFile(ps);
         EXPECT_EQ(psText.find("%TessalineSetup"), std::string::npos) << "the placeholder is left in the file";

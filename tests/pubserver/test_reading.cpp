@@ -122,14 +122,16 @@ TEST(PrintFile, LockIsHeldWhileWritingAndReleasedAfter)
     pstest::TempDir dir;
     const std::string path = dir.file("print.ps");
     int seenWhileWriting = 0;
-    std::string error = writeLocked(path, [&](int fd) -> std::string {
+    const Result<> written = writeLocked(path, [&](int fd) -> Result<> {
         // Another open of the file, as the waiter makes it, must not get the lock now.
         int other = open(path.c_str(), O_RDWR);
         seenWhileWriting = flock(other, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
         close(other);
-        return write(fd, "%!PS\n", 5) == 5 ? "" : "short write";
+        if (write(fd, "%!PS\n", 5) != 5)
+            return "short write";
+        return {};
     });
-    EXPECT_EQ(error, "");
+    EXPECT_TRUE(written) << written.error();
     EXPECT_EQ(seenWhileWriting, EWOULDBLOCK);
     int after = open(path.c_str(), O_RDWR);
     EXPECT_EQ(flock(after, LOCK_EX | LOCK_NB), 0);
@@ -142,18 +144,27 @@ TEST(PrintFile, ReplacesOldContentAndRemovesAFailedFile)
     pstest::TempDir dir;
     const std::string path = dir.file("print.ps");
     std::ofstream(path) << "an older and much longer print file";
-    EXPECT_EQ(writeLocked(path, [](int fd) { return write(fd, "new", 3) == 3 ? "" : "short"; }), "");
+    EXPECT_TRUE(writeLocked(path, [](int fd) -> Result<> {
+        if (write(fd, "new", 3) != 3)
+            return "short";
+        return {};
+    }));
     EXPECT_EQ(pstest::readFile(path), "new");
-    EXPECT_EQ(writeLocked(path, [](int) { return std::string("drawing failed"); }), "drawing failed");
+    const Result<> failed = writeLocked(path, [](int) -> Result<> { return "drawing failed"; });
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "drawing failed");
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
 TEST(PrintFile, ReportsFilesItCannotWrite)
 {
     pstest::TempDir dir;
-    EXPECT_NE(writeLocked("", [](int) { return std::string(); }), "");
-    EXPECT_NE(writeLocked(dir.path(), [](int) { return std::string(); }), "");
-    EXPECT_NE(writeLocked(dir.file("no/such/folder.ps"), [](int) { return std::string(); }), "");
+    const auto nothing = [](int) -> Result<> { return {}; };
+    for (const std::string &path : {std::string(), dir.path(), dir.file("no/such/folder.ps")}) {
+        const Result<> written = writeLocked(path, nothing);
+        ASSERT_FALSE(written) << path;
+        EXPECT_FALSE(written.error().empty()) << path;
+    }
 }
 
 TEST(PrintFile, WaitsForAnotherHolderThenGivesUp)
@@ -163,8 +174,9 @@ TEST(PrintFile, WaitsForAnotherHolderThenGivesUp)
     int holder = open(path.c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
     bool called = false;
-    const std::string error = writeLocked(path, [&](int) { called = true; return std::string(); }, 1);
-    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    const Result<> written = writeLocked(path, [&](int) -> Result<> { called = true; return {}; }, 1);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("in use"), std::string::npos) << written.error();
     EXPECT_FALSE(called);
     close(holder);
 }

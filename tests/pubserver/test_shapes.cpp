@@ -75,7 +75,8 @@ TEST(WordArtGuideOnPage, GuideIsLeftOutAndALineIsDrawn)
 
     pstest::TempDir dir;
     const std::string ps = dir.file("out.ps");
-    ASSERT_EQ(pstest::writePages(rec, {0}, ps), "");
+    const auto written = pstest::writePages(rec, {0}, ps);
+    ASSERT_TRUE(written) << written.error();
     cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
     ASSERT_NE(img, nullptr);
     EXPECT_GT(pstest::pixel(img, 108, 36).r, 200);  // where the guide's top line would be

@@ -82,7 +82,8 @@ protected:
     std::string write(const Recording &rec)
     {
         const std::string ps = dir.file("out.ps");
-        EXPECT_EQ(pstest::writePages(rec, {0}, ps), "");
+        const auto written = pstest::writePages(rec, {0}, ps);
+        EXPECT_TRUE(written) << written.error();
         return ps;
     }
     // The words of page 1 with their boxes, through Ghostscript's PDF.
@@ -310,7 +311,7 @@ TEST(CompleteParagraphs, StyleSpacingAndListsWhereTheLibraryGaveNone)
     EXPECT_NEAR(props::length(second, "fo:margin-bottom"), 36, 0.01);
     EXPECT_NEAR(props::length(second, "fo:margin-left"), 18, 0.01);
     EXPECT_EQ(props::string(second, "text:bullet-char"), "\u2022");
-    EXPECT_EQ(props::string(second, "tessaline:marker-font"), "Symbol");
+    EXPECT_EQ(props::string(second, "tessal:marker-font"), "Symbol");
 
     // A text object whose text matches no story is left alone.
     Recording other;
@@ -531,7 +532,7 @@ TEST_P(WrapAround, SquarePictureNeverHasTextOverIt)
     Recording rec;
     rec.pages.push_back(page(400, 400, calls));
     rec.pages[0].wraps = c.boxInFront ? std::vector<TextWrap> {picture, own} : std::vector<TextWrap> {own, picture};
-    rec.pages[0].calls[0].props.insert("tessaline:wrap-index", c.boxInFront ? 1 : 0);
+    rec.pages[0].calls[0].props.insert("tessal:wrap-index", c.boxInFront ? 1 : 0);
 
     cairo_surface_t *img = pstest::renderPage(write(rec), 1, 72, dir.path());
     ASSERT_NE(img, nullptr);

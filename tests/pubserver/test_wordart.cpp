@@ -76,7 +76,10 @@ TEST(WordArt, BlockFillsTheBoxLinesCentredAndWordsAreTextOnce)
     const Recording rec = onePage({wordArtCall("WIDE WORD\nI", 50, 50, 200, 100)});
     pstest::TempDir dir;
     const std::string ps = dir.file("art.ps");
-    ASSERT_EQ(pstest::writePages(rec, {0}, ps), "");
+    {
+        const auto written = pstest::writePages(rec, {0}, ps);
+        ASSERT_TRUE(written) << written.error();
+    }
     cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
     ASSERT_NE(img, nullptr);
     const auto [wideFirst, wideLast] = inkExtent(img, 40, 260, 50, 85);
@@ -107,7 +110,10 @@ TEST(WordArt, EmptyOrInvisibleWordArtDrawsNothing)
     const Recording rec = onePage({wordArtCall("", 10, 10, 100, 30), wordArtCall("Flat", 10, 50, 100, 0), none});
     pstest::TempDir dir;
     const std::string ps = dir.file("none.ps");
-    ASSERT_EQ(pstest::writePages(rec, {0}, ps), "");
+    {
+        const auto written = pstest::writePages(rec, {0}, ps);
+        ASSERT_TRUE(written) << written.error();
+    }
     cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
     ASSERT_NE(img, nullptr);
     int inked = 0;
@@ -124,7 +130,10 @@ protected:
     {
         ASSERT_EQ(loadDocumentFile(pstest::corpusDoc("pub365_samplecard_Publication1.pub"), rec), LoadStatus::Ok);
         ps = dir.file("card.ps");
-        ASSERT_EQ(pstest::writePages(rec, {0}, ps), "");
+        {
+            const auto written = pstest::writePages(rec, {0}, ps);
+            ASSERT_TRUE(written) << written.error();
+        }
     }
     Recording rec;
     pstest::TempDir dir;

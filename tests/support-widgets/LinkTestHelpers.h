@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/widgets/XHyperLink.h"
+#include "support/widgets/HyperLink.h"
 
 #include <QApplication>
 #include <QEnterEvent>

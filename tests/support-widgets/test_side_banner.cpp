@@ -12,7 +12,7 @@
 
 namespace {
 
-using Path = CSideBannerWnd::GradientPath;
+using Path = SideBanner::GradientPath;
 
 const QColor kStart(235, 235, 255);
 const QColor kEnd(128, 128, 255);
@@ -22,7 +22,7 @@ const QColor kIconRed(255, 0, 0);
 struct BannerDialog {
     std::unique_ptr<QWidget> dialog = std::make_unique<QWidget>();
     QPushButton *button = nullptr;
-    CSideBannerWnd *banner = new CSideBannerWnd;
+    SideBanner *banner = new SideBanner;
 
     BannerDialog()
     {
@@ -72,7 +72,7 @@ TEST(SideBanner, AttachingGrowsTheDialogAndMovesItsControlsDown)
 
 TEST(SideBanner, AttachingToNothingFails)
 {
-    CSideBannerWnd banner;
+    SideBanner banner;
     EXPECT_FALSE(banner.AttachToDialog(nullptr));
     EXPECT_EQ(banner.Owner(), nullptr);
 }
@@ -84,7 +84,7 @@ TEST(SideBanner, LaidOutDialogGetsTheRoomThroughItsLayout)
     layout->setContentsMargins(9, 9, 9, 9);
     layout->addWidget(new QPushButton(QStringLiteral("OK")));
     dialog.resize(300, 200);
-    auto *banner = new CSideBannerWnd;
+    auto *banner = new SideBanner;
     ASSERT_TRUE(banner->AttachToDialog(&dialog));
     EXPECT_EQ(dialog.height(), 250);
     EXPECT_EQ(layout->contentsMargins().top(), 59);
@@ -94,7 +94,7 @@ TEST(SideBanner, FixedSizeDialogStaysFixedAtTheNewHeight)
 {
     QWidget dialog;
     dialog.setFixedSize(300, 200);
-    auto *banner = new CSideBannerWnd;
+    auto *banner = new SideBanner;
     banner->AttachToDialog(&dialog);
     EXPECT_EQ(dialog.size(), QSize(300, 250));
     EXPECT_EQ(dialog.minimumHeight(), 250);
@@ -208,7 +208,7 @@ TEST(SideBanner, WithoutAnIconTheTitleStartsAtTheMargin)
 
 TEST(SideBanner, CaptionSitsOneTitleCharacterHeightPlusTheGapBelowTheTitle)
 {
-    CSideBannerWnd banner;
+    SideBanner banner;
     QFont title(QStringLiteral("Tahoma"));
     title.setPointSizeF(11.0);
     title.setBold(true);
@@ -217,16 +217,16 @@ TEST(SideBanner, CaptionSitsOneTitleCharacterHeightPlusTheGapBelowTheTitle)
 
 TEST(SideBanner, WindowClassIsRegisteredOncePerProcess)
 {
-    CSideBannerWnd first;
-    EXPECT_TRUE(CSideBannerWndUtil::IsWindowClassRegistered(QStringLiteral("SideBanner")));
-    CSideBannerWnd second;
+    SideBanner first;
+    EXPECT_TRUE(SideBannerClass::IsWindowClassRegistered(QStringLiteral("SideBanner")));
+    SideBanner second;
     EXPECT_FALSE(second.RegisterWindowClass());
     EXPECT_EQ(second.WindowClassName(), QStringLiteral("SideBanner"));
 }
 
 TEST(SideBanner, StartsWithTheSampleTexts)
 {
-    CSideBannerWnd banner;
+    SideBanner banner;
     EXPECT_EQ(banner.Title(), QStringLiteral("This is the sample title"));
     EXPECT_EQ(banner.Caption(), QStringLiteral("This is the sample caption..."));
     EXPECT_EQ(banner.BannerSize(), 50);

@@ -1,7 +1,7 @@
 // The conversion log.
 #include "support/LogFile.h"
 
-#include "platform/testing/ScopedEnv.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>

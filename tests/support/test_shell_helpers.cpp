@@ -3,8 +3,8 @@
 #include "support/ShellHelpers.h"
 
 #include "platform/Registry.h"
-#include "platform/testing/RecordingPrompts.h"
-#include "platform/testing/ScopedEnv.h"
+#include "tests/common/RecordingPrompts.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +51,7 @@ TEST(ShellHelpers, TrailingSeparator)
     const std::pair<const char *, const char *> rows[] = {
         {"", "/"}, {"/", "/"}, {"/tmp", "/tmp/"}, {"/tmp/", "/tmp/"}, {"a b", "a b/"}};
     for (const auto &[in, out] : rows)
-        EXPECT_EQ(WithTrailingBackslash(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+        EXPECT_EQ(WithTrailingSeparator(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }
 
 TEST(ShellHelpers, DocumentExtension)
@@ -66,8 +66,8 @@ TEST(ShellHelpers, DocumentExtension)
 TEST(ShellHelpers, ProgramFolderIsTheExecutablesFolder)
 {
     ASSERT_FALSE(binDir().isEmpty());
-    EXPECT_EQ(QFileInfo(GetProgramFolder()).canonicalFilePath(), QFileInfo(binDir()).canonicalFilePath());
-    EXPECT_FALSE(GetProgramFolder().endsWith(QLatin1Char('/')));
+    EXPECT_EQ(QFileInfo(ProgramFolder()).canonicalFilePath(), QFileInfo(binDir()).canonicalFilePath());
+    EXPECT_FALSE(ProgramFolder().endsWith(QLatin1Char('/')));
 }
 
 TEST(ShellHelpers, DocumentsFolderFollowsTheUsersFolderSettings)
@@ -78,17 +78,17 @@ TEST(ShellHelpers, DocumentsFolderFollowsTheUsersFolderSettings)
     dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(config.filePath(QStringLiteral("Papers"))) + "\"\n");
     dirs.close();
     ScopedEnv env("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    EXPECT_EQ(GetSpecialFolder(SpecialFolder::Documents), config.filePath(QStringLiteral("Papers/")));
+    EXPECT_EQ(SpecialFolderPath(SpecialFolder::Documents), config.filePath(QStringLiteral("Papers/")));
 }
 
 TEST(ShellHelpers, SystemFolder)
 {
     {
         ScopedEnv env("TESSALINE_SYSTEM_DIR", QByteArray("/srv/tessaline-etc"));
-        EXPECT_EQ(GetSystemFolder(), QStringLiteral("/srv/tessaline-etc"));
+        EXPECT_EQ(SystemFolder(), QStringLiteral("/srv/tessaline-etc"));
     }
     ScopedEnv env("TESSALINE_SYSTEM_DIR", std::nullopt);
-    EXPECT_EQ(GetSystemFolder(), QStringLiteral("/etc"));
+    EXPECT_EQ(SystemFolder(), QStringLiteral("/etc"));
 }
 
 TEST(ShellHelpers, TempFolderIsPrivate)
@@ -96,14 +96,14 @@ TEST(ShellHelpers, TempFolderIsPrivate)
     QTemporaryDir tmp;
     ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
     const QString expected = tmp.path() + QStringLiteral("/tessaline-%1/").arg(::geteuid());
-    EXPECT_EQ(GetTempFolder(), expected);
+    EXPECT_EQ(TempFolder(), expected);
     struct stat st;
     ASSERT_EQ(::lstat(QFile::encodeName(expected).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     // Opened up by someone: narrowed again.
     ::chmod(QFile::encodeName(expected).constData(), 0777);
-    EXPECT_EQ(GetTempFolder(), expected);
+    EXPECT_EQ(TempFolder(), expected);
     ASSERT_EQ(::lstat(QFile::encodeName(expected).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -114,7 +114,7 @@ TEST(ShellHelpers, PlantedLinkIsNotUsedAsTempFolder)
     ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
     const QString name = tmp.path() + QStringLiteral("/tessaline-%1").arg(::geteuid());
     ASSERT_TRUE(QFile::link(elsewhere.path(), name));
-    EXPECT_EQ(GetTempFolder(), QString());
+    EXPECT_EQ(TempFolder(), QString());
 }
 
 TEST(ShellHelpers, FolderOfAnotherUserIsNotUsedAsTempFolder)
@@ -126,7 +126,7 @@ TEST(ShellHelpers, FolderOfAnotherUserIsNotUsedAsTempFolder)
     const QByteArray name = QFile::encodeName(tmp.path() + QStringLiteral("/tessaline-0"));
     ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
     ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
-    EXPECT_EQ(GetTempFolder(), QString());
+    EXPECT_EQ(TempFolder(), QString());
 }
 
 TEST(ShellHelpers, ReadableFiles)
@@ -178,7 +178,7 @@ TEST(ShellHelpers, CommandLineIsAnArgumentVectorNotAShell)
     ScopedEnv env("TESSAL_ARGDUMP_OUT", QFile::encodeName(out));
     const QStringList tricky = {QStringLiteral("a; touch pwned1"), QStringLiteral("$(touch pwned2)"),
                                 QStringLiteral("`touch pwned3`"), QStringLiteral("x && touch pwned4 | cat > y")};
-    EXPECT_EQ(RunCommandLine(QStringList{argdump()} + tricky), 32);
+    EXPECT_EQ(StartProgram(QStringList{argdump()} + tricky), StartResult::Started);
     EXPECT_EQ(waitForLines(out), tricky);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("pwned*"), QStringLiteral("y")}), QStringList());
     QDir::setCurrent(previous);
@@ -186,11 +186,11 @@ TEST(ShellHelpers, CommandLineIsAnArgumentVectorNotAShell)
 
 TEST(ShellHelpers, CommandLineResults)
 {
-    EXPECT_EQ(RunCommandLine({}), 3);
-    EXPECT_EQ(RunCommandLine({QString()}), 3);
-    EXPECT_EQ(RunCommandLine({QStringLiteral("/nonexistent/program")}), 2);
+    EXPECT_EQ(StartProgram({}), StartResult::NoProgram);
+    EXPECT_EQ(StartProgram({QString()}), StartResult::NoProgram);
+    EXPECT_EQ(StartProgram({QStringLiteral("/nonexistent/program")}), StartResult::CannotStart);
     // A whole command in one text is a program name, not a shell line.
-    EXPECT_EQ(RunCommandLine({QStringLiteral("true; true")}), 2);
+    EXPECT_EQ(StartProgram({QStringLiteral("true; true")}), StartResult::CannotStart);
 }
 
 struct BrowserCase {
@@ -236,22 +236,22 @@ const QString kUrl = QStringLiteral("https://example.org/a?b=1&c=$(x)");
 
 TEST_F(WebAddress, OpenerThatSucceedsIsAllThatRuns)
 {
-    OpenWebAddress(kUrl);
+    EXPECT_TRUE(OpenWebAddress(kUrl));
     EXPECT_EQ(waitForLines(out()), QStringList{kUrl});
     EXPECT_TRUE(recorder.requests().empty());
 }
 
-TEST_F(WebAddress, NothingToOpenItTellsTheUser)
+TEST_F(WebAddress, NothingToOpenItFailsWithWordsForTheUser)
 {
     ScopedEnv failing("TESSAL_ARGDUMP_EXIT", QByteArray("3")); // xdg-open: no handler
-    OpenWebAddress(kUrl);
-    const auto requests = recorder.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, QStringLiteral("The url can't be opened, Please type \"") + kUrl
-                                    + QStringLiteral("\" in the browser address bar and press Enter key to continue."));
-    EXPECT_EQ(requests[0].caption, QStringLiteral("Tessaline"));
-    EXPECT_EQ(requests[0].icon, platform::PromptIcon::Question);
-    EXPECT_EQ(requests[0].buttons, platform::PromptButtons::Ok);
+    const Result<void> opened = OpenWebAddress(kUrl);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().userText, QStringLiteral("The url can't be opened, Please type \"") + kUrl
+                                           + QStringLiteral("\" in the browser address bar and press Enter key to continue."));
+    EXPECT_TRUE(opened.error().caption.isEmpty()); // the product's name
+    EXPECT_EQ(opened.error().icon, platform::PromptIcon::Question);
+    // The helper itself shows nothing: that is its caller's part.
+    EXPECT_TRUE(recorder.requests().empty());
 }
 
 TEST_F(WebAddress, RegisteredBrowserIsStartedWithTheAddress)
@@ -263,7 +263,7 @@ TEST_F(WebAddress, RegisteredBrowserIsStartedWithTheAddress)
     ASSERT_TRUE(QFile::link(argdump(), folder + QStringLiteral("/run")));
     ASSERT_TRUE(platform::registry().write(platform::RegRoot::ClassesRoot, QStringLiteral("http\\shell\\open\\command"),
         QString(), platform::RegValue::fromText(QLatin1Char('"') + folder + QStringLiteral("/run\" -nohome \"%1\""))));
-    OpenWebAddress(kUrl);
+    EXPECT_TRUE(OpenWebAddress(kUrl));
     EXPECT_EQ(waitForLines(out()), QStringList{kUrl});
     EXPECT_TRUE(recorder.requests().empty());
 }

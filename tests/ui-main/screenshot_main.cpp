@@ -2,8 +2,8 @@
 // window, into PNG files for the documentation. Run under a real X server
 // (xvfb-run) so that the platform's own style and fonts are used:
 //   xvfb-run -a tessal-ui-main-screenshot <corpus>/pub docs/screenshots
-#include "ui/main/UPDialog.h"
-#include "ui/main/ZoverurOzuzDlg.h"
+#include "ui/main/ProgressWindow.h"
+#include "ui/main/MainWindow.h"
 
 #include "app/CommandLineArgs.h"
 #include "options/ConversionOptions.h"
@@ -24,8 +24,8 @@ int main(int argc, char **argv)
     const QDir out(QString::fromLocal8Bit(argv[2]));
     commandLineMode = false;
 
-    CZoverurOzuzDlg dialog;
-    dialog.OnInitDialog();
+    MainWindow dialog;
+    dialog.initialise();
     const char *names[] = {"pub2003-07_poi_SampleBrochure.pub", "pub2007_poi_Simple.pub",
                            "pub2000fmt_poi_Sample2000.pub", "pub2002_libmspubtest_tables.pub",
                            "pub2000_libmspubtest_text-style.pub"};
@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     const auto &entries = dialog.fileList();
     int i = 0;
     for (const auto &entry : entries) {
-        entry->nStatus = i < 3 ? STATUS_COMPLETED : (i == 3 ? STATUS_FAILED : STATUS_READY);
+        entry->status = i < 3 ? EntryStatus::Completed : (i == 3 ? EntryStatus::Failed : EntryStatus::Ready);
         ++i;
     }
     dialog.RefreshList();
@@ -44,11 +44,11 @@ int main(int argc, char **argv)
     QTimer::singleShot(500, [&] {
         dialog.grab().save(out.filePath(QStringLiteral("main-window.png")));
         // The progress window as a batch shows it, halfway through.
-        CUPDialog progress(&dialog, nullptr);
-        progress.link.pfnWork = [](WorkerLink &link) {
-            link.Send(UPM_SET_PROGRESS, 40);
-            link.Send(UPM_SET_TEXT, 0, QStringLiteral("Current Converting ..pub2000fmt_poi_Sample2000.pub"));
-            while (!link.bStopRequested)
+        ProgressWindow progress(&dialog, nullptr);
+        progress.link.work = [](WorkerLink &link) {
+            link.Send(ProgressMessage::SetProgress, 40);
+            link.Send(ProgressMessage::SetText, 0, QStringLiteral("Current Converting ..pub2000fmt_poi_Sample2000.pub"));
+            while (!link.stopRequested)
                 QThread::msleep(10);
             return true;
         };

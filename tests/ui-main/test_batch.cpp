@@ -2,14 +2,14 @@
 // statuses, log lines, the closing message and a cancel in the middle.
 #include "tests/ui-main/QtPrinters.h"
 #include "ui/main/CommandIds.h"
-#include "ui/main/UPDialog.h"
-#include "ui/main/ZoverurOzuzDlg.h"
+#include "ui/main/ProgressWindow.h"
+#include "ui/main/MainWindow.h"
 
 #include "app/CommandLineArgs.h"
 #include "options/ConversionOptions.h"
-#include "platform/testing/RecordingPrompts.h"
-#include "support/widgets/AboutDlg.h"
-#include "ui/options/OptionDlg.h"
+#include "tests/common/RecordingPrompts.h"
+#include "support/widgets/AboutDialog.h"
+#include "ui/options/OptionsDialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -37,10 +37,10 @@ using platform::testing::ScopedPrompts;
 
 namespace {
 
-class Dialog : public CZoverurOzuzDlg {
+class Dialog : public MainWindow {
 public:
-    using CZoverurOzuzDlg::m_fileList;
-    using CZoverurOzuzDlg::m_log;
+    using MainWindow::m_fileList;
+    using MainWindow::m_log;
 };
 
 // How the fake engine treats one source.
@@ -48,19 +48,19 @@ struct Behaviour {
     bool prepare = true;  // false: the user declined to replace
     bool convert = true;
     bool waitForStop = false; // a slow document: runs until a stop is requested
+    const char *tell = nullptr; // a failure with this text for the user
 };
 
 // Records what the window saw of the worker's messages.
-class ProgressRecorder : public CUPDialog {
+class ProgressRecorder : public ProgressWindow {
 public:
-    using CUPDialog::CUPDialog;
-    long HookMessage(QDialog *window, int message, long wParam, const QString &, bool) override
+    using ProgressWindow::ProgressWindow;
+    void messageApplied(QDialog *window, ProgressMessage message, int value, const QString &) override
     {
-        if (message == UPM_SET_PROGRESS)
-            progress.push_back(int(wParam));
-        if (message == UPM_SET_TEXT)
-            texts.append(window->findChild<QLabel *>(QStringLiteral("1015"))->text());
-        return 0;
+        if (message == ProgressMessage::SetProgress)
+            progress.push_back(value);
+        if (message == ProgressMessage::SetText)
+            texts.append(window->findChild<QLabel *>(QStringLiteral("progressText"))->text());
     }
     std::vector<int> progress;
     QStringList texts;
@@ -77,22 +77,23 @@ protected:
         Options().strFolder = dir.filePath(QStringLiteral("out"));
         dialog = std::make_unique<Dialog>();
         scoped = std::make_unique<ScopedPrompts>(prompts);
-        dialog->OnInitDialog();
+        dialog->initialise();
         logStart = QFileInfo(dialog->m_log.FullPath()).size();
 
-        CZoverurOzuzDlg::BatchEngine &e = dialog->engine;
+        MainWindow::BatchEngine &e = dialog->engine;
         e.checkPrerequisites = [this](ConversionOwner &owner) {
             EXPECT_EQ(&owner, static_cast<ConversionOwner *>(dialog.get()));
             calls.push_back(QStringLiteral("check"));
             return prerequisites;
         };
-        e.prepareOutputPath = [this](QString &output, const QString &source, ConversionOwner &) {
+        e.prepareOutputPath = [this](QString &output, const QString &source) {
             EXPECT_TRUE(output.isEmpty());
             output = source.left(source.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".pdf");
             calls.push_back(QStringLiteral("prepare ") + QFileInfo(source).fileName());
             return behaviour[QFileInfo(source).fileName()].prepare;
         };
-        e.convertDocument = [this](const QString &source, const QString &output, ConversionOwner &owner) {
+        e.convertDocument = [this](const QString &source, const QString &output,
+                                   ConversionOwner &owner) -> Result<void> {
             calls.push_back(QStringLiteral("convert ") + QFileInfo(source).fileName());
             const Behaviour b = behaviour[QFileInfo(source).fileName()];
             QFile pdf(output);
@@ -104,11 +105,16 @@ protected:
                 // Interrupted the way the engine interrupts Ghostscript.
                 while (!owner.m_stopRequested)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                return false;
+                return Failure::logOnly(QStringLiteral("Stopped."));
             }
-            return b.convert;
+            if (b.tell)
+                return Failure{QString::fromUtf8(b.tell), QStringLiteral("refused"), QString(),
+                               platform::PromptIcon::Exclamation};
+            if (!b.convert)
+                return Failure::logOnly(QStringLiteral("failed"));
+            return {};
         };
-        e.quitServer = [this](ConversionOwner &) { calls.push_back(QStringLiteral("quit")); };
+        e.shutDownServer = [this](ConversionOwner &) { calls.push_back(QStringLiteral("quit")); };
         e.openFolder = [this](const QString &folder) { calls.push_back(QStringLiteral("open ") + folder); };
     }
 
@@ -119,21 +125,21 @@ protected:
     }
 
     // Adds a document file and sets its entry's status.
-    void Add(const QString &name, int status = STATUS_READY, const Behaviour &b = {})
+    void Add(const QString &name, EntryStatus status = EntryStatus::Ready, const Behaviour &b = {})
     {
         const QString path = dir.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         dialog->AddFile(path);
-        dialog->m_fileList.back()->nStatus = status;
+        dialog->m_fileList.back()->status = status;
         behaviour[name] = b;
     }
 
-    std::vector<int> Statuses() const
+    std::vector<EntryStatus> Statuses() const
     {
-        std::vector<int> out;
+        std::vector<EntryStatus> out;
         for (const auto &entry : dialog->m_fileList)
-            out.push_back(entry->nStatus);
+            out.push_back(entry->status);
         return out;
     }
 
@@ -153,7 +159,7 @@ protected:
     }
 
     // Runs the batch behind a recording progress window.
-    int RunRecorded(ProgressRecorder &progress) { return progress.Execute(); }
+    ProgressResult RunRecorded(ProgressRecorder &progress) { return progress.Execute(); }
 
     QStringList Asked() const
     {
@@ -176,16 +182,16 @@ protected:
 
 TEST_F(BatchTest, ReadyAndFailedEntriesAreAllConvertedInOrder)
 {
-    Add(QStringLiteral("one.pub"), STATUS_FAILED);
-    Add(QStringLiteral("two.pub"), STATUS_READY);
-    Add(QStringLiteral("three.pub"), STATUS_FAILED);
-    ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
-    EXPECT_EQ(RunRecorded(progress), 1);
+    Add(QStringLiteral("one.pub"), EntryStatus::Failed);
+    Add(QStringLiteral("two.pub"), EntryStatus::Ready);
+    Add(QStringLiteral("three.pub"), EntryStatus::Failed);
+    ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
+    EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
     EXPECT_EQ(progress.progress, (std::vector<int>{33, 66, 100}));
     EXPECT_EQ(progress.texts, (QStringList{QStringLiteral("Current Converting ..one.pub"),
                                           QStringLiteral("Current Converting ..two.pub"),
                                           QStringLiteral("Current Converting ..three.pub")}));
-    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_COMPLETED, STATUS_COMPLETED, STATUS_COMPLETED}));
+    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Completed, EntryStatus::Completed}));
     EXPECT_EQ(calls, (QStringList{"check", "prepare one.pub", "convert one.pub", "prepare two.pub",
                                   "convert two.pub", "prepare three.pub", "convert three.pub", "quit"}));
     const QStringList lines = LogLines();
@@ -196,12 +202,12 @@ TEST_F(BatchTest, ReadyAndFailedEntriesAreAllConvertedInOrder)
 
 TEST_F(BatchTest, CompletedEntryCountsWithoutBeingConverted)
 {
-    Add(QStringLiteral("a.pub"), STATUS_COMPLETED);
+    Add(QStringLiteral("a.pub"), EntryStatus::Completed);
     Add(QStringLiteral("b.pub"));
     Add(QStringLiteral("c.pub"));
     Add(QStringLiteral("d.pub"));
-    ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
-    EXPECT_EQ(RunRecorded(progress), 1);
+    ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
+    EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
     EXPECT_EQ(progress.progress, (std::vector<int>{25, 50, 75, 100}));
     EXPECT_EQ(progress.texts.first(), QStringLiteral("Current Converting ..a.pub"));
     EXPECT_FALSE(calls.contains(QStringLiteral("convert a.pub")));
@@ -213,22 +219,41 @@ TEST_F(BatchTest, LongNameIsCutInTheProgressText)
 {
     const QString name = QString(120, QLatin1Char('n')) + QStringLiteral(".pub");
     Add(name);
-    ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
-    EXPECT_EQ(RunRecorded(progress), 1);
+    ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
+    EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
     ASSERT_EQ(progress.texts.size(), 1);
     EXPECT_EQ(progress.texts[0], (QStringLiteral("Current Converting ..") + name).left(127));
+}
+
+TEST_F(BatchTest, AFailureForTheUserIsShownAndItsDocumentFails)
+{
+    Add(QStringLiteral("refused.pub"), EntryStatus::Ready, Behaviour{true, false, false, "No owner password."});
+    Add(QStringLiteral("works.pub"));
+    dialog->RefreshList();
+    dialog->OnCommand(cmd::Convert);
+    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Failed, EntryStatus::Completed}));
+    const auto shown = prompts.requests();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("No owner password."));
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(shown[0].icon, platform::PromptIcon::Exclamation);
+    EXPECT_EQ(shown[0].buttons, platform::PromptButtons::Ok);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Convert operation completed."));
+    const QStringList lines = LogLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("refused.pdf, failed")));
 }
 
 TEST_F(BatchTest, FinishedBatchRefreshesAndSaysSo)
 {
     // A declined replacement keeps its entry ready and writes no line;
     // a failure is logged; the batch still ends as completed.
-    Add(QStringLiteral("declined.pub"), STATUS_READY, Behaviour{false, true, false});
-    Add(QStringLiteral("fails.pub"), STATUS_READY, Behaviour{true, false, false});
+    Add(QStringLiteral("declined.pub"), EntryStatus::Ready, Behaviour{false, true, false});
+    Add(QStringLiteral("fails.pub"), EntryStatus::Ready, Behaviour{true, false, false});
     Add(QStringLiteral("works.pub"));
     dialog->RefreshList();
     dialog->OnCommand(cmd::Convert);
-    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_READY, STATUS_FAILED, STATUS_COMPLETED}));
+    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Ready, EntryStatus::Failed, EntryStatus::Completed}));
     EXPECT_EQ(Asked(), QStringList{QStringLiteral("Convert operation completed.")});
     EXPECT_EQ(dialog->paneText(2), QStringLiteral("1 files converted successfully."));
     const QStringList lines = LogLines();
@@ -240,9 +265,9 @@ TEST_F(BatchTest, FinishedBatchRefreshesAndSaysSo)
 TEST_F(BatchTest, EveryDocumentFailingStillCompletes)
 {
     for (const char *name : {"x.pub", "y.pub"})
-        Add(QString::fromLatin1(name), STATUS_READY, Behaviour{true, false, false});
+        Add(QString::fromLatin1(name), EntryStatus::Ready, Behaviour{true, false, false});
     dialog->OnConvert();
-    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_FAILED, STATUS_FAILED}));
+    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Failed, EntryStatus::Failed}));
     EXPECT_EQ(LogLines().size(), 2);
     EXPECT_EQ(Asked(), QStringList{QStringLiteral("Convert operation completed.")});
     EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
@@ -254,7 +279,7 @@ TEST_F(BatchTest, MissingPrerequisitesTouchNothing)
     Add(QStringLiteral("a.pub"));
     dialog->RefreshList();
     dialog->OnConvert();
-    EXPECT_EQ(Statuses(), std::vector<int>{STATUS_READY});
+    EXPECT_EQ(Statuses(), std::vector<EntryStatus>{EntryStatus::Ready});
     EXPECT_TRUE(Asked().isEmpty());
     EXPECT_EQ(calls, QStringList{QStringLiteral("check")});
 }
@@ -266,8 +291,8 @@ TEST_F(BatchTest, ExplorerOpensTheOutputFolderWhateverTheFolderChoice)
         Options().bExplorer = explorer;
         Options().nFolder = 0; // beside the sources
         Add(QStringLiteral("e%1.pub").arg(explorer));
-        ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
-        EXPECT_EQ(RunRecorded(progress), 1);
+        ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
+        EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
         EXPECT_EQ(calls.contains(QStringLiteral("open ") + Options().strFolder), explorer == 1);
         EXPECT_EQ(calls.last(), QStringLiteral("quit"));
     }
@@ -277,8 +302,8 @@ TEST_F(BatchTest, PercentInAPathReachesTheLogUnchanged)
 {
     const QString name = QStringLiteral("100%1 %s %d%%.pub");
     Add(name);
-    ProgressRecorder progress(dialog.get(), static_cast<CTBListGuiBaseDlg *>(dialog.get()));
-    EXPECT_EQ(RunRecorded(progress), 1);
+    ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
+    EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
     const QString source = dir.filePath(name);
     const QString output = dir.filePath(QStringLiteral("100%1 %s %d%%.pdf"));
     EXPECT_EQ(LogLines(), QStringList{source + QStringLiteral(" was converted into ") + output +
@@ -289,7 +314,7 @@ TEST_F(BatchTest, PercentInAPathReachesTheLogUnchanged)
 TEST_F(BatchTest, CancelDuringASlowDocumentLeavesItReady)
 {
     Add(QStringLiteral("first.pub"));
-    Add(QStringLiteral("slow.pub"), STATUS_FAILED, Behaviour{true, true, true});
+    Add(QStringLiteral("slow.pub"), EntryStatus::Failed, Behaviour{true, true, true});
     Add(QStringLiteral("later.pub"));
     dialog->RefreshList();
 
@@ -300,14 +325,14 @@ TEST_F(BatchTest, CancelDuringASlowDocumentLeavesItReady)
         if (!slowInside || !window || window->objectName() != QStringLiteral("progressWindow"))
             return;
         poll.stop();
-        window->findChild<QPushButton *>(QStringLiteral("2"))->click();
+        window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
         clicked = true;
     });
     poll.start(2);
     dialog->OnConvert();
     ASSERT_TRUE(clicked);
 
-    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_COMPLETED, STATUS_READY, STATUS_READY}));
+    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Ready, EntryStatus::Ready}));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("slow.pdf"))));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("first.pdf"))));
     EXPECT_FALSE(calls.contains(QStringLiteral("prepare later.pub")));
@@ -322,7 +347,7 @@ TEST_F(BatchTest, CancelDuringASlowDocumentLeavesItReady)
     behaviour[QStringLiteral("slow.pub")] = Behaviour{};
     calls.clear();
     dialog->OnConvert();
-    EXPECT_EQ(Statuses(), (std::vector<int>{STATUS_COMPLETED, STATUS_COMPLETED, STATUS_COMPLETED}));
+    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Completed, EntryStatus::Completed}));
     EXPECT_TRUE(calls.contains(QStringLiteral("convert slow.pub")));
 }
 
@@ -332,7 +357,7 @@ TEST_F(BatchTest, EngineQuestionsAreAskedOnTheInterfaceThreadOwnedByTheWindow)
     scoped.reset();
     Add(QStringLiteral("exists.pub"));
     std::atomic<int> answer{0};
-    dialog->engine.prepareOutputPath = [&](QString &output, const QString &source, ConversionOwner &) {
+    dialog->engine.prepareOutputPath = [&](QString &output, const QString &source) {
         output = source + QStringLiteral(".pdf");
         platform::PromptRequest request;
         request.text = QStringLiteral("Replace?");
@@ -365,7 +390,7 @@ TEST_F(BatchTest, EngineQuestionsAreAskedOnTheInterfaceThreadOwnedByTheWindow)
     EXPECT_EQ(boxThread, QApplication::instance()->thread());
     EXPECT_EQ(boxOwner, static_cast<QWidget *>(dialog.get()));
     EXPECT_EQ(answer.load(), int(platform::PromptAnswer::Yes));
-    EXPECT_EQ(Statuses(), std::vector<int>{STATUS_COMPLETED});
+    EXPECT_EQ(Statuses(), std::vector<EntryStatus>{EntryStatus::Completed});
     EXPECT_EQ(boxes, (QStringList{QStringLiteral("Replace?"), QStringLiteral("Convert operation completed.")}));
 }
 
@@ -373,14 +398,14 @@ TEST_F(BatchTest, CommandsOpenTheirDialogs)
 {
     const struct {
         int command;
-        bool options; // COptionDlg, else CAboutDlg
+        bool options; // OptionsDialog, else AboutDialog
     } cases[] = {{cmd::Options, true}, {cmd::About, false}, {cmd::AboutBox, false}};
     for (const auto &c : cases) {
         bool opened = false;
         QTimer::singleShot(0, [&] {
             QWidget *modal = QApplication::activeModalWidget();
-            opened = c.options ? qobject_cast<COptionDlg *>(modal) != nullptr
-                               : qobject_cast<CAboutDlg *>(modal) != nullptr;
+            opened = c.options ? qobject_cast<OptionsDialog *>(modal) != nullptr
+                               : qobject_cast<AboutDialog *>(modal) != nullptr;
             if (auto *d = qobject_cast<QDialog *>(modal))
                 d->reject();
         });
@@ -391,7 +416,7 @@ TEST_F(BatchTest, CommandsOpenTheirDialogs)
 
 TEST_F(BatchTest, CancelKeepsAPdfThatWasThereBefore)
 {
-    Add(QStringLiteral("slow.pub"), STATUS_READY, Behaviour{true, true, true});
+    Add(QStringLiteral("slow.pub"), EntryStatus::Ready, Behaviour{true, true, true});
     QFile old(dir.filePath(QStringLiteral("slow.pdf")));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("%PDF old");
@@ -404,11 +429,11 @@ TEST_F(BatchTest, CancelKeepsAPdfThatWasThereBefore)
         if (!slowInside || !window)
             return;
         poll.stop();
-        window->findChild<QPushButton *>(QStringLiteral("2"))->click();
+        window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
     });
     poll.start(2);
     dialog->OnConvert();
-    EXPECT_EQ(Statuses(), std::vector<int>{STATUS_READY});
+    EXPECT_EQ(Statuses(), std::vector<EntryStatus>{EntryStatus::Ready});
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("slow.pdf"))));
     EXPECT_TRUE(LogLines().isEmpty());
 }

@@ -2,11 +2,11 @@
 // Publisher server and Ghostscript, on the offscreen platform.
 #include "tests/ui-main/QtPrinters.h"
 #include "tests/common/PdfCheck.h"
-#include "ui/main/ZoverurOzuzDlg.h"
+#include "ui/main/MainWindow.h"
 
 #include "app/CommandLineArgs.h"
 #include "options/ConversionOptions.h"
-#include "platform/testing/RecordingPrompts.h"
+#include "tests/common/RecordingPrompts.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +19,9 @@
 
 namespace {
 
-class Dialog : public CZoverurOzuzDlg {
+class Dialog : public MainWindow {
 public:
-    using CZoverurOzuzDlg::m_log;
+    using MainWindow::m_log;
 };
 
 TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
@@ -43,7 +43,7 @@ TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
     Dialog dialog;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scoped(prompts);
-    dialog.OnInitDialog();
+    dialog.initialise();
     const qint64 logStart = QFileInfo(dialog.m_log.FullPath()).size();
     QStringList sources;
     for (const auto &d : documents) {
@@ -60,7 +60,7 @@ TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
         asked.append(r.text);
     EXPECT_EQ(asked, QStringList{QStringLiteral("Convert operation completed.")});
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(dialog.listCtrl()->item(row, 3)->text(), QStringLiteral("Completed")) << row;
+        EXPECT_EQ(dialog.documentList()->item(row, 3)->text(), QStringLiteral("Completed")) << row;
     EXPECT_EQ(dialog.paneText(2), QStringLiteral("3 files converted successfully."));
     for (const auto &d : documents) {
         const QString pdf = out.filePath(QString::fromLatin1(d.name) + QStringLiteral(".pdf"));

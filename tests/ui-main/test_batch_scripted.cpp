@@ -3,11 +3,11 @@
 // window closes and the document stays to be converted again.
 #include "tests/automation/ServerFixture.h"
 #include "tests/ui-main/QtPrinters.h"
-#include "ui/main/ZoverurOzuzDlg.h"
+#include "ui/main/MainWindow.h"
 
 #include "app/CommandLineArgs.h"
 #include "options/ConversionOptions.h"
-#include "platform/testing/RecordingPrompts.h"
+#include "tests/common/RecordingPrompts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,10 +35,10 @@ TEST_F(ScriptedBatch, CancelDuringAHangingServerCallEndsTheServer)
     Options().nFolder = 0;
     Options().bExplorer = 0;
 
-    CZoverurOzuzDlg dialog;
+    MainWindow dialog;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scoped(prompts);
-    dialog.OnInitDialog();
+    dialog.initialise();
     for (const char *name : {"hangs.pub", "next.pub"}) {
         QFile f(path(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -52,17 +52,17 @@ TEST_F(ScriptedBatch, CancelDuringAHangingServerCallEndsTheServer)
         if (!window || window->objectName() != QStringLiteral("progressWindow") || !Called("PrintRange"))
             return;
         poll.stop();
-        window->findChild<QPushButton *>(QStringLiteral("2"))->click();
+        window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
         clicked = true;
     });
     poll.start(5);
     dialog.OnConvert();
 
     ASSERT_TRUE(clicked);
-    std::vector<int> statuses;
+    std::vector<EntryStatus> statuses;
     for (const auto &entry : dialog.fileList())
-        statuses.push_back(entry->nStatus);
-    EXPECT_EQ(statuses, (std::vector<int>{STATUS_READY, STATUS_READY}));
+        statuses.push_back(entry->status);
+    EXPECT_EQ(statuses, (std::vector<EntryStatus>{EntryStatus::Ready, EntryStatus::Ready}));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("hangs.pdf"))));
     EXPECT_FALSE(Called("OpenDoc(BSTR:" + path(QStringLiteral("next.pub")).toStdString()));
     EXPECT_TRUE(NoServerLeft());

@@ -5,18 +5,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-platform::PromptAnswer PromptRecorder::show(const platform::PromptRequest &request)
-{
-    shown.push_back(request);
-    if (request.buttons == platform::PromptButtons::Ok)
-        return platform::PromptAnswer::Ok;
-    if (answers.empty())
-        return platform::PromptAnswer::No;
-    const platform::PromptAnswer answer = answers.front();
-    answers.pop_front();
-    return answer;
-}
-
 void OptionsFixture::SetUp()
 {
     m_saved = Options();
@@ -34,9 +22,9 @@ void OptionsFixture::TearDown()
         EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
 }
 
-std::unique_ptr<COptionDlg> OptionsFixture::openDialog()
+std::unique_ptr<OptionsDialog> OptionsFixture::openDialog()
 {
-    auto dialog = std::make_unique<COptionDlg>();
+    auto dialog = std::make_unique<OptionsDialog>();
     dialog->show();
     return dialog;
 }

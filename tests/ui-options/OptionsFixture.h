@@ -2,7 +2,8 @@
 
 #include "options/ConversionOptions.h"
 #include "platform/Prompts.h"
-#include "ui/options/OptionDlg.h"
+#include "tests/common/RecordingPrompts.h"
+#include "ui/options/OptionsDialog.h"
 
 #include <QWidget>
 
@@ -13,16 +14,6 @@
 #include <ostream>
 #include <vector>
 
-// Records every message and question; questions take the queued answers
-// (No when none is queued), messages answer OK.
-class PromptRecorder : public platform::Prompts {
-public:
-    platform::PromptAnswer show(const platform::PromptRequest &request) override;
-
-    std::vector<platform::PromptRequest> shown;
-    std::deque<platform::PromptAnswer> answers;
-};
-
 // Starts every test from the defaults in the process-wide options with the
 // recorder installed, and puts both back afterwards.
 class OptionsFixture : public ::testing::Test {
@@ -31,18 +22,18 @@ protected:
     void TearDown() override;
 
     // A dialog shown (so initialised) and not modal, as the user first sees it.
-    std::unique_ptr<COptionDlg> openDialog();
+    std::unique_ptr<OptionsDialog> openDialog();
 
     // The control named `name` of `dialog`; fails the test when missing.
     template <typename W>
-    W *control(const COptionDlg &dialog, const QString &name)
+    W *control(const OptionsDialog &dialog, const QString &name)
     {
         W *widget = dialog.findChild<W *>(name);
         EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
     }
 
-    PromptRecorder prompts;
+    platform::testing::RecordingPrompts prompts;
     ConversionOptions defaults;
 
 private:

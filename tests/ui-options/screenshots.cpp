@@ -2,7 +2,7 @@
 // documentation: options_screenshots <folder>. Run it on a real display
 // (for instance under xvfb-run); it is not a test.
 #include "options/ConversionOptions.h"
-#include "ui/options/OptionDlg.h"
+#include "ui/options/OptionsDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     Options().strOwnerPassword = QStringLiteral("owner");
     Options().bColorImageResample = 1;
 
-    COptionDlg dialog;
+    OptionsDialog dialog;
     dialog.show();
     auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tree"));
     const std::pair<const char *, const char *> shots[] = {

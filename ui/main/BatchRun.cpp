@@ -1,8 +1,9 @@
 // The Convert command: decides whether there is work and runs the batch
 // behind the progress window.
-#include "ui/main/TBListGuiBaseDlg.h"
-#include "ui/main/UPDialog.h"
+#include "ui/main/MainWindowBase.h"
+#include "ui/main/ProgressWindow.h"
 
+#include "base/ProductNames.h"
 #include "platform/Prompts.h"
 
 #include <algorithm>
@@ -12,28 +13,28 @@ void Inform(const QString &text)
 {
     platform::PromptRequest request;
     request.text = text;
-    request.caption = QStringLiteral("Tessaline");
+    request.caption = QString::fromLatin1(names::kProduct);
     platform::prompts().show(request);
 }
 } // namespace
 
 bool CallRunBatch(WorkerLink &link)
 {
-    auto *owner = static_cast<CTBListGuiBaseDlg *>(link.pOwner);
+    auto *owner = static_cast<MainWindowBase *>(link.owner);
     return owner && owner->RunBatch(link);
 }
 
-void CTBListGuiBaseDlg::OnConvert()
+void MainWindowBase::OnConvert()
 {
     const bool anyReady = std::any_of(m_fileList.begin(), m_fileList.end(),
-                                      [](const auto &entry) { return entry->nStatus == STATUS_READY; });
+                                      [](const auto &entry) { return entry->status == EntryStatus::Ready; });
     if (!anyReady) {
         Inform(tr("No convert operation needed."));
         return;
     }
-    CUPDialog progress(this, static_cast<CTBListGuiBaseDlg *>(this));
+    ProgressWindow progress(this, static_cast<MainWindowBase *>(this));
     progress.onStopRequested = [this] { OnStopRequested(); };
-    if (progress.Execute() == 1) {
+    if (progress.Execute() == ProgressResult::WorkSucceeded) {
         RefreshList();
         Inform(tr("Convert operation completed."));
     }

@@ -4,14 +4,17 @@
 
 #include "ui/main/CommandLineRun.h"
 
-#include "ui/main/ZoverurOzuzDlg.h"
+#include "ui/main/MainWindow.h"
 
 #include "app/CommandLine.h"
 #include "app/CommandLineArgs.h"
+#include "base/ProductNames.h"
 #include "platform/Prompts.h"
 #include "support/LogFile.h"
 #include "support/ShellHelpers.h"
-#include "ui/main/CommandUsage.h"
+#include "ui/main/ConversionDialogue.h"
+#include "ui/main/UiLog.h"
+#include "ui/main/UsageDialog.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -44,6 +47,7 @@ private:
 
 [[noreturn]] void endProcess(int code)
 {
+    qCInfo(lcUi) << "command line ends with" << code;
     // Immediate exit: the options are not saved and the log keeps no
     // closing marker; every log line was flushed when written.
     std::fflush(stdout);
@@ -61,8 +65,8 @@ bool NobodyCanClick()
 QString DailyLogPath()
 {
     const QDate today = QDate::currentDate();
-    return GetTempFolder() + QStringLiteral("%1/log/log_%2%3%4.txt")
-                                 .arg(QStringLiteral("vellumkit"))
+    return TempFolder() + QStringLiteral("%1/log/log_%2%3%4.txt")
+                                 .arg(QLatin1String(names::kInstanceName))
                                  .arg(today.year(), 4, 10, QLatin1Char('0'))
                                  .arg(today.month(), 2, 10, QLatin1Char('0'))
                                  .arg(today.day(), 2, 10, QLatin1Char('0'));
@@ -71,29 +75,32 @@ QString DailyLogPath()
 bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &source, const QString &dest)
 {
     if (!CheckPrerequisites(owner)) {
-        QuitServer(owner);
+        ShutDownServer(owner);
         return false;
     }
     QString output = dest;
     // A refused output name still quits the server: none may outlive us.
-    if (source.isEmpty() || !PrepareOutputPath(output, source, owner)) {
-        QuitServer(owner);
+    if (source.isEmpty() || !PrepareOutputPath(output, source)) {
+        ShutDownServer(owner);
         return false;
     }
-    const bool converted = ConvertDocument(source, output, owner);
+    qCInfo(lcUi) << "converting" << source << "into" << output;
+    const Result<void> converted = ConvertDocument(source, output, owner);
+    if (!converted)
+        TellUser(converted.error());
     const QString line = converted ? QStringLiteral("%1 was converted into %2 successfully").arg(source, output)
                                    : QStringLiteral("%1 was converted into %2, failed").arg(source, output);
     log.Write(line);
     if (!converted) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-        if (!owner.m_failure.isEmpty())
-            std::fprintf(stderr, "%s\n", owner.m_failure.toLocal8Bit().constData());
+        if (!converted.error().logText.isEmpty())
+            std::fprintf(stderr, "%s\n", converted.error().logText.toLocal8Bit().constData());
     }
-    QuitServer(owner);
-    return converted;
+    ShutDownServer(owner);
+    return converted.ok();
 }
 
-void RunCommandLine(ConversionOwner &owner, LogFile &log, QWidget *window)
+void RunCommandLineAndExit(ConversionOwner &owner, LogFile &log, QWidget *window)
 {
     static platform::ConsolePrompts console;
     static std::unique_ptr<EchoingPrompts> echoing;
@@ -110,7 +117,7 @@ void RunCommandLine(ConversionOwner &owner, LogFile &log, QWidget *window)
     const bool parsed = ParseArguments(argv);
     const CommandLineArgs &args = commandLineArgs();
     if (!parsed || args.showUsage) {
-        ShowCommandUsage(boxOwner, UsageText());
+        ShowUsage(boxOwner, UsageText());
         endProcess(kBadCommandLine);
     }
 
@@ -121,7 +128,7 @@ void RunCommandLine(ConversionOwner &owner, LogFile &log, QWidget *window)
         endProcess(kConverted);
 
     if (!FileIsReadable(args.sourcePath)) {
-        ShowCommandUsage(boxOwner, QStringLiteral("The source file doesn't exist.\r\n"));
+        ShowUsage(boxOwner, QStringLiteral("The source file doesn't exist.\r\n"));
         endProcess(kSourceMissing);
     }
 
@@ -143,18 +150,18 @@ public:
 
 } // namespace
 
-void RunCommandLineWithoutWindow()
+void RunCommandLineWithoutWindowAndExit()
 {
     static WindowlessOwner owner;
-    RunCommandLine(owner, owner.m_log, nullptr);
+    RunCommandLineAndExit(owner, owner.m_log, nullptr);
 }
 
-bool CZoverurOzuzDlg::ConvertFromCommandLine(const QString &source, const QString &dest)
+bool MainWindow::ConvertFromCommandLine(const QString &source, const QString &dest)
 {
     return ConvertForCommandLine(*this, m_log, source, dest);
 }
 
-void CZoverurOzuzDlg::RunCommandLineMode()
+void MainWindow::RunCommandLineAndExit()
 {
-    RunCommandLine(*this, m_log, this);
+    ::RunCommandLineAndExit(*this, m_log, this);
 }

@@ -15,7 +15,7 @@ QString DailyLogPath();
 // Parses the command line, converts and ends the process with its exit
 // code. `window` is the main window when there is one to minimise and to
 // own the boxes; without one, nothing is shown and messages go to stderr.
-[[noreturn]] void RunCommandLine(ConversionOwner &owner, LogFile &log, QWidget *window);
+[[noreturn]] void RunCommandLineAndExit(ConversionOwner &owner, LogFile &log, QWidget *window);
 
 // Converts one document for the command line and logs the result; true on
 // success. The server is quit whatever happens.
@@ -23,4 +23,4 @@ bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &
 
 // The command line where no one can see a window: the same run without
 // building the main window, whose controls and fonts would only cost time.
-[[noreturn]] void RunCommandLineWithoutWindow();
+[[noreturn]] void RunCommandLineWithoutWindowAndExit();

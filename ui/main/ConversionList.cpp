@@ -1,5 +1,5 @@
 // The conversion list of the main window: entries, rows and the two count panes.
-#include "ui/main/TBListGuiBaseDlg.h"
+#include "ui/main/MainWindowBase.h"
 
 #include "platform/Paths.h"
 #include "support/ShellHelpers.h"
@@ -28,7 +28,7 @@ QString NameOf(const QString &path)
     return cut < 0 ? path : path.mid(cut + 1);
 }
 
-void AddFolderOnce(CTBListGuiBaseDlg &dialog, const QString &folder, bool recursive,
+void AddFolderOnce(MainWindowBase &dialog, const QString &folder, bool recursive,
                    QSet<QString> &visited)
 {
     // A folder linked back into its own tree would otherwise be walked forever.
@@ -51,49 +51,49 @@ void AddFolderOnce(CTBListGuiBaseDlg &dialog, const QString &folder, bool recurs
 }
 } // namespace
 
-bool CTBListGuiBaseDlg::IsPathInList(const QString &path) const
+bool MainWindowBase::IsPathInList(const QString &path) const
 {
     for (const auto &entry : m_fileList) {
-        if (platform::SamePath(entry->strPath, path))
+        if (platform::SamePath(entry->path, path))
             return true;
     }
     return false;
 }
 
-void CTBListGuiBaseDlg::AddFile(const QString &path)
+void MainWindowBase::AddFile(const QString &path)
 {
     if (!IsDocumentFile(path) || IsPathInList(path))
         return;
     AppendEntry(path);
 }
 
-void CTBListGuiBaseDlg::AppendEntry(const QString &path)
+void MainWindowBase::AppendEntry(const QString &path)
 {
-    auto entry = std::make_unique<ListParams>();
-    entry->strPath = path;
-    entry->strName = NameOf(path);
+    auto entry = std::make_unique<ListEntry>();
+    entry->path = path;
+    entry->name = NameOf(path);
     const QFileInfo info(path);
     if (info.exists())
-        entry->strSize = SizeText(static_cast<quint64>(info.size()));
-    entry->nStatus = STATUS_READY;
-    ListParams *raw = entry.get();
+        entry->sizeText = SizeText(static_cast<quint64>(info.size()));
+    entry->status = EntryStatus::Ready;
+    ListEntry *raw = entry.get();
     m_fileList.push_back(std::move(entry));
-    raw->posNode = std::prev(m_fileList.end());
+    raw->node = std::prev(m_fileList.end());
 }
 
-void CTBListGuiBaseDlg::AddFolder(const QString &folder, bool recursive)
+void MainWindowBase::AddFolder(const QString &folder, bool recursive)
 {
     QSet<QString> visited;
     AddFolderOnce(*this, folder, recursive, visited);
 }
 
-void CTBListGuiBaseDlg::RefreshList()
+void MainWindowBase::RefreshList()
 {
-    m_listCtrl->setRowCount(0);
+    m_documentList->setRowCount(0);
     int index = 0;
     int completed = 0;
     for (auto &entry : m_fileList) {
-        if (entry->nStatus == STATUS_COMPLETED)
+        if (entry->status == EntryStatus::Completed)
             ++completed;
         InsertRow(*entry, index++);
     }
@@ -107,35 +107,35 @@ void CTBListGuiBaseDlg::RefreshList()
     }
 }
 
-void CTBListGuiBaseDlg::InsertRow(ListParams &entry, int index)
+void MainWindowBase::InsertRow(ListEntry &entry, int index)
 {
-    m_listCtrl->insertRow(index);
-    auto *name = new QTableWidgetItem(entry.strName);
+    m_documentList->insertRow(index);
+    auto *name = new QTableWidgetItem(entry.name);
     // The row refers to its entry; removal finds the node through it.
     name->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&entry)));
-    m_listCtrl->setItem(index, 0, name);
-    m_listCtrl->setItem(index, 1, new QTableWidgetItem(entry.strPath));
-    m_listCtrl->setItem(index, 2, new QTableWidgetItem(entry.strSize));
-    m_listCtrl->setItem(index, 3, new QTableWidgetItem(StatusText(entry.nStatus)));
+    m_documentList->setItem(index, 0, name);
+    m_documentList->setItem(index, 1, new QTableWidgetItem(entry.path));
+    m_documentList->setItem(index, 2, new QTableWidgetItem(entry.sizeText));
+    m_documentList->setItem(index, 3, new QTableWidgetItem(StatusText(entry.status)));
 }
 
-QString CTBListGuiBaseDlg::StatusText(int status)
+QString MainWindowBase::StatusText(EntryStatus status)
 {
     switch (status) {
-    case STATUS_READY:
+    case EntryStatus::Ready:
         return tr("Ready");
-    case STATUS_CONVERTING:
+    case EntryStatus::Converting:
         return tr("Converting");
-    case STATUS_COMPLETED:
+    case EntryStatus::Completed:
         return tr("Completed");
-    case STATUS_FAILED:
+    case EntryStatus::Failed:
         return tr("Failed");
     default:
         return QString();
     }
 }
 
-QString CTBListGuiBaseDlg::SizeText(quint64 size)
+QString MainWindowBase::SizeText(quint64 size)
 {
     constexpr quint64 kilo = 1024;
     constexpr quint64 mega = 1024 * 1024;
@@ -148,26 +148,26 @@ QString CTBListGuiBaseDlg::SizeText(quint64 size)
     return QString::asprintf("%.2fK", kilos);
 }
 
-void CTBListGuiBaseDlg::RemoveSelected()
+void MainWindowBase::RemoveSelected()
 {
     // Rows stay until the refresh, so the indexes do not shift while entries go.
-    const int rows = m_listCtrl->rowCount();
-    QItemSelectionModel *selection = m_listCtrl->selectionModel();
+    const int rows = m_documentList->rowCount();
+    QItemSelectionModel *selection = m_documentList->selectionModel();
     for (int row = 0; row < rows; ++row) {
         if (!selection->isRowSelected(row, QModelIndex()))
             continue;
-        QTableWidgetItem *item = m_listCtrl->item(row, 0);
+        QTableWidgetItem *item = m_documentList->item(row, 0);
         if (!item)
             continue;
-        auto *entry = reinterpret_cast<ListParams *>(item->data(Qt::UserRole).value<quintptr>());
+        auto *entry = reinterpret_cast<ListEntry *>(item->data(Qt::UserRole).value<quintptr>());
         if (entry)
-            m_fileList.erase(entry->posNode);
+            m_fileList.erase(entry->node);
         item->setData(Qt::UserRole, QVariant());
     }
     RefreshList();
 }
 
-void CTBListGuiBaseDlg::OnAddFiles()
+void MainWindowBase::OnAddFiles()
 {
     if (const std::optional<QStringList> picked = chooseFiles(this)) {
         for (const QString &path : *picked)
@@ -176,7 +176,7 @@ void CTBListGuiBaseDlg::OnAddFiles()
     RefreshList();
 }
 
-void CTBListGuiBaseDlg::OnAddFolder()
+void MainWindowBase::OnAddFolder()
 {
     const std::optional<QString> folder = chooseFolder(this);
     if (!folder)
@@ -185,7 +185,7 @@ void CTBListGuiBaseDlg::OnAddFolder()
     RefreshList();
 }
 
-void CTBListGuiBaseDlg::OnDropFiles(const QStringList &paths)
+void MainWindowBase::OnDropFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
         // A dropped folder is not expanded; only documents are taken.
@@ -196,13 +196,13 @@ void CTBListGuiBaseDlg::OnDropFiles(const QStringList &paths)
     RefreshList();
 }
 
-void CTBListGuiBaseDlg::dragEnterEvent(QDragEnterEvent *event)
+void MainWindowBase::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
-void CTBListGuiBaseDlg::dropEvent(QDropEvent *event)
+void MainWindowBase::dropEvent(QDropEvent *event)
 {
     QStringList paths;
     for (const QUrl &url : event->mimeData()->urls()) {
@@ -213,7 +213,7 @@ void CTBListGuiBaseDlg::dropEvent(QDropEvent *event)
     OnDropFiles(paths);
 }
 
-QMenu *CTBListGuiBaseDlg::CreateListMenu()
+QMenu *MainWindowBase::CreateListMenu()
 {
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("listMenu"));
@@ -225,7 +225,7 @@ QMenu *CTBListGuiBaseDlg::CreateListMenu()
     add(cmd::MenuAddFile, tr("&Add File"));
     add(cmd::MenuRemoveFile, tr("&Remove File"));
     // No system menu can be extended here, so the About entry stands at the end.
-    const QString about = LoadString(res::StringAbout);
+    const QString about = StringTableText(textid::About);
     if (!about.isEmpty()) {
         menu->addSeparator();
         add(cmd::AboutBox, about);
@@ -233,7 +233,7 @@ QMenu *CTBListGuiBaseDlg::CreateListMenu()
     return menu;
 }
 
-void CTBListGuiBaseDlg::OnListRightClick()
+void MainWindowBase::OnListRightClick()
 {
     QMenu *menu = CreateListMenu();
     // The menu goes once it has closed; a chosen command runs before that.
@@ -241,16 +241,16 @@ void CTBListGuiBaseDlg::OnListRightClick()
     menu->popup(QCursor::pos());
 }
 
-void CTBListGuiBaseDlg::SetupListColumns()
+void MainWindowBase::SetupListColumns()
 {
     const int w = width();
     const int h = height();
-    m_listCtrl->setGeometry(4, 42, w - 4, h - 67);
+    m_documentList->setGeometry(4, 42, w - 4, h - 67);
     const QStringList titles = {tr("File Name"), tr("File Path"), tr("File Size"), tr("Status")};
-    m_listCtrl->setColumnCount(4);
-    m_listCtrl->setHorizontalHeaderLabels(titles);
-    m_listCtrl->setColumnWidth(0, w / 6);
-    m_listCtrl->setColumnWidth(1, w / 2);
-    m_listCtrl->setColumnWidth(2, w / 6);
-    m_listCtrl->setColumnWidth(3, w / 6 + 10);
+    m_documentList->setColumnCount(4);
+    m_documentList->setHorizontalHeaderLabels(titles);
+    m_documentList->setColumnWidth(0, w / 6);
+    m_documentList->setColumnWidth(1, w / 2);
+    m_documentList->setColumnWidth(2, w / 6);
+    m_documentList->setColumnWidth(3, w / 6 + 10);
 }

@@ -12,10 +12,10 @@ struct Entry {
 
 // Trailing spaces of the pane texts reserve the room the counts need later.
 constexpr Entry table[] = {
-    {res::StringAbout, QT_TRANSLATE_NOOP("StringTable", "&About Tessaline...")},
-    {res::StringNotice, QT_TRANSLATE_NOOP("StringTable", "Add Publisher documents, then press Convert to make PDF files.")},
-    {res::StringFiles, QT_TRANSLATE_NOOP("StringTable", "Files:           ")},
-    {res::StringConverted, QT_TRANSLATE_NOOP("StringTable", "0 files converted successfully.             ")},
+    {textid::About, QT_TRANSLATE_NOOP("StringTable", "&About Tessaline...")},
+    {textid::Notice, QT_TRANSLATE_NOOP("StringTable", "Add Publisher documents, then press Convert to make PDF files.")},
+    {textid::Files, QT_TRANSLATE_NOOP("StringTable", "Files:           ")},
+    {textid::Converted, QT_TRANSLATE_NOOP("StringTable", "0 files converted successfully.             ")},
     {cmd::AddFiles, QT_TRANSLATE_NOOP("StringTable", "Add files to the convert list")},
     {cmd::AddFolder, QT_TRANSLATE_NOOP("StringTable", "Add the whole files in the folder to the convert list")},
     {cmd::Convert, QT_TRANSLATE_NOOP("StringTable", "Convert the files now")},
@@ -27,7 +27,7 @@ constexpr Entry table[] = {
 };
 } // namespace
 
-QString LoadString(int id)
+QString StringTableText(int id)
 {
     for (const Entry &entry : table) {
         if (entry.id == id)

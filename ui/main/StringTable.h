@@ -4,4 +4,4 @@
 
 // The window's string table: texts by number, the tooltips among them under
 // their command ids. A missing entry is the empty text.
-QString LoadString(int id);
+QString StringTableText(int id);

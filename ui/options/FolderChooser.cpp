@@ -1,16 +1,16 @@
 #include "ui/options/FolderChooser.h"
 
 #include "support/ShellHelpers.h"
-#include "support/widgets/FolderDialog.h"
+#include "support/widgets/FolderPicker.h"
 
 FolderChooser DefaultFolderChooser()
 {
     FolderChooser chooser;
     chooser.choose = [](QWidget *owner) -> std::optional<QString> {
-        CFolderDialog picker(owner);
-        if (picker.DoModal() != 1)
+        FolderPicker picker(owner);
+        if (!picker.pick())
             return std::nullopt;
-        return picker.GetFolderPath();
+        return picker.folderPath();
     };
     chooser.isWritable = [](const QString &folder) { return FolderIsWritable(folder); };
     return chooser;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ghostscript/GhostscriptLocate.h"
+#include "platform/Result.h"
+
+#include <memory>
+
+namespace platform {
+class SharedLibrary;
+}
+
+// The interpreter library, found and loaded at run time.
+class GhostscriptLibrary {
+public:
+    GhostscriptLibrary();
+    ~GhostscriptLibrary();
+    GhostscriptLibrary(const GhostscriptLibrary &) = delete;
+    GhostscriptLibrary &operator=(const GhostscriptLibrary &) = delete;
+
+    // Locates the library and loads it; once loaded, later calls succeed at
+    // once. When nothing is found the failure tells the user; a library that
+    // will not load is only logged.
+    Result<void> load();
+    // The entry point of that name in the loaded library, or nullptr.
+    void *symbol(const char *name) const;
+
+    // Where the library was found; empty before load().
+    GhostscriptLocation location;
+
+private:
+    std::unique_ptr<platform::SharedLibrary> m_loaded;
+};

@@ -1,0 +1,3 @@
+#include "ghostscript/GhostscriptLog.h"
+
+Q_LOGGING_CATEGORY(lcGs, "tessaline.gs", QtWarningMsg)

@@ -1,3 +1,0 @@
-#include "ghostscript/GsLog.h"
-
-Q_LOGGING_CATEGORY(lcGs, "tessaline.gs", QtWarningMsg)

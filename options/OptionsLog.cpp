@@ -1,0 +1,3 @@
+#include "options/OptionsLog.h"
+
+Q_LOGGING_CATEGORY(lcOptions, "tessaline.options", QtWarningMsg)

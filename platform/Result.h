@@ -1,0 +1,27 @@
+#pragma once
+
+// The one shape of a result across module boundaries: a value, or a Failure
+// that says what went wrong to the user and to the log. Library code returns
+// failures; only the window and the command-line runner show them.
+
+#include "base/Expected.h"
+#include "platform/Prompts.h"
+
+#include <QString>
+
+struct Failure {
+    // What the user is told in a message box; empty when the failure needs
+    // no box of its own (the list's status or the exit code says enough).
+    QString userText;
+    // What the log and stderr get; never a password.
+    QString logText;
+    // How the box looks: its caption (the product's name when empty) and icon.
+    QString caption;
+    platform::PromptIcon icon = platform::PromptIcon::Information;
+
+    // A failure that only the log needs to hear about.
+    static Failure logOnly(const QString &log) { return {QString(), log, QString(), platform::PromptIcon::None}; }
+};
+
+template <typename T = void>
+using Result = Expected<T, Failure>;

@@ -1,0 +1,157 @@
+#include "pubserver/ContentsStream.h"
+
+#include "pubserver/officeart/Drawing.h"
+
+namespace pubserver::contents {
+
+using officeart::Bytes;
+using officeart::readSequence;
+
+namespace {
+
+// Documents keep their structure in a few hundred KiB; a larger stream is
+// read up to this much.
+constexpr size_t kMaxStreamBytes = 16u << 20;
+constexpr double kEmuPerPoint = 12700;
+
+// The data length that a block type implies: fixed sizes, or -1 where the
+// data starts with its own length (which counts those four bytes).
+int dataLength(uint8_t type)
+{
+    switch (type) {
+    case 0x10: case 0x12: case 0x18: case 0x1a: case 0x07: return 2;
+    case 0x20: case 0x22: case 0x58: case 0x68: case 0x70: case 0xb8: return 4;
+    case 0x28: return 8;
+    case 0x38: return 16;
+    case 0x48: return 24;
+    case 0x80: case 0x82: case 0x88: case 0x8a: case 0x90: case 0x98: case 0xa0: case 0xc0: return -1;
+    default: return 0; // markers without data
+    }
+}
+
+namespace type {
+constexpr uint8_t TrailerDirectory = 0x90;
+constexpr uint8_t Container = 0x88;
+} // namespace type
+
+constexpr uint32_t kMagic2002 = 0x002cace8;
+
+// Chunk types and block ids of the trailer and the print settings.
+constexpr uint32_t kPrintSettingsChunk = 0x8f;
+constexpr uint8_t kChunkType = 0x02, kChunkOffset = 0x04;
+constexpr uint8_t kPaperWidth = 0x0b, kPaperHeight = 0x0c;
+
+} // namespace
+
+bool readBlock(const Bytes &bytes, size_t at, Block &out)
+{
+    if (at > bytes.size() || bytes.size() - at < 2)
+        return false;
+    out = {};
+    out.id = bytes.data()[at];
+    out.type = bytes.data()[at + 1];
+    const size_t dataAt = at + 2;
+    const int length = dataLength(out.type);
+    if (length < 0) {
+        uint32_t total = 0;
+        if (!bytes.u32(dataAt, total) || total < 4 || total > bytes.size() - dataAt)
+            return false;
+        out.variable = true;
+        out.body = bytes.slice(dataAt + 4, total - 4);
+        out.end = dataAt + total;
+        return true;
+    }
+    if (static_cast<size_t>(length) > bytes.size() - dataAt)
+        return false;
+    if (length == 2) {
+        uint16_t v = 0;
+        bytes.u16(dataAt, v);
+        out.value = v;
+    } else if (length == 4) {
+        bytes.u32(dataAt, out.value);
+    }
+    out.end = dataAt + length;
+    return true;
+}
+
+std::vector<Block> blocks(const Bytes &bytes)
+{
+    return readSequence<Block>(bytes, readBlock);
+}
+
+std::vector<Chunk> chunks(const Bytes &stream)
+{
+    std::vector<Chunk> out;
+    // Publisher 2002 and later; older versions lay the stream out otherwise.
+    uint32_t magic = 0, trailerAt = 0, trailerLength = 0;
+    if (!stream.u32(0, magic) || magic != kMagic2002)
+        return out;
+    if (!stream.u32(0x1a, trailerAt) || !stream.u32(trailerAt, trailerLength) || trailerLength < 4)
+        return out;
+    // Lengths count their own four bytes. The trailer's parts follow its
+    // length; the directory lists the chunks.
+    for (const Block &part : blocks(stream.slice(size_t(trailerAt) + 4, trailerLength - 4))) {
+        if (part.type != type::TrailerDirectory)
+            continue;
+        for (const Block &ref : blocks(part.body)) {
+            if (ref.type != type::Container)
+                continue;
+            bool typed = false, placed = false;
+            Chunk chunk;
+            uint32_t offset = 0;
+            for (const Block &field : blocks(ref.body)) {
+                if (field.id == kChunkType && !field.variable) {
+                    chunk.type = field.value;
+                    typed = true;
+                } else if (field.id == kChunkOffset && !field.variable) {
+                    offset = field.value;
+                    placed = true;
+                }
+            }
+            uint32_t length = 0;
+            // A chunk that claims more than the stream holds is damaged.
+            if (!typed || !placed || !stream.u32(offset, length) || length < 4 || length > stream.size() - offset)
+                continue;
+            chunk.body = stream.slice(size_t(offset) + 4, length - 4);
+            out.push_back(chunk);
+        }
+    }
+    return out;
+}
+
+Paper paper(const Bytes &stream)
+{
+    for (const Chunk &chunk : chunks(stream)) {
+        if (chunk.type != kPrintSettingsChunk)
+            continue;
+        Paper p;
+        for (const Block &b : blocks(chunk.body)) {
+            if (b.id == kPaperWidth && b.type == 0x20)
+                p.width = b.value / kEmuPerPoint;
+            else if (b.id == kPaperHeight && b.type == 0x20)
+                p.height = b.value / kEmuPerPoint;
+        }
+        // Up to 200 inches, Publisher's largest page.
+        if (p.width >= 1 && p.height >= 1 && p.width <= 14400 && p.height <= 14400)
+            return p;
+    }
+    return {};
+}
+
+unsigned format(const Bytes &stream)
+{
+    uint32_t magic = 0;
+    uint16_t version = 0;
+    if (!stream.u32(0, magic) || magic != kMagic2002 || !stream.u16(12, version))
+        return 0;
+    return version;
+}
+
+Setup loadSetup(librevenge::RVNGInputStream &document)
+{
+    const std::vector<unsigned char> bytes = officeart::readSubStream(document, "Contents", kMaxStreamBytes);
+    const Bytes stream(bytes.data(), bytes.size());
+    return {paper(stream), format(stream)};
+}
+
+} // namespace pubserver::contents

@@ -1,0 +1,67 @@
+#pragma once
+
+// A second reading of a Publisher document's "Contents" stream (Publisher
+// 2002 and later) for what libmspub does not pass on: the paper the pages
+// are printed on and the version of Publisher that saved the document.
+// Blocks and chunks are read as libmspub reads them; every length and
+// offset is checked against the stream.
+
+#include "pubserver/officeart/Records.h"
+
+#include <librevenge-stream/librevenge-stream.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace pubserver::contents {
+
+/// One block: an id, a type that sets how long its data is, and either a
+/// number (fixed-size types up to four bytes) or a body (variable types).
+struct Block {
+    uint8_t id = 0;
+    uint8_t type = 0;
+    uint32_t value = 0;      ///< the data of a one-, two- or four-byte block
+    officeart::Bytes body;   ///< the data after the length of a variable block
+    bool variable = false;
+    size_t end = 0;          ///< offset just past the block
+};
+
+/// Reads the block at `at`; false when it does not fit in `bytes`.
+bool readBlock(const officeart::Bytes &bytes, size_t at, Block &out);
+
+/// The blocks of `bytes` one after another, up to the first that does not fit.
+std::vector<Block> blocks(const officeart::Bytes &bytes);
+
+/// A chunk of the stream: its type and its blocks' bytes.
+struct Chunk {
+    uint32_t type = 0;
+    officeart::Bytes body;
+};
+
+/// The chunks the stream's trailer lists, in its order.
+std::vector<Chunk> chunks(const officeart::Bytes &stream);
+
+/// The sheet the document's pages are printed on, in points.
+struct Paper {
+    double width = 0, height = 0;
+    bool known() const { return width > 0 && height > 0; }
+};
+
+/// The paper named by the stream's print settings; unknown when it names none.
+Paper paper(const officeart::Bytes &stream);
+
+/// The format of the stream, which tells the version of Publisher that
+/// saved it: 0x13 Publisher 2002 and 2003, 0x15 2007, 0x18 2010, 0x1a 2013
+/// and later; 0 for older streams.
+unsigned format(const officeart::Bytes &stream);
+
+/// What the document's "Contents" stream says about its printing.
+struct Setup {
+    Paper paper;
+    unsigned format = 0;
+};
+
+/// Reads the "Contents" stream of an OLE document.
+Setup loadSetup(librevenge::RVNGInputStream &document);
+
+} // namespace pubserver::contents

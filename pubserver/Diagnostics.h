@@ -1,0 +1,14 @@
+#pragma once
+
+// The server's own diagnostics: one line each on its error output, which
+// tessal reads and logs ("tessaline.automation" at debug level). Paths may
+// appear; the server knows no passwords.
+
+#include <string>
+
+namespace pubserver {
+
+/// Writes "tessal-pubserver: <text>" and a line end to the error output.
+void note(const std::string &text);
+
+} // namespace pubserver

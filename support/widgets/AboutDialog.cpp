@@ -1,0 +1,122 @@
+#include "support/widgets/AboutDialog.h"
+
+#include "base/ProductNames.h"
+#include "support/ShellHelpers.h"
+#include "support/widgets/DialogUnits.h"
+#include "support/widgets/HyperLink.h"
+#include "support/widgets/LinkClickedEvent.h"
+#include "support/widgets/ProductInfo.h"
+#include "support/widgets/SideBanner.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+// The application icon (the window's own art), also shown in the banner at its 32-pixel size.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/main/tessaline-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QIcon bannerIcon()
+{
+    return QIcon(QStringLiteral(":/main/tessaline-32.png"));
+}
+
+const QColor kLinkBlue(0, 0, 255);
+const QColor kHoverBlue(100, 100, 255);
+
+} // namespace
+
+AboutDialog::AboutDialog(QWidget *parent)
+    : QDialog(parent), m_helpOpener([] { ShowHelp(); })
+{
+    BuildTemplate();
+    InitDialog();
+}
+
+AboutDialog::~AboutDialog() = default;
+
+void AboutDialog::SetHelpOpener(std::function<void()> opener)
+{
+    m_helpOpener = std::move(opener);
+}
+
+void AboutDialog::BuildTemplate()
+{
+    // Template 100: 271 x 140 dialog units; the banner adds its strip on top.
+    const DialogUnits du(font());
+    setFixedSize(du.size(271, 140));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    m_titleLine = new QLabel(this);
+    m_titleLine->setObjectName(QStringLiteral("titleLine"));
+    m_titleLine->setTextFormat(Qt::PlainText);
+    m_titleLine->setGeometry(du.rect(7, 11, 259, 8));
+
+    m_homePageLink = new HyperLink(QStringLiteral("Visit HomePage"), this);
+    m_homePageLink->setObjectName(QStringLiteral("homePageLink"));
+    m_homePageLink->SetControlId(kHomePageLinkId);
+    m_homePageLink->setGeometry(du.rect(7, 70, 259, 8));
+
+    m_helpLink = new HyperLink(QStringLiteral("Open Help File"), this);
+    m_helpLink->setObjectName(QStringLiteral("helpLink"));
+    m_helpLink->SetControlId(kHelpLinkId);
+    m_helpLink->setGeometry(du.rect(7, 87, 259, 8));
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setGeometry(du.rect(212, 117, 54, 16));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void AboutDialog::InitDialog()
+{
+    m_homePageLink->Attach();
+    m_helpLink->Attach();
+
+    m_banner = new SideBanner;
+    m_banner->AttachToDialog(this);
+    m_banner->SetStartColor(QColor(235, 235, 255));
+    m_banner->SetEndColor(QColor(128, 128, 255));
+    m_banner->SetEdgeColor(Qt::black);
+    m_banner->SetBannerIcon(bannerIcon());
+
+    const QString product = QString::fromLatin1(names::kProduct);
+    m_banner->SetTitle(product + u' ' + QString::fromUtf16(kProductVersion));
+    m_banner->SetCaption(QStringLiteral("Convert publisher document into professional-quality and popular PDF files."));
+
+    setWindowIcon(applicationIcon());
+    const QString about = QStringLiteral("About %1").arg(product);
+    setWindowTitle(about);
+    m_titleLine->setText(about);
+
+    m_homePageLink->SetVisitedState(false);
+    m_homePageLink->SetFitToText(true);
+    m_homePageLink->SetUnderlineMode(HyperLink::UnderlineMode::Always);
+    m_homePageLink->SetLinkColors(kLinkBlue, kLinkBlue, kHoverBlue);
+    m_homePageLink->SetTarget(ProductHomePage());
+
+    // The help link opens nothing itself: its click comes back to the box.
+    m_helpLink->ShowTip(false);
+    m_helpLink->SetNotifyOnClick(true);
+    m_helpLink->SetOpenOnClick(false);
+    m_helpLink->SetUnderlineMode(HyperLink::UnderlineMode::Always);
+    m_helpLink->SetLinkColors(kLinkBlue, kLinkBlue, kHoverBlue);
+}
+
+bool AboutDialog::event(QEvent *event)
+{
+    if (event->type() == LinkClickedEvent::registeredType()) {
+        if (static_cast<LinkClickedEvent *>(event)->controlId() == kHelpLinkId && m_helpOpener)
+            m_helpOpener();
+        return true;
+    }
+    return QDialog::event(event);
+}

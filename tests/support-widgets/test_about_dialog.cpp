@@ -1,0 +1,175 @@
+#include "tests/common/MemoryRegistry.h"
+#include "LinkTestHelpers.h"
+
+#include "support/widgets/AboutDialog.h"
+#include "support/widgets/DialogUnits.h"
+#include "support/widgets/SideBanner.h"
+#include "support/widgets/HyperLink.h"
+#include "support/widgets/LinkClickedEvent.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using platform::RegRoot;
+
+const QColor kBlue(0, 0, 255);
+const QColor kHoverBlue(100, 100, 255);
+
+class AboutDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = platform::setRegistry(&registry);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        platform::setRegistry(previous);
+    }
+
+    AboutDialog &open()
+    {
+        dialog = std::make_unique<AboutDialog>();
+        dialog->SetHelpOpener([this] { ++helpCalls; });
+        LinkOpener opener;
+        opener.openWithDesktop = [this](const QString &t) { homeOpened << t; return homeAnswer; };
+        opener.startProgram = [](const QStringList &) { return StartResult::CannotStart; };
+        opener.beep = [this] { ++beeps; };
+        opener.registry = [this]() -> platform::RegistryStore & { return registry; };
+        dialog->HomePageLink()->SetOpener(opener);
+        dialog->show();
+        return *dialog;
+    }
+
+    platform::testing::MemoryRegistry registry;
+    platform::RegistryStore *previous = nullptr;
+    std::unique_ptr<AboutDialog> dialog;
+    int helpCalls = 0;
+    int beeps = 0;
+    bool homeAnswer = true;
+    QStringList homeOpened;
+};
+
+TEST_F(AboutDialogTest, ShowsTheProductInCaptionFirstLineAndBanner)
+{
+    AboutDialog &d = open();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("About Tessaline"));
+    EXPECT_EQ(d.TitleLine()->text(), QStringLiteral("About Tessaline"));
+    EXPECT_EQ(d.Banner()->Title(), QStringLiteral("Tessaline V3.5"));
+    EXPECT_EQ(d.Banner()->Caption(),
+              QStringLiteral("Convert publisher document into professional-quality and popular PDF files."));
+    EXPECT_EQ(d.HomePageLink()->text(), QStringLiteral("Visit HomePage"));
+    EXPECT_EQ(d.HelpLink()->text(), QStringLiteral("Open Help File"));
+    EXPECT_EQ(d.Banner()->IconSize(), QSize(32, 32));
+    EXPECT_FALSE(d.windowIcon().isNull());
+}
+
+TEST_F(AboutDialogTest, ControlsSitBelowTheBannerInATallerBox)
+{
+    AboutDialog &d = open();
+    const DialogUnits du(d.font());
+    EXPECT_EQ(d.size(), du.size(271, 140) + QSize(0, 50));
+    EXPECT_EQ(d.TitleLine()->geometry(), du.rect(7, 11, 259, 8).translated(0, 50));
+    EXPECT_EQ(d.HomePageLink()->geometry().topLeft(), du.point(7, 70) + QPoint(0, 50));
+    EXPECT_EQ(d.HelpLink()->geometry().topLeft(), du.point(7, 87) + QPoint(0, 50));
+    auto *ok = d.findChild<QPushButton *>(QStringLiteral("okButton"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->geometry(), du.rect(212, 117, 54, 16).translated(0, 50));
+    EXPECT_EQ(d.Banner()->geometry(), QRect(0, 0, d.width(), 50));
+}
+
+TEST_F(AboutDialogTest, BannerUsesTheBoxColoursAtBothEnds)
+{
+    AboutDialog &d = open();
+    const QImage strip = d.Banner()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(strip.pixelColor(0, 48), QColor(235, 235, 255));
+    EXPECT_EQ(strip.pixelColor(strip.width() - 1, 48), QColor(128, 128, 255));
+    EXPECT_EQ(strip.pixelColor(strip.width() / 2, 49), QColor(Qt::black));
+}
+
+TEST_F(AboutDialogTest, EachHelpClickCallsTheHelpOpenerAndOpensNothingElse)
+{
+    AboutDialog &d = open();
+    clickLink(d.HelpLink());
+    clickLink(d.HelpLink());
+    EXPECT_EQ(helpCalls, 2);
+    EXPECT_TRUE(homeOpened.isEmpty());
+    EXPECT_TRUE(d.HelpLink()->IsVisited());
+    // The visited colour equals the link colour here.
+    EXPECT_EQ(d.HelpLink()->CurrentColor(), kBlue);
+    EXPECT_GT(countPixels(render(d.HelpLink()), kBlue), 0);
+}
+
+TEST_F(AboutDialogTest, ClicksOfOtherLinksDoNotOpenHelp)
+{
+    AboutDialog &d = open();
+    LinkClickedEvent other(AboutDialog::kHomePageLinkId);
+    QApplication::sendEvent(&d, &other);
+    clickLink(d.HomePageLink());
+    EXPECT_EQ(helpCalls, 0);
+    EXPECT_EQ(homeOpened.size(), 1);
+}
+
+TEST_F(AboutDialogTest, BothLinksHoverInLightBlueAndStayUnderlined)
+{
+    AboutDialog &d = open();
+    for (HyperLink *link : {d.HomePageLink(), d.HelpLink()}) {
+        enterLink(link);
+        EXPECT_EQ(link->CurrentColor(), kHoverBlue);
+        EXPECT_TRUE(hasUnderline(render(link), kHoverBlue));
+        leaveLink(link);
+        EXPECT_EQ(link->CurrentColor(), kBlue);
+        EXPECT_TRUE(hasUnderline(render(link), kBlue));
+    }
+}
+
+TEST_F(AboutDialogTest, OnlyTheHomePageLinkHasATooltip)
+{
+    AboutDialog &d = open();
+    EXPECT_EQ(d.HomePageLink()->toolTip(), QStringLiteral("https://tessaline.example.org/"));
+    EXPECT_TRUE(d.HelpLink()->toolTip().isEmpty());
+}
+
+struct HomePageCase {
+    const char *name;
+    const char *stored; // nullptr: no setting
+    const char *expected;
+};
+
+class AboutHomePage : public AboutDialogTest, public ::testing::WithParamInterface<HomePageCase> {};
+
+TEST_P(AboutHomePage, AddressComesFromTheMachineSettingOrTheDefault)
+{
+    if (GetParam().stored)
+        registry.setText(RegRoot::LocalMachine, "Software\\Corvanta\\vellumkit", "HomePage", GetParam().stored);
+    AboutDialog &d = open();
+    EXPECT_EQ(d.HomePageLink()->Target(), QString::fromUtf8(GetParam().expected));
+    clickLink(d.HomePageLink());
+    EXPECT_EQ(homeOpened, QStringList{QString::fromUtf8(GetParam().expected)});
+    EXPECT_TRUE(d.HomePageLink()->IsVisited());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, AboutHomePage,
+    ::testing::Values(HomePageCase{"Missing", nullptr, "https://tessaline.example.org/"},
+                      HomePageCase{"Empty", "  ", "https://tessaline.example.org/"},
+                      HomePageCase{"Set", "https://mirror.example.net/tessaline", "https://mirror.example.net/tessaline"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AboutDialogTest, UnopenableHomePageBeepsAndStaysUnvisited)
+{
+    homeAnswer = false;
+    AboutDialog &d = open();
+    clickLink(d.HomePageLink());
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(d.HomePageLink()->IsVisited());
+    EXPECT_EQ(helpCalls, 0);
+}
+
+} // namespace

@@ -1,0 +1,476 @@
+// The main window's frame and its conversion list, with the choosers and the
+// prompts replaced.
+#include "tests/ui-main/QtPrinters.h"
+#include "ui/main/CommandIds.h"
+#include "ui/main/StringTable.h"
+#include "ui/main/MainWindowBase.h"
+
+#include "tests/common/RecordingPrompts.h"
+#include "support/ShellHelpers.h"
+#include "support/widgets/DialogUnits.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::PromptAnswer;
+using platform::testing::RecordingPrompts;
+using platform::testing::ScopedPrompts;
+
+namespace {
+
+// Opens the protected parts the tests look at.
+class Dialog : public MainWindowBase {
+public:
+    using MainWindowBase::m_fileList;
+    using MainWindowBase::m_log;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        dialog = std::make_unique<Dialog>();
+        dialog->chooseFiles = [this](QWidget *) { ++fileDialogs; return files; };
+        dialog->chooseFolder = [this](QWidget *) { ++folderPickers; return folder; };
+        dialog->initialise();
+    }
+
+    // Creates a file of `size` bytes below the test folder and returns its path.
+    QString Make(const QString &name, qint64 size = 0)
+    {
+        const QString path = dir.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+        return path;
+    }
+
+    QStringList Column(int column) const
+    {
+        QStringList out;
+        QTableWidget *list = dialog->documentList();
+        for (int row = 0; row < list->rowCount(); ++row)
+            out.append(list->item(row, column)->text());
+        return out;
+    }
+
+    QStringList Paths() const
+    {
+        QStringList out;
+        for (const auto &entry : dialog->fileList())
+            out.append(entry->path);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    RecordingPrompts prompts;
+    ScopedPrompts scoped{prompts};
+    std::unique_ptr<Dialog> dialog;
+    std::optional<QStringList> files;
+    std::optional<QString> folder;
+    int fileDialogs = 0;
+    int folderPickers = 0;
+};
+
+struct SizeCase {
+    quint64 bytes;
+    const char *text;
+};
+
+void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.bytes; }
+
+class SizeTextTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SizeTextTest, FormatsAsTheSizeColumnShowsIt)
+{
+    EXPECT_EQ(MainWindowBase::SizeText(GetParam().bytes), QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SizeTextTest,
+                         ::testing::Values(SizeCase{0, "0.00K"}, SizeCase{512, "0.50K"},
+                                           SizeCase{1024, "1.00K"}, SizeCase{1025, "1K"},
+                                           SizeCase{1048576, "1024K"}, SizeCase{1048577, "1.00M"},
+                                           SizeCase{5000000, "4.77M"}),
+                         [](const auto &info) { return std::to_string(info.param.bytes); });
+
+TEST(StatusText, NamesEachStatusAndNothingElse)
+{
+    const std::pair<EntryStatus, const char *> cases[] = {
+        {EntryStatus::Ready, "Ready"},         {EntryStatus::Converting, "Converting"},
+        {EntryStatus::Completed, "Completed"}, {EntryStatus::Failed, "Failed"},
+        {static_cast<EntryStatus>(4), ""},     {static_cast<EntryStatus>(-1), ""}};
+    for (const auto &[status, text] : cases)
+        EXPECT_EQ(MainWindowBase::StatusText(status), QString::fromLatin1(text)) << int(status);
+}
+
+TEST_F(MainWindowTest, FolderTreeAddsOnlyDocumentsBelowIt)
+{
+    Make(QStringLiteral("tree/a.pub"), 512);
+    Make(QStringLiteral("tree/b.doc"));
+    Make(QStringLiteral("tree/sub/c.Pub"), 2048);
+    folder = dir.filePath(QStringLiteral("tree"));
+
+    dialog->OnCommand(cmd::AddFolder);
+
+    EXPECT_EQ(folderPickers, 1);
+    QStringList names = Column(0);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a.pub"), QStringLiteral("c.Pub")}));
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 2"));
+    EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
+    const int row = Column(0).indexOf(QStringLiteral("c.Pub"));
+    EXPECT_EQ(dialog->documentList()->item(row, 1)->text(), dir.filePath(QStringLiteral("tree/sub/c.Pub")));
+    EXPECT_EQ(dialog->documentList()->item(row, 2)->text(), QStringLiteral("2K"));
+    EXPECT_EQ(dialog->documentList()->item(row, 3)->text(), QStringLiteral("Ready"));
+}
+
+TEST_F(MainWindowTest, FolderLinkedIntoItselfIsWalkedOnce)
+{
+    Make(QStringLiteral("loop/a.pub"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("loop")), dir.filePath(QStringLiteral("loop/back"))));
+    folder = dir.filePath(QStringLiteral("loop"));
+    dialog->OnAddFolder();
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 1"));
+}
+
+TEST_F(MainWindowTest, CancelledFolderPickerDoesNotRefresh)
+{
+    dialog->AddFile(Make(QStringLiteral("a.pub")));
+    folder.reset();
+    dialog->OnAddFolder();
+    EXPECT_EQ(folderPickers, 1);
+    EXPECT_EQ(dialog->documentList()->rowCount(), 0);
+    EXPECT_EQ(dialog->fileList().size(), 1u);
+}
+
+TEST_F(MainWindowTest, CancelledFileDialogStillRefreshes)
+{
+    dialog->AddFile(Make(QStringLiteral("a.pub")));
+    files.reset();
+    dialog->OnCommand(cmd::AddFiles);
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("a.pub")});
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 1"));
+}
+
+TEST_F(MainWindowTest, FileDialogAddsDocumentsInItsOrder)
+{
+    const QString b = Make(QStringLiteral("b.pub"), 1025);
+    const QString a = Make(QStringLiteral("a.PUB"));
+    const QString t = Make(QStringLiteral("t.txt"));
+    const QString missing = dir.filePath(QStringLiteral("gone.pub"));
+    files = QStringList{b, t, a, missing};
+    dialog->OnCommand(cmd::MenuAddFile);
+    EXPECT_EQ(Paths(), (QStringList{b, a, missing}));
+    EXPECT_EQ(Column(2), (QStringList{QStringLiteral("1K"), QStringLiteral("0.00K"), QString()}));
+}
+
+// The same file is listed once, whichever way its path is spelt; a name that
+// differs in letter case is another file here.
+struct DuplicateCase {
+    const char *listed;
+    const char *added;
+    bool sameFile;
+};
+
+void PrintTo(const DuplicateCase &c, std::ostream *os) { *os << c.listed << " / " << c.added; }
+
+class DuplicateTest : public MainWindowTest, public ::testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(DuplicateTest, ComparesByThePlatformRule)
+{
+    Make(QStringLiteral("docs/a.pub"));
+    Make(QStringLiteral("docs/A.pub"));
+    dialog->AddFile(dir.filePath(QString::fromLatin1(GetParam().listed)));
+    const QString added = dir.path() + QStringLiteral("/") + QString::fromLatin1(GetParam().added);
+    EXPECT_EQ(dialog->IsPathInList(added), GetParam().sameFile);
+
+    files = QStringList{added};
+    dialog->OnAddFiles();
+    dialog->OnDropFiles({added});
+    EXPECT_EQ(dialog->fileList().size(), GetParam().sameFile ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, DuplicateTest,
+                         ::testing::Values(DuplicateCase{"docs/a.pub", "docs/a.pub", true},
+                                           DuplicateCase{"docs/a.pub", "docs/./a.pub", true},
+                                           DuplicateCase{"docs/a.pub", "docs//a.pub", true},
+                                           DuplicateCase{"docs/a.pub", "other/../docs/a.pub", true},
+                                           DuplicateCase{"docs/a.pub", "docs/A.pub", false}),
+                         [](const auto &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(MainWindowTest, RelativePathMeetsItsAbsoluteForm)
+{
+    const QString path = Make(QStringLiteral("r.pub"));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    dialog->AddFile(QStringLiteral("r.pub"));
+    const bool same = dialog->IsPathInList(path);
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(same);
+}
+
+TEST_F(MainWindowTest, DropsTakeDocumentsOnly)
+{
+    Make(QStringLiteral("folder.pub/inner.pub"));
+    const QString x = Make(QStringLiteral("Report.pub"));
+    const QString y = Make(QStringLiteral("y.txt"));
+    dialog->OnDropFiles({dir.filePath(QStringLiteral("folder.pub")), dir.path(), y, x, x});
+    EXPECT_EQ(Paths(), QStringList{x});
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("Report.pub")});
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 1"));
+}
+
+TEST_F(MainWindowTest, DropEventOnTheWindowAddsTheFiles)
+{
+    const QString x = Make(QStringLiteral("x.pub"));
+    const QString y = Make(QStringLiteral("y.txt"));
+    EXPECT_TRUE(dialog->acceptDrops());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(x), QUrl::fromLocalFile(y)});
+    dialog->show();
+    QDragEnterEvent enter(QPoint(10, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &drop);
+    EXPECT_EQ(Paths(), QStringList{x});
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("x.pub")});
+}
+
+TEST_F(MainWindowTest, RemoveSelectedTakesTheSelectedRowsOnly)
+{
+    files = QStringList{Make(QStringLiteral("1.pub")), Make(QStringLiteral("2.pub")),
+                        Make(QStringLiteral("3.pub"))};
+    dialog->OnAddFiles();
+    QTableWidget *list = dialog->documentList();
+    list->selectionModel()->select(list->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(list->model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialog->OnCommand(cmd::MenuRemoveFile);
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("2.pub")});
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 1"));
+
+    // Nothing selected: nothing goes, the view is rebuilt all the same.
+    dialog->AddFile(Make(QStringLiteral("4.pub")));
+    dialog->RemoveSelected();
+    EXPECT_EQ(Column(0), (QStringList{QStringLiteral("2.pub"), QStringLiteral("4.pub")}));
+
+    list->selectAll();
+    dialog->RemoveSelected();
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_TRUE(dialog->fileList().empty());
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 0"));
+    EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
+}
+
+TEST_F(MainWindowTest, CountPanesCountEveryCompletedEntry)
+{
+    const char *names[] = {"c1.pub", "c2.pub", "f.pub", "r.pub"};
+    for (const char *name : names)
+        dialog->AddFile(Make(QString::fromLatin1(name)));
+    const EntryStatus statuses[] = {EntryStatus::Completed, EntryStatus::Completed, EntryStatus::Failed, EntryStatus::Ready};
+    int i = 0;
+    for (auto &entry : dialog->m_fileList)
+        entry->status = statuses[i++];
+    dialog->RefreshList();
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 4"));
+    EXPECT_EQ(dialog->paneText(2), QStringLiteral("2 files converted successfully."));
+    EXPECT_EQ(Column(3), (QStringList{QStringLiteral("Completed"), QStringLiteral("Completed"),
+                                      QStringLiteral("Failed"), QStringLiteral("Ready")}));
+}
+
+TEST_F(MainWindowTest, ToolBarHasElevenSlotsWithTheirTips)
+{
+    struct Slot {
+        int id;
+        const char *text;
+        const char *tip;
+    };
+    const Slot table[] = {
+        {cmd::AddFiles, "+ Files", "Add files to the convert list"},
+        {cmd::AddFolder, "+ Folder", "Add the whole files in the folder to the convert list"},
+        {cmd::Convert, "Convert", "Convert the files now"},
+        {cmd::None, "", ""},
+        {cmd::Options, "Options", "Settings for converting"},
+        {cmd::Log, "Log", "Open the log folder"},
+        {cmd::None, "", ""},
+        {cmd::Help, "Help", "Get help"},
+        {cmd::About, "About", "Who make this program"},
+        {cmd::None, "", ""},
+        {cmd::Exit, "Exit", "Exits application"},
+    };
+    const QList<QAction *> actions = dialog->toolBarSlots();
+    ASSERT_EQ(actions.size(), 11);
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        QAction *action = actions[i];
+        EXPECT_EQ(action->isSeparator(), table[i].id == cmd::None);
+        EXPECT_EQ(StringTableText(table[i].id), QString::fromLatin1(table[i].tip));
+        if (table[i].id == cmd::None) {
+            EXPECT_TRUE(action->toolTip().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(action->data().toInt(), table[i].id);
+        EXPECT_EQ(action->text(), QString::fromLatin1(table[i].text));
+        QToolButton *button = dialog->toolButton(table[i].id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(table[i].tip));
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        EXPECT_EQ(button->height(), 40);
+        EXPECT_GE(button->width(), 40);
+        EXPECT_FALSE(action->icon().isNull());
+    }
+}
+
+TEST_F(MainWindowTest, ToolButtonRunsItsCommand)
+{
+    files = QStringList{Make(QStringLiteral("b.pub"))};
+    dialog->show();
+    QTest::mouseClick(dialog->toolButton(cmd::AddFiles), Qt::LeftButton);
+    EXPECT_EQ(fileDialogs, 1);
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("b.pub")});
+    EXPECT_FALSE(dialog->OnCommand(4242));
+}
+
+TEST_F(MainWindowTest, FrameFollowsTheTemplate)
+{
+    const DialogUnits du(dialog->font());
+    EXPECT_EQ(dialog->size(), du.size(414, 262));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tessaline"));
+    EXPECT_FALSE(dialog->windowIcon().availableSizes().isEmpty());
+    const int w = dialog->width();
+    const int h = dialog->height();
+    EXPECT_EQ(dialog->documentList()->geometry(), QRect(4, 42, w - 4, h - 67));
+    const int widths[] = {w / 6, w / 2, w / 6, w / 6 + 10};
+    const char *titles[] = {"File Name", "File Path", "File Size", "Status"};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(dialog->documentList()->columnWidth(c), widths[c]);
+        EXPECT_EQ(dialog->documentList()->horizontalHeaderItem(c)->text(), QString::fromLatin1(titles[c]));
+    }
+    EXPECT_EQ(dialog->paneText(0), StringTableText(102));
+    EXPECT_FALSE(dialog->paneText(0).isEmpty());
+}
+
+TEST_F(MainWindowTest, LogMovesToTheFileOfTheDay)
+{
+    const QDate today = QDate::currentDate();
+    const QString expected = TempFolder() + QStringLiteral("vellumkit/log/log_") +
+                             today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt");
+    EXPECT_EQ(QDir::cleanPath(dialog->m_log.FullPath()), QDir::cleanPath(expected));
+}
+
+TEST_F(MainWindowTest, ListMenuEndsWithTheAboutEntry)
+{
+    std::unique_ptr<QMenu> menu(dialog->CreateListMenu());
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("&Add File"));
+    EXPECT_EQ(actions[0]->data().toInt(), cmd::MenuAddFile);
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("&Remove File"));
+    EXPECT_EQ(actions[1]->data().toInt(), cmd::MenuRemoveFile);
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->data().toInt(), cmd::AboutBox);
+    EXPECT_EQ(actions[3]->text(), StringTableText(textid::About));
+
+    files = QStringList{Make(QStringLiteral("m.pub"))};
+    actions[0]->trigger();
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("m.pub")});
+    dialog->documentList()->selectAll();
+    actions[1]->trigger();
+    EXPECT_TRUE(dialog->fileList().empty());
+}
+
+struct ExitCase {
+    bool closeBox; // the title bar's close box instead of the Exit button
+    PromptAnswer answer;
+    bool closes;
+};
+
+void PrintTo(const ExitCase &c, std::ostream *os)
+{
+    *os << (c.closeBox ? "close box" : "Exit button") << ", answer " << int(c.answer);
+}
+
+class ExitTest : public MainWindowTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, AsksBeforeClosing)
+{
+    dialog->AddFile(Make(QStringLiteral("keep.pub")));
+    dialog->RefreshList();
+    dialog->show();
+    prompts.script({GetParam().answer});
+    if (GetParam().closeBox)
+        dialog->close();
+    else
+        QTest::mouseClick(dialog->toolButton(cmd::Exit), Qt::LeftButton);
+
+    const auto asked = prompts.requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("Do you want to exit?"));
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(asked[0].buttons, platform::PromptButtons::YesNo);
+    EXPECT_EQ(dialog->isVisible(), !GetParam().closes);
+    if (GetParam().closes) {
+        EXPECT_EQ(dialog->result(), GetParam().closeBox ? QDialog::Rejected : QDialog::Accepted);
+    }
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("keep.pub")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ExitTest,
+                         ::testing::Values(ExitCase{false, PromptAnswer::No, false},
+                                           ExitCase{false, PromptAnswer::Yes, true},
+                                           ExitCase{true, PromptAnswer::No, false},
+                                           ExitCase{true, PromptAnswer::Yes, true}),
+                         [](const auto &info) {
+                             return std::string(info.param.closeBox ? "CloseBox" : "ExitButton") +
+                                    (info.param.answer == PromptAnswer::Yes ? "Yes" : "No");
+                         });
+
+TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
+{
+    dialog->show();
+    dialog->activateWindow();
+    dialog->documentList()->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(dialog->documentList(), key);
+        QTest::keyClick(dialog.get(), key);
+        QTest::keyClick(dialog->toolButton(cmd::Exit), key);
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(prompts.requests().empty());
+}
+
+TEST_F(MainWindowTest, ConvertWithoutReadyEntriesNeedsNothing)
+{
+    dialog->AddFile(Make(QStringLiteral("done.pub")));
+    dialog->m_fileList.front()->status = EntryStatus::Completed;
+    dialog->AddFile(Make(QStringLiteral("failed.pub")));
+    dialog->m_fileList.back()->status = EntryStatus::Failed;
+    dialog->OnCommand(cmd::Convert);
+    const auto asked = prompts.requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("No convert operation needed."));
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(dialog->m_fileList.back()->status, EntryStatus::Failed);
+}
+
+} // namespace

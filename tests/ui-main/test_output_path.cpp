@@ -1,0 +1,170 @@
+#include "app/CommandLineArgs.h"
+#include "engine/Conversion.h"
+#include "options/ConversionOptions.h"
+#include "tests/common/RecordingPrompts.h"
+#include "ui/main/ConversionDialogue.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+
+using platform::PromptAnswer;
+using platform::PromptButtons;
+using platform::PromptIcon;
+
+namespace {
+
+struct NameCase {
+    const char *source, *folder, *expected;
+};
+
+class OutputName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(OutputName, FollowsTheSourceOrTheFolder)
+{
+    const NameCase &c = GetParam();
+    EXPECT_EQ(MakeOutputPath(QString::fromUtf8(c.source), QString::fromUtf8(c.folder), QStringLiteral(".pdf")),
+              QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputName,
+                         ::testing::Values(NameCase{"/docs/a.pub", "", "/docs/a.pdf"},
+                                           NameCase{"/docs/a.b.pub", "", "/docs/a.b.pdf"},
+                                           NameCase{"/docs/a.pub", "/out", "/out/a.pdf"},
+                                           NameCase{"/docs/a.pub", "/out/", "/out/a.pdf"},
+                                           NameCase{"a.pub", "", "a.pdf"},
+                                           NameCase{"/dir.x/noext", "", "/dir.x/noext.pdf"},
+                                           NameCase{"/docs/Ünï 50%.PUB", "", "/docs/Ünï 50%.pdf"}),
+                         [](const auto &info) { return "case" + std::to_string(info.index); });
+
+enum class Existing { None, Plain, Locked };
+enum class Mode { Window, CommandLine };
+
+struct PrepareCase {
+    const char *name;
+    Existing existing;
+    Mode mode;
+    bool overwrite;
+    PromptAnswer answer;
+    bool expected;
+    const char *prompt; // "replace", "in use" or "" for none
+};
+
+class Prepare : public ::testing::TestWithParam<PrepareCase> {
+protected:
+    void SetUp() override
+    {
+        commandLineArgs() = CommandLineArgs{};
+        commandLineMode = false;
+    }
+    void TearDown() override
+    {
+        commandLineArgs() = CommandLineArgs{};
+        commandLineMode = false;
+    }
+};
+
+TEST_P(Prepare, AsksRefusesOrClearsTheWay)
+{
+    const PrepareCase &c = GetParam();
+    QTemporaryDir dir;
+    QString output = dir.filePath("a.pdf");
+    QFile old(output);
+    if (c.existing != Existing::None) {
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        old.write("%PDF old");
+        old.flush();
+        if (c.existing == Existing::Locked) {
+            // Held like a program that writes it: an exclusive lock on its own descriptor.
+            ASSERT_EQ(::flock(old.handle(), LOCK_EX), 0);
+        } else {
+            old.close();
+        }
+    }
+    commandLineMode = c.mode == Mode::CommandLine;
+    commandLineArgs().overwrite = c.overwrite;
+    platform::testing::RecordingPrompts prompts;
+    platform::testing::ScopedPrompts scopedPrompts{prompts};
+    prompts.script({c.answer});
+
+    const QString given = output;
+    EXPECT_EQ(PrepareOutputPath(output, dir.filePath("a.pub")), c.expected);
+    EXPECT_EQ(output, given); // a given name is used unchanged
+
+    const std::string prompt = c.prompt;
+    if (prompt.empty()) {
+        EXPECT_TRUE(prompts.requests().empty());
+    } else {
+        ASSERT_EQ(prompts.requests().size(), 1u);
+        const auto p = prompts.requests()[0];
+        if (prompt == "replace") {
+            EXPECT_EQ(p.text, QStringLiteral("Do you want to replace the file: ") + output);
+            EXPECT_EQ(p.caption, QStringLiteral("Tessaline"));
+            EXPECT_EQ(p.icon, PromptIcon::None);
+            EXPECT_EQ(p.buttons, PromptButtons::YesNo);
+        } else {
+            EXPECT_EQ(p.text,
+                      QStringLiteral("The file you are converting into is currently in use. Please try again later."));
+            EXPECT_EQ(p.caption, QStringLiteral("tessal.exe"));
+            EXPECT_EQ(p.icon, PromptIcon::Information);
+            EXPECT_EQ(p.buttons, PromptButtons::Ok);
+        }
+    }
+    // The old file stays until a new PDF takes its place.
+    if (c.existing != Existing::None) {
+        QFile check(output);
+        ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+        EXPECT_EQ(check.readAll(), QByteArray("%PDF old"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Prepare,
+    ::testing::Values(
+        PrepareCase{"absent", Existing::None, Mode::Window, false, PromptAnswer::No, true, ""},
+        PrepareCase{"absent_command_line", Existing::None, Mode::CommandLine, false, PromptAnswer::No, true, ""},
+        PrepareCase{"replace_yes", Existing::Plain, Mode::Window, false, PromptAnswer::Yes, true, "replace"},
+        PrepareCase{"replace_no", Existing::Plain, Mode::Window, false, PromptAnswer::No, false, "replace"},
+        PrepareCase{"command_line_refuses", Existing::Plain, Mode::CommandLine, false, PromptAnswer::Yes, false, ""},
+        PrepareCase{"command_line_r", Existing::Plain, Mode::CommandLine, true, PromptAnswer::No, true, ""},
+        PrepareCase{"in_use_window", Existing::Locked, Mode::Window, false, PromptAnswer::Yes, false, "in use"},
+        PrepareCase{"in_use_command_line", Existing::Locked, Mode::CommandLine, true, PromptAnswer::Yes, false, ""},
+        PrepareCase{"in_use_beats_r", Existing::Locked, Mode::Window, true, PromptAnswer::Yes, false, "in use"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct DerivedCase {
+    const char *name;
+    int32_t nFolder;
+    const char *strFolder;
+    const char *expectedFolder; // "" for the source's own
+};
+
+class DerivedName : public ::testing::TestWithParam<DerivedCase> {};
+
+TEST_P(DerivedName, ComesFromTheOptionsWhenNoneIsGiven)
+{
+    QTemporaryDir dir;
+    const DerivedCase &c = GetParam();
+    Options().nFolder = c.nFolder;
+    Options().strFolder = QString::fromUtf8(c.strFolder);
+    platform::testing::RecordingPrompts prompts;
+    platform::testing::ScopedPrompts scopedPrompts{prompts};
+    QString output;
+    EXPECT_TRUE(PrepareOutputPath(output, dir.filePath("brochure.pub")));
+    const QString folder = *c.expectedFolder ? QString::fromUtf8(c.expectedFolder) : dir.path() + "/";
+    EXPECT_EQ(output, folder + "brochure.pdf");
+    EXPECT_TRUE(prompts.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DerivedName,
+                         ::testing::Values(DerivedCase{"beside_source", 0, "/elsewhere/", ""},
+                                           DerivedCase{"chosen_folder", 1, "/nonexistent/out/", "/nonexistent/out/"},
+                                           DerivedCase{"chosen_folder_without_separator", 1, "/nonexistent/out",
+                                                       "/nonexistent/out/"},
+                                           DerivedCase{"other_value_means_source", 2, "/elsewhere/", ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,322 @@
+#include "ui/main/MainWindowBase.h"
+
+#include "base/ProductNames.h"
+#include "platform/Prompts.h"
+#include "support/ShellHelpers.h"
+#include "support/widgets/AboutDialog.h"
+#include "support/widgets/DialogUnits.h"
+#include "support/widgets/FolderPicker.h"
+#include "ui/main/CommandIds.h"
+#include "ui/main/CommandLineRun.h"
+#include "ui/main/StringTable.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+
+namespace {
+// The template's size and its one control, in dialog units.
+constexpr int templateWidth = 414;
+constexpr int templateHeight = 262;
+constexpr int listX = 7, listY = 65, listW = 353, listH = 85;
+
+constexpr int toolBarHeight = 42;  // 40-pixel buttons and the border below them
+constexpr int statusBarMinHeight = 23;
+constexpr int imageSize = 16;
+constexpr int imageCount = 65;
+
+struct ToolSlot {
+    int command;
+    const char *text;
+    int image;
+};
+constexpr ToolSlot toolSlots[] = {
+    {cmd::AddFiles, QT_TRANSLATE_NOOP("MainWindowBase", "+ Files"), 44},
+    {cmd::AddFolder, QT_TRANSLATE_NOOP("MainWindowBase", "+ Folder"), 49},
+    {cmd::Convert, QT_TRANSLATE_NOOP("MainWindowBase", "Convert"), 24},
+    {cmd::None, nullptr, -1},
+    {cmd::Options, QT_TRANSLATE_NOOP("MainWindowBase", "Options"), 34},
+    {cmd::Log, QT_TRANSLATE_NOOP("MainWindowBase", "Log"), 57},
+    {cmd::None, nullptr, -1},
+    {cmd::Help, QT_TRANSLATE_NOOP("MainWindowBase", "Help"), 5},
+    {cmd::About, QT_TRANSLATE_NOOP("MainWindowBase", "About"), 61},
+    {cmd::None, nullptr, -1},
+    {cmd::Exit, QT_TRANSLATE_NOOP("MainWindowBase", "Exit"), 45},
+};
+
+bool IsEnterOrEscape(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+} // namespace
+
+MainWindowBase::MainWindowBase(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("mainDialog"));
+    setWindowTitle(QStringLiteral("ZoverurOzuz")); // replaced when the dialog initialises
+    // No sizing border: the layout is computed once from the template.
+    const DialogUnits du(font());
+    setFixedSize(du.size(templateWidth, templateHeight));
+
+    m_documentList = new QTableWidget(0, 4, this);
+    m_documentList->setObjectName(QStringLiteral("documentList"));
+    m_documentList->setGeometry(du.rect(listX, listY, listW, listH));
+    m_documentList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_documentList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_documentList->setSortingEnabled(false);
+    m_documentList->verticalHeader()->hide();
+    // Report rows as tall as a line of text, not the table's roomier default.
+    m_documentList->verticalHeader()->setMinimumSectionSize(m_documentList->fontMetrics().height() + 4);
+    m_documentList->verticalHeader()->setDefaultSectionSize(m_documentList->fontMetrics().height() + 4);
+    m_documentList->horizontalHeader()->setSectionsClickable(false);
+    m_documentList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_documentList->setWordWrap(false);
+    m_documentList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_documentList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &) { OnListRightClick(); });
+
+    m_windowIcon.addFile(QStringLiteral(":/main/tessaline-16.png"));
+    m_windowIcon.addFile(QStringLiteral(":/main/tessaline-32.png"));
+    m_windowIcon.addFile(QStringLiteral(":/main/tessaline-48.png"));
+    m_windowIcon.addFile(QStringLiteral(":/main/tessaline-256.png"));
+
+    chooseFiles = [](QWidget *owner) -> std::optional<QStringList> {
+        QFileDialog dialog(owner);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(QObject::tr("Publisher Files (*.pub)"));
+        dialog.setDefaultSuffix(QStringLiteral("pub"));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.selectedFiles();
+    };
+    chooseFolder = [](QWidget *owner) -> std::optional<QString> {
+        FolderPicker picker(owner);
+        if (!picker.pick())
+            return std::nullopt;
+        return picker.folderPath();
+    };
+
+    // Enter and Escape never reach the dialog or its controls.
+    qApp->installEventFilter(this);
+}
+
+MainWindowBase::~MainWindowBase() = default;
+
+bool MainWindowBase::RunBatch(WorkerLink &)
+{
+    return true;
+}
+
+void MainWindowBase::ShowOptions() {}
+
+void MainWindowBase::OnStopRequested() {}
+
+bool MainWindowBase::initialise()
+{
+    if (m_initialised)
+        return true;
+    m_initialised = true;
+
+    setWindowIcon(m_windowIcon);
+
+    // One strip of 16 x 16 images; magenta marks the transparent pixels.
+    QPixmap strip(QStringLiteral(":/main/toolbar.png"));
+    if (!strip.isNull())
+        strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
+    m_toolbarImages.clear();
+    for (int i = 0; i < imageCount; ++i)
+        m_toolbarImages.append(strip.isNull() ? QIcon()
+                                          : QIcon(strip.copy(i * imageSize, 0, imageSize, imageSize)));
+
+    CreateBars();
+    m_panes[0]->setText(StringTableText(textid::Notice));
+
+    m_log.SetPath(DailyLogPath());
+
+    m_documentList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_documentList->setShowGrid(true);
+    SetupListColumns();
+    setWindowTitle(QString::fromLatin1(names::kProduct));
+    setAcceptDrops(true);
+    return true;
+}
+
+void MainWindowBase::CreateBars()
+{
+    const QRect client = rect();
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setSizeGripEnabled(false);
+    const int paneStrings[3] = {textid::Notice, textid::Files, textid::Converted};
+    for (int pane = 0; pane < 3; ++pane) {
+        const QString text = StringTableText(paneStrings[pane]);
+        auto *label = new QLabel(text, m_statusBar);
+        label->setObjectName(QStringLiteral("pane%1").arg(pane));
+        label->setTextFormat(Qt::PlainText);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // Each pane is as wide as its first text; the notice takes what is left.
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 4);
+        m_statusBar->addWidget(label, pane == 0 ? 1 : 0);
+        m_panes[pane] = label;
+    }
+    const int statusHeight = qMax(statusBarMinHeight, m_statusBar->sizeHint().height());
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(imageSize, imageSize));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setContentsMargins(0, 0, 0, 0);
+    m_toolBar->layout()->setContentsMargins(0, 0, 0, 0);
+    m_toolBar->setStyleSheet(QStringLiteral("QToolBar { border: none; border-bottom: 1px solid palette(mid); spacing: 1px; }"));
+    for (const ToolSlot &slot : toolSlots) {
+        if (slot.command == cmd::None) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction *action = m_toolBar->addAction(m_toolbarImages.value(slot.image), tr(slot.text));
+        action->setData(slot.command);
+        action->setToolTip(StringTableText(slot.command));
+        QWidget *button = m_toolBar->widgetForAction(action);
+        button->setObjectName(QStringLiteral("command%1").arg(slot.command));
+        button->setMinimumSize(40, 40);
+        button->setMaximumHeight(40);
+        const int id = slot.command;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+
+    // Move the template's controls below the toolbar and above the status bar;
+    // the list view is placed once more by SetupListColumns.
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == m_toolBar || child == m_statusBar || child->isWindow())
+            continue;
+        QRect r = child->geometry();
+        r.translate(0, toolBarHeight);
+        r.setBottom(qMin(r.bottom(), client.bottom() - statusHeight));
+        child->setGeometry(r);
+    }
+    m_toolBar->setGeometry(0, 0, client.width(), toolBarHeight);
+    m_statusBar->setGeometry(0, client.height() - statusHeight, client.width(), statusHeight);
+    m_toolBar->show();
+    m_statusBar->show();
+}
+
+bool MainWindowBase::OnCommand(int id)
+{
+    switch (id) {
+    case cmd::AddFiles:
+    case cmd::MenuAddFile:
+        OnAddFiles();
+        return true;
+    case cmd::AddFolder:
+        OnAddFolder();
+        return true;
+    case cmd::Convert:
+        OnConvert();
+        return true;
+    case cmd::Options:
+        ShowOptions();
+        return true;
+    case cmd::Log:
+        m_log.OpenLogFolder();
+        return true;
+    case cmd::Help:
+        ShowHelp();
+        return true;
+    case cmd::About:
+        ShowAbout();
+        return true;
+    case cmd::Exit:
+        OnOK();
+        return true;
+    case cmd::MenuRemoveFile:
+        RemoveSelected();
+        return true;
+    case cmd::AboutBox:
+        ShowAbout();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindowBase::ShowAbout()
+{
+    AboutDialog about(this);
+    about.exec();
+}
+
+bool MainWindowBase::AskExit()
+{
+    platform::PromptRequest request;
+    request.text = tr("Do you want to exit?");
+    request.caption = QString::fromLatin1(names::kProduct);
+    request.buttons = platform::PromptButtons::YesNo;
+    return platform::prompts().show(request) != platform::PromptAnswer::No;
+}
+
+void MainWindowBase::OnOK()
+{
+    if (AskExit())
+        done(QDialog::Accepted);
+}
+
+void MainWindowBase::showEvent(QShowEvent *event)
+{
+    initialise();
+    QDialog::showEvent(event);
+}
+
+void MainWindowBase::closeEvent(QCloseEvent *event)
+{
+    // The title bar's close box asks too; any answer but No closes as cancelled.
+    if (AskExit())
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+bool MainWindowBase::eventFilter(QObject *watched, QEvent *event)
+{
+    if (IsEnterOrEscape(event) && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget == this || isAncestorOf(widget))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString MainWindowBase::paneText(int pane) const
+{
+    return pane >= 0 && pane < 3 && m_panes[pane] ? m_panes[pane]->text() : QString();
+}
+
+QToolButton *MainWindowBase::toolButton(int id) const
+{
+    return findChild<QToolButton *>(QStringLiteral("command%1").arg(id));
+}
+
+QList<QAction *> MainWindowBase::toolBarSlots() const
+{
+    return m_toolBar ? m_toolBar->actions() : QList<QAction *>();
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "support/LogFile.h"
+#include "ui/main/ListEntry.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+class ProgressWindow;
+struct WorkerLink;
+
+// The main window: a toolbar of large text buttons, the conversion list and a
+// three-pane status bar. It owns the list and the log, routes the commands by
+// their ids and asks before it closes. MainWindow adds the conversion.
+class MainWindowBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit MainWindowBase(QWidget *parent = nullptr);
+    ~MainWindowBase() override;
+
+    // The batch worker, run on the progress window's thread; the base does nothing.
+    virtual bool RunBatch(WorkerLink &link);
+    // Opens the options; the base does nothing.
+    virtual void ShowOptions();
+    // Builds the toolbar, list and status bar and points the log at the file
+    // of the day. Runs once, from the first show or when called before exec().
+    virtual bool initialise();
+
+    // Runs the handler of a toolbar or menu command; false for an unknown id.
+    bool OnCommand(int id);
+    // The Exit button: ends the dialog with Accepted after the user agreed.
+    void OnOK();
+
+    // --- the conversion list ---
+    // True when an entry names the same path by the platform's rule.
+    bool IsPathInList(const QString &path) const;
+    // Adds one document (".pub", not yet listed); does not touch the view.
+    void AddFile(const QString &path);
+    // Adds the documents of `folder` (and below it with `recursive`).
+    void AddFolder(const QString &folder, bool recursive);
+    // Rebuilds all rows and the two count panes from the entries.
+    void RefreshList();
+    // Inserts the row of `entry` at `index`.
+    void InsertRow(ListEntry &entry, int index);
+    // "Ready", "Converting", "Completed", "Failed"; empty for any other value.
+    static QString StatusText(EntryStatus status);
+    // The size column's text: "0.50K", "1K", "1024K", "4.77M".
+    static QString SizeText(quint64 size);
+    // Removes the entries of the selected rows, then refreshes.
+    void RemoveSelected();
+    // Adds the files picked in the file dialog; refreshes even when cancelled.
+    void OnAddFiles();
+    // Adds all documents of the folder picked in the folder picker.
+    void OnAddFolder();
+    // Adds dropped documents (folders and other files are skipped), then refreshes.
+    void OnDropFiles(const QStringList &paths);
+    // Shows the list's context menu at the mouse cursor.
+    void OnListRightClick();
+    // The context menu: "&Add File", "&Remove File" and the About entry.
+    QMenu *CreateListMenu();
+    // Places the list view and inserts its four columns.
+    void SetupListColumns();
+    // The Convert command: runs the batch behind the progress window.
+    void OnConvert();
+
+    // Choosers, replaceable for tests. The file chooser gives the picked
+    // paths in the dialog's order or nothing when cancelled; the folder
+    // chooser gives the picked folder or nothing.
+    std::function<std::optional<QStringList>(QWidget *owner)> chooseFiles;
+    std::function<std::optional<QString>(QWidget *owner)> chooseFolder;
+
+    // The entries, in list order.
+    const FileList &fileList() const { return m_fileList; }
+    // The list view (control 1001).
+    QTableWidget *documentList() const { return m_documentList; }
+    // The text of status pane 0, 1 or 2.
+    QString paneText(int pane) const;
+    // The toolbar button of a command, or nullptr.
+    QToolButton *toolButton(int id) const;
+    // The toolbar's actions in slot order (separators included).
+    QList<QAction *> toolBarSlots() const;
+
+protected:
+    // Called when the user cancels a running batch, on the interface thread.
+    virtual void OnStopRequested();
+    // Creates the status bar and the toolbar and makes room for them.
+    void CreateBars();
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QTableWidget *m_documentList = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QList<QIcon> m_toolbarImages;
+    LogFile m_log;
+    FileList m_fileList;
+    QIcon m_windowIcon;
+    // Set once initialise has run.
+    bool m_initialised = false;
+
+private:
+    void AppendEntry(const QString &path);
+    bool AskExit();
+    void ShowAbout();
+
+    QLabel *m_panes[3] = {nullptr, nullptr, nullptr};
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/options/OptionsPage.h"
+
+// The PDF format page: PDF version, page rotation, resolution and overprint,
+// each a list whose selected position is the option. No other controls and
+// no enable rules.
+class PdfFormatPage : public OptionsPage {
+    Q_OBJECT
+public:
+
+    explicit PdfFormatPage(QWidget *parent = nullptr);
+
+    void fillLists() override;
+    void LoadOptions(const ConversionOptions &options) override;
+    void StoreOptions(ConversionOptions &options) const override;
+    bool exchangeControls(bool saveAndValidate) override;
+
+private:
+    QComboBox *m_compatibility;
+    QComboBox *m_autoRotate;
+    QComboBox *m_resolution;
+    QComboBox *m_overprint;
+};
