@@ -212,10 +212,23 @@ void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, 
         const double room = width - (i == 0 ? std::max(indent, 0.0) : std::max(-indent, 0.0)) - x / double(PANGO_SCALE);
         if (word == static_cast<size_t>(line->start_index) || room > zone)
             continue;
-        for (size_t k = word; k + 1 < text.size() && !blank(text[k]); ++k)
-            if (text.compare(k, 2, "\u00AD") == 0)
+        // A joiner stays in the word's font: a fallback font for it would
+        // bring its own, taller line.
+        PangoAttrList *attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
+        if (!attrs)
+            attrs = pango_attr_list_new();
+        for (size_t k = word; k + 1 < text.size() && !blank(text[k]); ++k) {
+            if (text.compare(k, 2, "\u00AD") == 0) {
                 text.replace(k, 2, "\u034F");
+                PangoAttribute *a = pango_attr_fallback_new(FALSE);
+                a->start_index = static_cast<guint>(k);
+                a->end_index = static_cast<guint>(k + 2);
+                pango_attr_list_insert(attrs, a);
+            }
+        }
         pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
         --i; // this line again: it may now end elsewhere
     }
     if (justified)

@@ -449,46 +449,57 @@ TEST(Hyphenation, WordStartingWithinTheZoneGoesDownWhole)
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t *cr = cairo_create(surface);
     PangoContext *ctx = createTextContext(cr);
-    auto layoutOf = [&](const std::string &text, double width) {
-        PangoLayout *l = pango_layout_new(ctx);
-        PangoFontDescription *fd = pango_font_description_from_string("Liberation Sans 12");
-        pango_layout_set_font_description(l, fd);
-        pango_font_description_free(fd);
-        PangoAttrList *attrs = pango_attr_list_new();
-        pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(TRUE));
-        pango_layout_set_attributes(l, attrs);
-        pango_attr_list_unref(attrs);
-        pango_layout_set_text(l, text.c_str(), -1);
-        if (width > 0)
-            pango_layout_set_width(l, static_cast<int>(width * PANGO_SCALE));
-        return l;
-    };
-    auto naturalWidth = [&](const std::string &text) {
-        PangoLayout *l = layoutOf(text, -1);
-        int w = 0, h = 0;
-        pango_layout_get_size(l, &w, &h);
-        g_object_unref(l);
-        return w / double(PANGO_SCALE);
-    };
-    // The line ends at "con-" with this much room left before "converting".
-    const double width = naturalWidth("Read thereafter con-") + 1;
-    const double room = width - naturalWidth("Read thereafter ");
-    for (double zone : {room - 2, room + 2}) {
-        std::string text = "Read thereafter con\u00ADvert\u00ADing";
-        PangoLayout *l = layoutOf(text, width);
-        ASSERT_EQ(pango_layout_get_line_readonly(l, 1)->start_index, static_cast<int>(std::string("Read thereafter con\u00AD").size()));
-        applyHyphenationZone(l, text, width, 0, zone);
-        const bool kept = zone < room;
-        EXPECT_EQ(text.find("\u00AD") != std::string::npos, kept) << zone;
-        EXPECT_EQ(pango_layout_get_line_readonly(l, 1)->start_index,
-                  static_cast<int>(std::string(kept ? "Read thereafter con\u00AD" : "Read thereafter ").size()));
-        std::vector<size_t> hyphens;
-        EXPECT_EQ(settleHyphens(l, text, hyphens), kept);
-        if (kept) {
-            EXPECT_EQ(text, "Read thereafter con-verting");
-            EXPECT_EQ(hyphens, std::vector<size_t> {19});
+    // P052 has no glyph for the joiner that keeps a word whole.
+    for (const char *font : {"Liberation Sans 12", "P052 12"}) {
+        SCOPED_TRACE(font);
+        auto layoutOf = [&](const std::string &text, double width) {
+            PangoLayout *l = pango_layout_new(ctx);
+            PangoFontDescription *fd = pango_font_description_from_string(font);
+            pango_layout_set_font_description(l, fd);
+            pango_font_description_free(fd);
+            PangoAttrList *attrs = pango_attr_list_new();
+            pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(TRUE));
+            pango_layout_set_attributes(l, attrs);
+            pango_attr_list_unref(attrs);
+            pango_layout_set_text(l, text.c_str(), -1);
+            if (width > 0)
+                pango_layout_set_width(l, static_cast<int>(width * PANGO_SCALE));
+            return l;
+        };
+        auto naturalWidth = [&](const std::string &text) {
+            PangoLayout *l = layoutOf(text, -1);
+            int w = 0, h = 0;
+            pango_layout_get_size(l, &w, &h);
+            g_object_unref(l);
+            return w / double(PANGO_SCALE);
+        };
+        // The line ends at "con-" with this much room left before "converting".
+        const double width = naturalWidth("Read thereafter con-") + 1;
+        const double room = width - naturalWidth("Read thereafter ");
+        for (double zone : {room - 2, room + 2}) {
+            std::string text = "Read thereafter con\u00ADvert\u00ADing";
+            PangoLayout *l = layoutOf(text, width);
+            ASSERT_EQ(pango_layout_get_line_readonly(l, 1)->start_index, static_cast<int>(std::string("Read thereafter con\u00AD").size()));
+            applyHyphenationZone(l, text, width, 0, zone);
+            const bool kept = zone < room;
+            EXPECT_EQ(text.find("\u00AD") != std::string::npos, kept) << zone;
+            EXPECT_EQ(pango_layout_get_line_readonly(l, 1)->start_index,
+                      static_cast<int>(std::string(kept ? "Read thereafter con\u00AD" : "Read thereafter ").size()));
+            // The word taken down keeps its line as high as the others.
+            auto lineHeight = [&](int i) {
+                PangoRectangle logical;
+                pango_layout_line_get_extents(pango_layout_get_line_readonly(l, i), nullptr, &logical);
+                return logical.height;
+            };
+            EXPECT_EQ(lineHeight(1), lineHeight(0)) << zone;
+            std::vector<size_t> hyphens;
+            EXPECT_EQ(settleHyphens(l, text, hyphens), kept);
+            if (kept) {
+                EXPECT_EQ(text, "Read thereafter con-verting");
+                EXPECT_EQ(hyphens, std::vector<size_t> {19});
+            }
+            g_object_unref(l);
         }
-        g_object_unref(l);
     }
     g_object_unref(ctx);
     cairo_destroy(cr);
