@@ -178,6 +178,19 @@ bool blank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Turns the soft hyphen at `at` into a combining grapheme joiner, two bytes
+// as well, which draws nothing and allows no break, so every index stays.
+// The joiner stays in the word's font: a fallback font for it would bring
+// its own, taller line.
+void keepWhole(std::string &text, size_t at, PangoAttrList *attrs)
+{
+    text.replace(at, 2, "\u034F");
+    PangoAttribute *a = pango_attr_fallback_new(FALSE);
+    a->start_index = static_cast<guint>(at);
+    a->end_index = static_cast<guint>(at + 2);
+    pango_attr_list_insert(attrs, a);
+}
+
 } // namespace
 
 // Takes back the hyphenation of each line-end word that starts within the
@@ -212,20 +225,12 @@ void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, 
         const double room = width - (i == 0 ? std::max(indent, 0.0) : std::max(-indent, 0.0)) - x / double(PANGO_SCALE);
         if (word == static_cast<size_t>(line->start_index) || room > zone)
             continue;
-        // A joiner stays in the word's font: a fallback font for it would
-        // bring its own, taller line.
         PangoAttrList *attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
         if (!attrs)
             attrs = pango_attr_list_new();
-        for (size_t k = word; k + 1 < text.size() && !blank(text[k]); ++k) {
-            if (text.compare(k, 2, "\u00AD") == 0) {
-                text.replace(k, 2, "\u034F");
-                PangoAttribute *a = pango_attr_fallback_new(FALSE);
-                a->start_index = static_cast<guint>(k);
-                a->end_index = static_cast<guint>(k + 2);
-                pango_attr_list_insert(attrs, a);
-            }
-        }
+        for (size_t k = word; k + 1 < text.size() && !blank(text[k]); ++k)
+            if (text.compare(k, 2, "\u00AD") == 0)
+                keepWhole(text, k, attrs);
         pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
@@ -236,8 +241,9 @@ void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, 
 }
 
 // A word wider than its line is broken where room runs out; Pango would
-// draw a hyphen there, which no dictionary put.
-void plainForcedBreaks(PangoLayout *layout, const std::string &text)
+// draw a hyphen there, which no dictionary put. Its dictionary points go
+// too: a line ending early at one would only add a line to the word.
+void plainForcedBreaks(PangoLayout *layout, std::string &text)
 {
     std::vector<size_t> done; // the words made plain
     for (int i = 0; i + 1 < pango_layout_get_line_count(layout) && done.size() < 256; ++i) {
@@ -262,6 +268,12 @@ void plainForcedBreaks(PangoLayout *layout, const std::string &text)
         done.push_back(from);
         // The word's own "insert hyphens" goes; the span's "none" is left.
         PangoAttrList *list = pango_attr_list_copy(pango_layout_get_attributes(layout));
+        if (!list)
+            list = pango_attr_list_new();
+        for (size_t k = from; k + 1 < to; ++k)
+            if (text.compare(k, 2, "\u00AD") == 0)
+                keepWhole(text, k, list);
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
         std::pair<guint, guint> word {static_cast<guint>(from), static_cast<guint>(to)};
         PangoAttrList *gone = pango_attr_list_filter(
             list,
@@ -275,7 +287,7 @@ void plainForcedBreaks(PangoLayout *layout, const std::string &text)
             pango_attr_list_unref(gone);
         pango_layout_set_attributes(layout, list);
         pango_attr_list_unref(list);
-        --i; // this line again
+        i = -1; // the word's earlier lines change too
     }
 }
 

@@ -31,8 +31,9 @@ void applyHyphenationZone(PangoLayout *layout, std::string &text, double width, 
 
 /// Where a line of `layout` (over `text`) ends inside a word only for want
 /// of room, not at a dictionary point, no hyphen is drawn: such a word's
-/// hyphens are turned off and the layout laid out again.
-void plainForcedBreaks(PangoLayout *layout, const std::string &text);
+/// hyphens and dictionary points are taken out (its soft hyphens become
+/// joiners, as for the zone) and the layout laid out again.
+void plainForcedBreaks(PangoLayout *layout, std::string &text);
 
 /// Puts a hyphen (U+002D) where a line of `layout` ends at a soft hyphen
 /// and takes the other soft hyphens and joiners out of `text` and the
