@@ -608,7 +608,6 @@ struct FlowLine {
     double x = 0, top = 0, height = 0, shift = 0;
     size_t start = 0;
     bool first = false; ///< the paragraph's first line, where a marker stands
-    bool pushed = false; ///< moved down below an object that left it no room
 };
 
 struct Flow {
@@ -658,7 +657,6 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
         const double firstX = pl.left + std::max(pl.indent, 0.0), otherX = pl.left + std::max(-pl.indent, 0.0);
         y += pl.before;
         size_t offset = 0;
-        bool pushed = false;
         for (int guard = 0; guard < 100000 && (offset < text.size() || lines.empty()); ++guard) {
             const bool firstLine = lines.empty();
             // The next line at width `w`: the first of a layout of what is
@@ -709,13 +707,12 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
                 pango_layout_iter_get_line_extents(it, nullptr, &logical);
                 pango_layout_iter_free(it);
                 PangoLayoutLine *line = pango_layout_get_line_readonly(l, 0);
-                lines.push_back({l, x0 + logical.x / double(PANGO_SCALE), y, height, pl.shift, offset, firstLine, pushed});
+                lines.push_back({l, x0 + logical.x / double(PANGO_SCALE), y, height, pl.shift, offset, firstLine});
                 offset += static_cast<size_t>(line->length);
                 placed = true;
                 break;
             }
             y = placed ? y + height : area.nextTop(y, y + height);
-            pushed = !placed;
             if (placed && offset >= text.size())
                 break;
         }
@@ -724,17 +721,11 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
     flow.bottom = y;
 }
 
-// Draws `flow` in a column whose top left is (x, y) and which is `height`
-// points high. A line that an object pushes past the column's bottom, and
-// what follows it, is overflow that Publisher hides: a caption box behind
-// another has no room left for its text.
-void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y, double height)
+void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y)
 {
     for (size_t p = 0; p < flow.lines.size(); ++p) {
         const ParaLayout &pl = *flow.paragraphs[p];
         for (const FlowLine &l : flow.lines[p]) {
-            if (l.pushed && l.top + l.height > height + 0.01)
-                return;
             pango_cairo_update_context(cr, ctx);
             pango_layout_context_changed(l.layout);
             const double baseline = y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
@@ -770,7 +761,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         }
         Flow flow;
         flowParagraphs(l.ctx, paras, width, top, area, flow);
-        drawFlow(cr, l.ctx, flow, x, y, height);
+        drawFlow(cr, l.ctx, flow, x, y);
         return;
     }
     std::vector<std::unique_ptr<ParaLayout>> laid;

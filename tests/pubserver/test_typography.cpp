@@ -577,36 +577,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, WrapAround,
                                            WrapCase {"text_box_in_front", 0, false, true, true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Typography, TextPushedOutOfItsBoxByAnObjectIsHidden)
-{
-    // Two one-line boxes, the second in front of the first and over most of
-    // it: the first box's line has no room left above the second's bottom.
-    // Publisher hides it as overflow; a box with room below keeps its line.
-    for (const bool room : {false, true}) {
-        SCOPED_TRACE(room);
-        const double behindHeight = room ? 80 : 20;
-        std::vector<DrawCall> calls = textObject(box(36, 36, 100, behindHeight), {{{}, "behind"}});
-        const std::vector<DrawCall> front = textObject(box(36, 42, 100, 20), {{{}, "front"}});
-        calls.insert(calls.end(), front.begin(), front.end());
-        TextWrap behindWrap, frontWrap;
-        behindWrap.x = 36, behindWrap.y = 36, behindWrap.width = 100, behindWrap.height = behindHeight;
-        frontWrap.x = 36, frontWrap.y = 42, frontWrap.width = 100, frontWrap.height = 20;
-        behindWrap.drawn = frontWrap.drawn = true;
-        Recording rec;
-        rec.pages.push_back(page(300, 300, calls));
-        rec.pages[0].wraps = {behindWrap, frontWrap};
-        rec.pages[0].calls[0].props.insert("tessal:wrap-index", 0);
-        rec.pages[0].calls[calls.size() - front.size()].props.insert("tessal:wrap-index", 1);
-        std::vector<std::string> found;
-        for (const Word &w : words(rec))
-            found.push_back(w.text);
-        if (room)
-            EXPECT_EQ(found, (std::vector<std::string> {"front", "behind"}));
-        else
-            EXPECT_EQ(found, std::vector<std::string> {"front"});
-    }
-}
-
 TEST_F(Typography, ColumnsTakeTheTextInTurn)
 {
     std::string story;
