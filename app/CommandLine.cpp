@@ -4,15 +4,6 @@
 
 namespace {
 
-constexpr int kPathBytes = 1040;
-
-// A text target keeps what fits its buffer: bytes / 2 UTF-16 units minus the terminator.
-QString cutToCapacity(const QString &value, int bytes)
-{
-    int units = bytes / 2 - 1;
-    return value.size() > units ? value.left(units) : value;
-}
-
 void consume(QStringList &argv, int index, int count)
 {
     for (int i = 0; i < count && index < argv.size(); ++i)
@@ -49,8 +40,8 @@ const std::vector<ArgOption> &ArgOptions()
     static const std::vector<ArgOption> table = {
         {"-f", ArgKind::Integer, nullptr, &a.firstPage},
         {"-l", ArgKind::Integer, nullptr, &a.lastPage},
-        {"-i", ArgKind::Text, nullptr, nullptr, nullptr, &a.sourcePath, kPathBytes},
-        {"-o", ArgKind::Text, nullptr, nullptr, nullptr, &a.destPath, kPathBytes},
+        {"-i", ArgKind::Text, nullptr, nullptr, nullptr, &a.sourcePath},
+        {"-o", ArgKind::Text, nullptr, nullptr, nullptr, &a.destPath},
         {"-r", ArgKind::Flag, &a.overwrite},
         {"-h", ArgKind::Flag, &a.showUsage},
         {"-?", ArgKind::Flag, &a.showUsage},
@@ -128,7 +119,8 @@ bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index)
         break;
     case ArgKind::Text:
         if (hasValue) {
-            *row.text = cutToCapacity(argv[index + 1], row.size);
+            // Kept whole: a path cut short names another file.
+            *row.text = argv[index + 1];
             consume(argv, index, 2);
             return true;
         }

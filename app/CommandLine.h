@@ -16,7 +16,6 @@ struct ArgOption {
     int *integer = nullptr;
     double *real = nullptr;
     QString *text = nullptr;
-    int size = 0; // capacity of a text target in bytes, terminator included
 };
 
 // The option table, in lookup order.

@@ -7,3 +7,9 @@ CommandLineArgs &commandLineArgs()
     static CommandLineArgs args;
     return args;
 }
+
+QStringList &programArguments()
+{
+    static QStringList arguments;
+    return arguments;
+}

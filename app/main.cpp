@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,6 +42,8 @@ bool namesSource(int argc, char **argv)
 int main(int argc, char **argv)
 {
     commandLineMode = argc >= 2;
+    for (int i = 0; i < argc; ++i)
+        programArguments() << QString::fromLocal8Bit(argv[i]);
     // The server starts up while the program does; the conversion takes it
     // over once the checks before it have passed.
     if (namesSource(argc, argv))
@@ -63,7 +66,14 @@ int main(int argc, char **argv)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
 
-    QApplication application(argc, argv);
+    // Qt takes options of its own from the arguments it is given (-platform,
+    // -platformpluginpath, -style, ...), some of which load code: a document
+    // named like one would change what runs. Qt gets the program's name
+    // alone; the platform comes from the environment (QT_QPA_PLATFORM).
+    static std::string fallbackName = names::kProgram;
+    static int qtArgc = 1;
+    static char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName.data(), nullptr};
+    QApplication application(qtArgc, qtArgv);
     // A window on a platform nobody sees would wait for ever for a click.
     const QString platform = QGuiApplication::platformName();
     if (!commandLineMode && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {

@@ -43,7 +43,8 @@ std::optional<Prerequisite> MissingPrerequisite();
 // True when an installed printer has exactly this name, letter case ignored.
 bool IsPrinterInstalled(const QString &name);
 // Starts the Publisher server into owner.m_application. A failure only
-// needs logging: the user is not told.
+// needs logging, but for a registered server refused because others could
+// change it: the user is told which and why.
 Result<void> StartServer(ConversionOwner &owner);
 // Quits and releases the server started by StartServer.
 void ShutDownServer(ConversionOwner &owner);

@@ -64,6 +64,10 @@ Result<void> StartServer(ConversionOwner &owner)
     engine::TraceStage("ready");
     if (!application) {
         qCInfo(lcEngine) << "Publisher server not started:" << application.error().description;
+        // A server refused for where it lies is the user's to mend.
+        if (application.error().hresult == platform::kServerNotTrusted)
+            return Failure{application.error().description, application.error().description,
+                           QString::fromLatin1(names::kProduct), platform::PromptIcon::Exclamation};
         return Failure::logOnly(application.error().description);
     }
     owner.m_application = std::move(*application);

@@ -18,8 +18,9 @@ public:
     GhostscriptLibrary &operator=(const GhostscriptLibrary &) = delete;
 
     // Locates the library and loads it; once loaded, later calls succeed at
-    // once. When nothing is found the failure tells the user; a library that
-    // will not load is only logged.
+    // once. When nothing is found, or the settings name a library in a place
+    // others can change, the failure tells the user; a library that will not
+    // load is only logged.
     Result<void> load();
     // The entry point of that name in the loaded library, or nullptr.
     void *symbol(const char *name) const;

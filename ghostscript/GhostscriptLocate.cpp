@@ -19,8 +19,6 @@ namespace gslocate {
 namespace {
 
 const char *const families[] = {"AFPL Ghostscript", "Aladdin Ghostscript", "GPL Ghostscript"};
-constexpr int settingsValueLimit = 4095; // a 4096-character buffer with its terminator
-constexpr int registryValueLimit = 255;
 
 QMutex namesMutex;
 QStringList libraryNames = {QStringLiteral("libgs.so.10"), QStringLiteral("libgs.so.9")};
@@ -49,7 +47,7 @@ QString ReadProfileString(const QString &file, const QString &section, const QSt
         QString value = line.mid(eq + 1).trimmed();
         if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
             value = value.mid(1, value.size() - 2);
-        return value.left(settingsValueLimit);
+        return value;
     }
     return {};
 }
@@ -64,7 +62,7 @@ std::optional<QString> ReadVersionValue(const QString &version, const QString &n
         for (platform::RegRoot root : {platform::RegRoot::CurrentUser, platform::RegRoot::LocalMachine}) {
             std::optional<platform::RegValue> v = store.read(root, key, name);
             if (v && v->type == platform::RegType::Text)
-                return v->text.left(registryValueLimit);
+                return v->text;
         }
     }
     return std::nullopt;
@@ -109,7 +107,7 @@ std::optional<GhostscriptLocation> FromSettingsFile()
     const QString dll = ReadProfileString(ini, section, QStringLiteral("DLL"));
     if (dll.isEmpty() || !QFileInfo(dll).isFile())
         return std::nullopt;
-    return GhostscriptLocation{dll, ReadProfileString(ini, section, QStringLiteral("LIB"))};
+    return GhostscriptLocation{dll, ReadProfileString(ini, section, QStringLiteral("LIB")), true};
 }
 
 std::optional<GhostscriptLocation> FromRegistry()
@@ -133,7 +131,7 @@ std::optional<GhostscriptLocation> FromRegistry()
     const std::optional<QString> lib = ReadVersionValue(version, QStringLiteral("GS_LIB"));
     if (!lib)
         return std::nullopt;
-    return GhostscriptLocation{*dll, *lib};
+    return GhostscriptLocation{*dll, *lib, true};
 }
 
 std::optional<GhostscriptLocation> FromSystemLoader(const QStringList &names)

@@ -11,6 +11,9 @@ struct GhostscriptLocation {
     QString libraryPath;
     // The interpreter's resource search path; may be empty.
     QString resourcePath;
+    // Named by quillset.ini or the registry rather than found by the
+    // system's loader: loaded only from a place others cannot change.
+    bool fromSettings = false;
 };
 
 // Tries quillset.ini in the system folder, then the Ghostscript registry

@@ -62,6 +62,11 @@ struct ServerLimits {
 void setServerLimits(const ServerLimits &limits);
 ServerLimits serverLimits();
 
+// The error of CreateObject when the registered server was refused because
+// others could change it (E_ACCESSDENIED); its description names the path
+// and why.
+inline constexpr int32_t kServerNotTrusted = static_cast<int32_t>(0x80070005u);
+
 // Starts the server registered for `progId` and returns its application
 // object, or the reason it cannot be started. When `stop` is given and
 // becomes true while a call waits, the call fails and the server is ended.

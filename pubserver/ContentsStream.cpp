@@ -40,6 +40,9 @@ constexpr uint32_t kMagic2002 = 0x002cace8;
 constexpr uint32_t kPrintSettingsChunk = 0x8f;
 constexpr uint8_t kChunkType = 0x02, kChunkOffset = 0x04;
 constexpr uint8_t kPaperWidth = 0x0b, kPaperHeight = 0x0c;
+// A page chunk, its list of shapes and the name it has when it is a master.
+constexpr uint32_t kPageChunk = 0x43;
+constexpr uint8_t kPageShapes = 0x02, kMasterName = 0x0e;
 
 } // namespace
 
@@ -108,11 +111,14 @@ std::vector<Chunk> chunks(const Bytes &stream)
                     placed = true;
                 }
             }
+            if (!typed || !placed)
+                continue;
             uint32_t length = 0;
             // A chunk that claims more than the stream holds is damaged.
-            if (!typed || !placed || !stream.u32(offset, length) || length < 4 || length > stream.size() - offset)
-                continue;
-            chunk.body = stream.slice(size_t(offset) + 4, length - 4);
+            if (!stream.u32(offset, length) || length < 4 || length > stream.size() - offset)
+                chunk.whole = false;
+            else
+                chunk.body = stream.slice(size_t(offset) + 4, length - 4);
             out.push_back(chunk);
         }
     }
@@ -147,11 +153,38 @@ unsigned format(const Bytes &stream)
     return version;
 }
 
+int pagesWithShapes(const Bytes &stream)
+{
+    uint32_t magic = 0;
+    if (!stream.u32(0, magic) || magic != kMagic2002)
+        return 0;
+    const std::vector<Chunk> all = chunks(stream);
+    if (all.empty())
+        return -1;
+    int count = 0;
+    for (const Chunk &chunk : all) {
+        if (chunk.type != kPageChunk)
+            continue;
+        if (!chunk.whole)
+            return -1;
+        bool master = false, shapes = false;
+        for (const Block &b : blocks(chunk.body)) {
+            if (b.id == kMasterName && b.variable)
+                for (size_t i = 0; i < b.body.size(); ++i)
+                    master = master || b.body.data()[i] != 0;
+            if (b.id == kPageShapes && b.variable)
+                shapes = shapes || !blocks(b.body).empty();
+        }
+        count += shapes && !master;
+    }
+    return count;
+}
+
 Setup loadSetup(librevenge::RVNGInputStream &document)
 {
     const std::vector<unsigned char> bytes = officeart::readSubStream(document, "Contents", kMaxStreamBytes);
     const Bytes stream(bytes.data(), bytes.size());
-    return {paper(stream), format(stream)};
+    return {paper(stream), format(stream), pagesWithShapes(stream)};
 }
 
 } // namespace pubserver::contents

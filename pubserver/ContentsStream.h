@@ -36,6 +36,7 @@ std::vector<Block> blocks(const officeart::Bytes &bytes);
 struct Chunk {
     uint32_t type = 0;
     officeart::Bytes body;
+    bool whole = true; ///< false when the chunk runs past the stream (its body is empty)
 };
 
 /// The chunks the stream's trailer lists, in its order.
@@ -55,10 +56,17 @@ Paper paper(const officeart::Bytes &stream);
 /// and later; 0 for older streams.
 unsigned format(const officeart::Bytes &stream);
 
+/// How many of the document's pages (master pages aside) list shapes of
+/// their own; -1 when the stream is of Publisher 2002 or later but its
+/// chunks, or one of its pages, cannot be read; 0 for older streams, which
+/// are not read here.
+int pagesWithShapes(const officeart::Bytes &stream);
+
 /// What the document's "Contents" stream says about its printing.
 struct Setup {
     Paper paper;
     unsigned format = 0;
+    int pagesWithShapes = 0; ///< as pagesWithShapes()
 };
 
 /// Reads the "Contents" stream of an OLE document.

@@ -8,7 +8,8 @@
 
 namespace pubserver {
 
-/// Writes "tessal-pubserver: <text>" and a line end to the error output.
+/// Writes "tessal-pubserver: <text>" and a line end to the error output,
+/// control characters of `text` written out (as "\n", "\x1b").
 void note(const std::string &text);
 
 } // namespace pubserver

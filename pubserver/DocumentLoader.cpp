@@ -1,7 +1,10 @@
 #include "pubserver/DocumentLoader.h"
 
+#include "pubserver/CompoundFile.h"
 #include "pubserver/ContentsStream.h"
+#include "pubserver/Diagnostics.h"
 #include "pubserver/HidingInputStream.h"
+#include "pubserver/Props.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
 #include "pubserver/quill/Paragraphs.h"
@@ -50,6 +53,29 @@ bool parseInto(librevenge::RVNGInputStream &input, Recording &out)
 // header (measured on Publisher 2010 and 2016 PDFs of the same fonts).
 constexpr unsigned kFormat2013 = 0x1a;
 
+// Publisher's largest page is 200 inches a side. A page declared larger is
+// no document Publisher wrote: its shapes, placed from the page's centre,
+// would land off any sheet and print as a blank page.
+constexpr double kLargestPage = 200 * 72;
+
+bool pagesFit(const Recording &rec)
+{
+    for (const std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
+        for (const RecordedPage &page : *pages)
+            if (props::length(page.props, "svg:width") > kLargestPage
+                || props::length(page.props, "svg:height") > kLargestPage)
+                return false;
+    return true;
+}
+
+bool drawsNothing(const Recording &rec)
+{
+    for (const RecordedPage &page : rec.pages)
+        if (!page.calls.empty())
+            return false;
+    return true;
+}
+
 void markTypographicLines(Recording &rec)
 {
     for (std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
@@ -73,7 +99,11 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
         return LoadStatus::UnsupportedVersion;
     if (got < 8 || std::memcmp(head, kOleMagic, 8) != 0)
         return LoadStatus::NotPublisher;
-    input.seek(0, librevenge::RVNG_SEEK_SET);
+    // What is missing would be read as nothing and drawn as blank pages.
+    if (Result<> whole = compound::check(input); !whole) {
+        note("damaged container: " + whole.error());
+        return LoadStatus::Damaged;
+    }
     if (!input.isStructured())
         return LoadStatus::Damaged;
     if (!input.existsSubStream("Contents"))
@@ -87,6 +117,10 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
         if (!parseInto(hiding, out))
             return LoadStatus::Damaged;
     }
+    if (!pagesFit(out)) {
+        note("a page is larger than 200 inches");
+        return LoadStatus::Damaged;
+    }
     // What libmspub leaves out of the drawing streams (WordArt, default
     // fills, wrap data) is read from them directly.
     officeart::complete(out, officeart::loadDrawing(input));
@@ -94,6 +128,14 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     quill::complete(out, quill::loadTextStream(input));
     // Publisher prints on the paper of the document's print settings.
     const contents::Setup setup = contents::loadSetup(input);
+    // libmspub leaves out the pages whose shapes it could not read; pages
+    // that list shapes but come out as nothing are a damaged document, not
+    // blank pages (documents that hold only properties list none).
+    if (drawsNothing(out) && setup.pagesWithShapes != 0) {
+        note(setup.pagesWithShapes > 0 ? "the pages list shapes, but none could be read"
+                                        : "the chunks of \"Contents\" cannot be read");
+        return LoadStatus::Damaged;
+    }
     out.paperWidth = setup.paper.width;
     out.paperHeight = setup.paper.height;
     if (setup.format >= kFormat2013)

@@ -17,5 +17,6 @@ QString BrowserProgramFromCommand(const QString &command)
         start = 1;
     if (end <= start)
         return {};
-    return command.mid(start, end - start).left(260).trimmed();
+    // Kept whole: a path cut short would start another program.
+    return command.mid(start, end - start).trimmed();
 }

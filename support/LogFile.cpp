@@ -1,5 +1,6 @@
 #include "support/LogFile.h"
 
+#include "platform/EscapedText.h"
 #include "platform/SystemPaths.h"
 #include "support/ShellHelpers.h"
 #include "support/SupportLog.h"
@@ -96,7 +97,8 @@ void LogFile::Write(const QString &message)
     const QTime t = now.time();
     QString line = QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d:%03d \t", d.year(), d.month(), d.day(),
                                      t.hour(), t.minute(), t.second(), t.msec());
-    line += cut(message, kLineLimit - line.size() - 1);
+    // A file name with a line end in it must not pass for a line of its own.
+    line += cut(EscapeControls(message), kLineLimit - line.size() - 1);
     line += QLatin1Char('\n');
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, bytes.size(), m_stream.get());

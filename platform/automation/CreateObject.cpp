@@ -1,13 +1,17 @@
 // Starting an automation server: the ProgID is looked up in the classes root
 // of the registry store, whose key "<ProgID>\LocalServer" holds the server's
-// executable path as its default value (a path, never a command line). For
-// "Publisher.Application" without a registration, the tessal-pubserver
-// beside the running program serves (the build tree), else the one in the
-// installed tree's libexec folder.
+// executable path as its default value (a path, never a command line). A
+// registered server runs only from a place that no one but root and the
+// user can change (TrustedPath). For "Publisher.Application" without a
+// registration, the tessal-pubserver beside the running program serves (the
+// build tree), else the one in the installed tree's libexec folder.
 
 #include "platform/Automation.h"
+#include "platform/EscapedText.h"
+#include "platform/PlatformLog.h"
 #include "platform/Registry.h"
 #include "platform/SystemPaths.h"
+#include "platform/TrustedPath.h"
 #include "platform/automation/RemoteObject.h"
 #include "platform/automation/ServerConnection.h"
 
@@ -62,13 +66,15 @@ ServerLimits serverLimits()
 namespace {
 
 // The executable registered for `progId`, checked to be one we may start;
-// empty with `error` filled otherwise.
-QString serverProgram(const QString &progId, DispatchError *error)
+// empty with `error` filled otherwise. A refused registration is logged
+// unless `quiet`.
+QString serverProgram(const QString &progId, DispatchError *error, bool quiet = false)
 {
     QString program;
     auto registered = registry().read(RegRoot::ClassesRoot, progId + QStringLiteral("\\LocalServer"),
                                       QString());
-    if (registered && registered->type == RegType::Text && !registered->text.isEmpty())
+    const bool isRegistered = registered && registered->type == RegType::Text && !registered->text.isEmpty();
+    if (isRegistered)
         program = registered->text;
     else if (progId.compare(QLatin1String(names::kPublisherProgId), Qt::CaseInsensitive) == 0)
         program = unregisteredServer();
@@ -82,10 +88,24 @@ QString serverProgram(const QString &progId, DispatchError *error)
     if (!info.isAbsolute() || !info.isFile() || !info.isExecutable()) {
         if (error)
             *error = classError(QStringLiteral("The server of %1 is not an executable file: %2")
-                                    .arg(progId, program));
+                                    .arg(progId, EscapeControls(program)));
         return {};
     }
-    return program;
+    if (!isRegistered)
+        return program;
+    // The registration is a setting, but the program it names runs as
+    // whoever starts us: root included.
+    Result<QString> trusted = TrustedPath(program, QStringLiteral("The registered server"));
+    if (!trusted) {
+        if (!quiet)
+            qCWarning(lcAutomation, "%s", qUtf8Printable(trusted.error().logText));
+        if (error) {
+            *error = transportError(trusted.error().logText);
+            error->hresult = kServerNotTrusted;
+        }
+        return {};
+    }
+    return *trusted;
 }
 
 // A server started ahead of need, waiting to be taken over.
@@ -102,7 +122,8 @@ Prestarted prestarted;
 void PrestartObject(const QString &progId)
 {
     DispatchError ignored;
-    const QString program = serverProgram(progId, &ignored);
+    // CreateObject tells of a refused registration.
+    const QString program = serverProgram(progId, &ignored, true);
     if (program.isEmpty()) return;
     auto connection = ServerConnection::spawn(program.toLocal8Bit().toStdString(), serverLimits(), &ignored);
     if (!connection) return;

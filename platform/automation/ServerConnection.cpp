@@ -1,6 +1,7 @@
 #include "platform/automation/ServerConnection.h"
 
 #include "base/ProductNames.h"
+#include "platform/EscapedText.h"
 #include "platform/PlatformLog.h"
 
 namespace platform {
@@ -53,7 +54,7 @@ std::shared_ptr<ServerConnection> ServerConnection::spawn(const std::string &pro
     // The pid is known only once the process runs; its lines carry it.
     auto pid = std::make_shared<std::atomic<int64_t>>(-1);
     auto started = ChildProcess::start(program, [pid](const QString &line) {
-        qCDebug(lcAutomation).noquote() << "server" << pid->load() << "says:" << line;
+        qCDebug(lcAutomation).noquote() << "server" << pid->load() << "says:" << EscapeControls(line);
     });
     if (!started) {
         const ChildProcess::StartError &failure = started.error();

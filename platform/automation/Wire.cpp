@@ -151,7 +151,7 @@ std::optional<Request> decodeRequest(const std::string &payload)
         return std::nullopt;
     if (op != 1 && op != 2) return std::nullopt;
     if (kind != 0 && kind != 1 && kind != 2 && kind != 4) return std::nullopt;
-    if (argc > payload.size()) return std::nullopt; // every value takes a byte at least
+    if (argc > kMaxArgs) return std::nullopt;
     q.op = static_cast<Op>(op);
     q.kind = static_cast<Kind>(kind);
     q.args.resize(argc);

@@ -14,6 +14,9 @@ namespace wire {
 inline constexpr uint32_t kProtocolVersion = 1;
 inline constexpr uint32_t kMaxFrame = 16u * 1024u * 1024u;
 inline constexpr uint32_t kApplicationId = 0;
+// The most arguments one request may carry (calls use at most five); a
+// request with more is malformed and refused before anything is allocated.
+inline constexpr uint32_t kMaxArgs = 16;
 
 enum class Type : uint8_t { Empty = 0, I4 = 3, BStr = 8, Object = 9, Bool = 11 };
 enum class Op : uint8_t { Invoke = 1, Release = 2 };
@@ -73,7 +76,7 @@ std::string encodeRequest(const Request &r);
 std::string encodeResponse(const Response &r);
 
 // Payload decoders; nullopt for a malformed payload (short, trailing bytes,
-// unknown tags).
+// unknown tags, more than kMaxArgs arguments).
 bool decodeHello(const std::string &payload, uint32_t *version = nullptr);
 std::optional<Request> decodeRequest(const std::string &payload);
 std::optional<Response> decodeResponse(const std::string &payload);

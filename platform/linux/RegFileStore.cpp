@@ -8,9 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -29,13 +33,34 @@ bool samePath(const QString &a, const QString &b)
 // itself cannot carry the lock: each change replaces it with a new file.
 class FileLock {
 public:
-    explicit FileLock(const QString &dataFile)
+    FileLock(const QString &dataFile, std::chrono::milliseconds timeout)
     {
-        QByteArray path = QFile::encodeName(dataFile + QStringLiteral(".lock"));
-        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
+        const QString lockFile = dataFile + QStringLiteral(".lock");
+        const QByteArray path = QFile::encodeName(lockFile);
+        // Only its owner may open the lock, so no one else can hold it
+        // against a writer. One made wider by an older version is narrowed.
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(m_fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+            ::fchmod(m_fd, 0600);
+        // A writer holds the lock for a moment; one that keeps it is stuck
+        // or hostile, and the change is given up rather than waited for.
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if ((error != EWOULDBLOCK && error != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+                m_timedOut = error == EWOULDBLOCK;
+                if (m_timedOut)
+                    qCWarning(lcPlatform, "The settings file %s was not changed: another program held its lock %s "
+                                          "for more than %.1f s.",
+                              qUtf8Printable(dataFile), qUtf8Printable(lockFile), timeout.count() / 1000.0);
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     ~FileLock()
@@ -46,9 +71,12 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
     bool held() const { return m_fd >= 0; }
+    // Not held because another holder kept it past the time-out.
+    bool timedOut() const { return m_timedOut; }
 
 private:
     int m_fd = -1;
+    bool m_timedOut = false;
 };
 
 // The sections whose path is `full`, in file order.
@@ -107,6 +135,20 @@ QString folderOf(const QString &file)
     return QFileInfo(file).absolutePath();
 }
 
+// Once per file and process: the store reads a file many times.
+void warnTooLarge(const QString &path)
+{
+    static std::mutex mutex;
+    static QSet<QString> told;
+    std::lock_guard lock(mutex);
+    if (told.contains(path))
+        return;
+    told.insert(path);
+    qCWarning(lcPlatform, "The settings file %s is larger than 1 MB: it is not read, the defaults apply, and it is "
+                          "left as it is.",
+              qUtf8Printable(path));
+}
+
 } // namespace
 
 RegFileStore::RegFileStore(PathFor pathFor)
@@ -122,6 +164,16 @@ QString RegFileStore::standardPath(RegRoot root)
     return systemFolder() + QStringLiteral("/tessaline/") + file;
 }
 
+void RegFileStore::setLockTimeout(std::chrono::milliseconds timeout)
+{
+    m_lockTimeout = timeout.count();
+}
+
+std::chrono::milliseconds RegFileStore::lockTimeout() const
+{
+    return std::chrono::milliseconds(m_lockTimeout.load());
+}
+
 void RegFileStore::setBeforeReplace(std::function<bool()> hook)
 {
     std::lock_guard lock(m_hookMutex);
@@ -135,7 +187,14 @@ std::optional<Document> RegFileStore::load(const QString &path)
         return Document{};
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return regfile::parse(file.readAll());
+    // Settings are a few kilobytes; a huge file would cost memory and time
+    // on every start. It is not read, so it is never replaced either.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        warnTooLarge(path);
+        return std::nullopt;
+    }
+    return regfile::parse(bytes);
 }
 
 bool RegFileStore::modify(RegRoot root, const std::function<bool(Document &)> &change)
@@ -145,9 +204,20 @@ bool RegFileStore::modify(RegRoot root, const std::function<bool(Document &)> &c
         qCInfo(lcPlatform) << "no folder for the registry file" << path;
         return false;
     }
-    FileLock lock(path);
+    // Once a lock has been held past the time-out, later changes of that
+    // file try it once: a start-up must not wait again for every value.
+    bool gaveUpBefore;
+    {
+        std::lock_guard guard(m_gaveUpMutex);
+        gaveUpBefore = m_gaveUp.contains(path);
+    }
+    FileLock lock(path, gaveUpBefore ? std::chrono::milliseconds(0) : lockTimeout());
     if (!lock.held()) {
         qCInfo(lcPlatform) << "cannot lock the registry file" << path;
+        if (lock.timedOut()) {
+            std::lock_guard guard(m_gaveUpMutex);
+            m_gaveUp.insert(path);
+        }
         return false;
     }
     auto doc = load(path);

@@ -3,8 +3,11 @@
 #include "platform/Registry.h"
 #include "platform/linux/RegFileFormat.h"
 
+#include <QSet>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 
@@ -14,11 +17,15 @@ namespace platform {
 // reads the file afresh under an exclusive lock on "<file>.lock", applies
 // itself and replaces the file with a complete new one (temporary file, then
 // rename), so readers always see a whole file and concurrent writers in other
-// processes lose nothing. A file that exists but cannot be read is never
-// replaced.
+// processes lose nothing. A file that exists but cannot be read, or is larger
+// than kMaxFileBytes, is never replaced. A lock held longer than the lock
+// time-out makes the change fail rather than wait.
 class RegFileStore : public RegistryStore {
 public:
     using PathFor = std::function<QString(RegRoot)>;
+
+    // The largest file that is read: settings take a few kilobytes.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
     // `pathFor` names the file of each root; it is asked on every call, so
     // the files follow the environment. The default gives the standard places.
@@ -31,6 +38,10 @@ public:
     // For tests: runs after the new file is written and before it replaces
     // the old one. Returning false abandons the change, as a crash there would.
     void setBeforeReplace(std::function<bool()> hook);
+    // How long a change waits for another writer's lock (10 s by default;
+    // after one time-out, later changes of that file do not wait).
+    void setLockTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds lockTimeout() const;
 
     std::optional<RegValue> read(RegRoot root, const QString &key, const QString &name) override;
     bool write(RegRoot root, const QString &key,
@@ -53,6 +64,10 @@ private:
     PathFor m_pathFor;
     std::function<bool()> m_beforeReplace;
     std::mutex m_hookMutex;
+    std::atomic<long long> m_lockTimeout{10000};
+    // Files whose lock was held past the time-out: tried once from then on.
+    QSet<QString> m_gaveUp;
+    std::mutex m_gaveUpMutex;
 };
 
 } // namespace platform

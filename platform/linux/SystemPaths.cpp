@@ -4,7 +4,6 @@
 #include <QDir>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,11 +35,16 @@ bool isPrivateFolder(const QByteArray &path)
 
 QString executablePath()
 {
-    char buffer[PATH_MAX + 1];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    if (n <= 0)
-        return {};
-    return QString::fromLocal8Bit(buffer, n);
+    // readlink cuts a long target without saying so: grow until it fits.
+    QByteArray buffer(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n <= 0)
+            return {};
+        if (n < buffer.size())
+            return QFile::decodeName(buffer.left(n));
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 QString privateTempFolder()

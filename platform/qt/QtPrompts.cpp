@@ -51,6 +51,8 @@ PromptAnswer QtPrompts::showHere(const PromptRequest &request)
     const bool question = request.buttons == PromptButtons::YesNo;
     QMessageBox box(boxIcon(request.icon), request.caption, request.text,
                     question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, m_owner.data());
+    // The texts carry file names: "<img src=...>" in one is a name, not markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
     switch (box.exec()) {
     case QMessageBox::Yes: return PromptAnswer::Yes;

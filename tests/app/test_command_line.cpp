@@ -51,15 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"help with a source", {"-h", "-i", "a.pub"}, true, 0, 100000, "a.pub", false, true, {}},
         ParseCase{"question mark", {"-?"}, true, 0, 100000, "", false, true, {}},
         ParseCase{"repeated options, last wins", {"-i", "a.pub", "-f", "1", "-i", "b.pub", "-f", "2"}, true, 2, 100000, "b.pub", false, false, {}},
-        ParseCase{"bare names are skipped", {"a.pub", "b.pdf"}, true, 0, 100000, "", false, false, {"a.pub", "b.pdf"}}));
+        ParseCase{"bare names are skipped", {"a.pub", "b.pdf"}, true, 0, 100000, "", false, false, {"a.pub", "b.pdf"}},
+        ParseCase{"a value named like an option is a value", {"-i", "-r", "-f", "2"}, true, 2, 100000, "-r", false, false, {}},
+        ParseCase{"a value named like a Qt option", {"-i", "-platformpluginpath", "-h"}, true, 0, 100000, "-platformpluginpath", false, true, {}}));
 
-TEST(ParseArguments, CutsALongPathTo519Characters)
+// A path cut short would name another file; the run refuses one the system cannot take.
+TEST(ParseArguments, KeepsALongPathWhole)
 {
     commandLineArgs() = CommandLineArgs{};
-    QString longPath(600, u'x');
-    QStringList argv{"tessal", "-i", longPath};
+    const QString longPath(600, u'x');
+    const QString longOutput(5000, u'y');
+    QStringList argv{"tessal", "-i", longPath, "-o", longOutput};
     EXPECT_TRUE(ParseArguments(argv));
-    EXPECT_EQ(commandLineArgs().sourcePath, longPath.left(519));
+    EXPECT_EQ(commandLineArgs().sourcePath, longPath);
+    EXPECT_EQ(commandLineArgs().destPath, longOutput);
 }
 
 TEST(NumberChecks, IntAndRealSyntax)

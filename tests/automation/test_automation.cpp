@@ -4,8 +4,9 @@
 #include "tests/automation/ServerFixture.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
+#include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -332,6 +333,39 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"relative_program", {}, "Publisher.Application", "tessal-test-pubserver"},
         StartCase{"shell_command", {}, "Publisher.Application", "/bin/sh -c 'touch /tmp/x'"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A registration names a program that runs as whoever converts, root
+// included: where others could replace it, it is not started, a prestart
+// included, and the error says which and why.
+TEST_F(Automation, RegisteredServerThatOthersCouldReplaceIsNotStarted)
+{
+    const QString open = path("open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::copy(ServerProgram(), open + "/tessal-pubserver"));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(RegisterServer(open + "/tessal-pubserver"));
+
+    PrestartObject(QStringLiteral("Publisher.Application"));
+    auto app = CreateObject(QStringLiteral("Publisher.Application"));
+    ASSERT_FALSE(app);
+    EXPECT_EQ(app.error().hresult, kServerNotTrusted);
+    EXPECT_EQ(app.error().description,
+              QStringLiteral("The registered server %1/tessal-pubserver is not used: the folder %2 can be written by "
+                             "everyone.")
+                  .arg(open, QFileInfo(open).canonicalFilePath()));
+    EXPECT_TRUE(ServerPids().empty());
+
+    // The same program from a folder of its own runs, found through the link.
+    const QString safe = path("safe");
+    ASSERT_TRUE(QDir().mkpath(safe));
+    ASSERT_TRUE(QFile::rename(open + "/tessal-pubserver", safe + "/tessal-pubserver"));
+    ASSERT_TRUE(QFile::link(safe + "/tessal-pubserver", open + "/tessal-pubserver"));
+    auto started = Start();
+    ASSERT_TRUE(started);
+    Call(*started, dispid::QuitServer, InvokeKind::Method);
+}
 
 // Without a registration, the server beside the running program is used, or
 // in an installed tree the one under libexec. Runs a copy of this test

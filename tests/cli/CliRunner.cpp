@@ -27,10 +27,12 @@ CliRunner::CliRunner() : m_env(QProcessEnvironment::systemEnvironment())
     m_env.insert("TESSALINE_TEST_TAG", m_tag);
 }
 
-CliRunner::Result CliRunner::run(const QStringList &args, int timeoutMs) const
+CliRunner::Result CliRunner::run(const QStringList &args, int timeoutMs, const QString &workingDir) const
 {
     QProcess process;
     process.setProcessEnvironment(m_env);
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
     process.setProgram(tessal());
     process.setArguments(args);
     process.start();

@@ -17,7 +17,8 @@ public:
         QByteArray stderrText;
     };
 
-    Result run(const QStringList &args, int timeoutMs = 300000) const;
+    // Runs tessal with `args`, in `workingDir` when one is given.
+    Result run(const QStringList &args, int timeoutMs = 300000, const QString &workingDir = {}) const;
 
     QString dir() const { return m_dir.path(); }
     QProcessEnvironment environment() const { return m_env; }

@@ -5,6 +5,7 @@
 #include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/GhostscriptLocate.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -117,13 +118,14 @@ TEST_F(Locate, JunkSubkeyDoesNotHideTheRealVersion)
     EXPECT_EQ(found->libraryPath, QStringLiteral("/gs.so"));
 }
 
-TEST_F(Locate, LongValuesKeep255Characters)
+// A path cut short would name another library.
+TEST_F(Locate, LongValuesAreKeptWhole)
 {
     const QByteArray longPath = "/" + QByteArray(300, 'a');
     AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, longPath.constData(), "/lib");
     const auto found = gslocate::FromRegistry();
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->libraryPath, QString::fromUtf8(longPath.left(255)));
+    EXPECT_EQ(found->libraryPath, QString::fromUtf8(longPath));
 }
 
 TEST(VersionNumber, FromSubkeyNames)
@@ -179,6 +181,36 @@ TEST_F(Locate, LibraryThatWillNotLoadIsNotReadyWithoutAMessage)
         ASSERT_FALSE(binding.Status());
         EXPECT_TRUE(binding.Status().error().userText.isEmpty());
         EXPECT_TRUE(binding.Status().error().logText.contains(fakeLibrary));
+    }
+    EXPECT_TRUE(prompts.requests().empty());
+    EXPECT_FALSE(InterpreterInUse.load());
+}
+
+// A library named in the settings runs as whoever converts: from a folder
+// others may write, it is refused, and the user is told which and why.
+TEST_F(Locate, LibraryFromTheSettingsInAFolderOthersMayWriteIsRefused)
+{
+    const QString open = path(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+    const QString planted = open + QStringLiteral("/libgs.so");
+    ASSERT_TRUE(QFile::copy(fakeLibrary, planted));
+    const QString reason = QStringLiteral("The Ghostscript library %1 is not used: the folder %2 can be written by its group.")
+                               .arg(planted, QFileInfo(open).canonicalFilePath());
+
+    for (const bool fromRegistry : {false, true}) {
+        if (fromRegistry) {
+            WriteSettings("");
+            AddVersion("GPL Ghostscript", "9.05", RegRoot::LocalMachine, planted.toUtf8().constData(), "/lib");
+        } else {
+            WriteSettings("[QUILLSETDriver]\nDLL=" + planted.toUtf8() + "\n");
+        }
+        GhostscriptInstance binding;
+        EXPECT_FALSE(binding.IsReady());
+        ASSERT_FALSE(binding.Status());
+        EXPECT_EQ(binding.Status().error().userText, reason) << fromRegistry;
+        EXPECT_EQ(binding.Status().error().logText, reason) << fromRegistry;
     }
     EXPECT_TRUE(prompts.requests().empty());
     EXPECT_FALSE(InterpreterInUse.load());

@@ -204,6 +204,27 @@ TEST_F(OptionsStore, MissingOrWrongFirstRunMarkResetsEverythingToDefaults)
     }
 }
 
+// An oversized settings file is not read: the defaults apply, and the file,
+// which may hold what its owner wants back, is left exactly as it was.
+TEST_F(OptionsStore, FileOverOneMegabyteGivesTheDefaultsAndStaysAsItWas)
+{
+    ConversionOptions first;
+    LoadOptions(first);
+    store("nLevel", RegValue::fromDword(0));
+    QFile f(regFile());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(";" + QByteArray(1024 * 1024, 'p') + "\n");
+    f.close();
+    const QByteArray before = regText();
+
+    ConversionOptions next;
+    next.nLevel = 7;
+    LoadOptions(next);
+    SaveOptions(next);
+    EXPECT_EQ(next, defaults());
+    EXPECT_EQ(regText(), before);
+}
+
 TEST_F(OptionsStore, PasswordsAreNeverStoredInClear)
 {
     ConversionOptions first;

@@ -18,6 +18,7 @@ namespace {
 struct SeenBox {
     QString text, caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
     QList<QMessageBox::StandardButton> buttons;
     bool onInterfaceThread = false;
     QWidget *parent = nullptr;
@@ -36,6 +37,7 @@ void answerNextBox(SeenBox &seen, QMessageBox::StandardButton button)
         seen.text = box->text();
         seen.caption = box->windowTitle();
         seen.icon = box->icon();
+        seen.format = box->textFormat();
         for (QAbstractButton *b : box->buttons())
             seen.buttons << box->standardButton(b);
         seen.onInterfaceThread = box->thread() == QApplication::instance()->thread()
@@ -63,6 +65,10 @@ TEST(QtPrompts, ShowsTheRequestOnTheInterfaceThread)
          QMessageBox::No, PromptAnswer::No, QMessageBox::Warning},
         {{QStringLiteral("LoadModule failed."), QStringLiteral("tessal"), PromptIcon::Error, PromptButtons::Ok},
          QMessageBox::Ok, PromptAnswer::Ok, QMessageBox::Critical},
+        // A file name that reads as markup is shown as the name it is.
+        {{QStringLiteral("Do you want to replace the file: /tmp/<img src=\"/etc/x.png\"><b>a</b>.pdf"),
+          QStringLiteral("Tessaline"), PromptIcon::None, PromptButtons::YesNo},
+         QMessageBox::No, PromptAnswer::No, QMessageBox::NoIcon},
     };
     for (const Row &row : rows) {
         SeenBox seen;
@@ -71,6 +77,7 @@ TEST(QtPrompts, ShowsTheRequestOnTheInterfaceThread)
         EXPECT_EQ(seen.text, row.request.text);
         EXPECT_EQ(seen.caption, row.request.caption);
         EXPECT_EQ(seen.icon, row.icon);
+        EXPECT_EQ(seen.format, Qt::PlainText);
         EXPECT_EQ(seen.buttons.size(), row.request.buttons == PromptButtons::YesNo ? 2 : 1);
         EXPECT_TRUE(seen.onInterfaceThread);
         EXPECT_EQ(seen.parent, &owner);

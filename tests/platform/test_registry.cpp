@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -295,6 +298,55 @@ TEST_F(RegistryFile, UnreadableFileIsNeverReplaced)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("HKEY_CURRENT_USER.reg")));
     EXPECT_FALSE(store().write(RegRoot::CurrentUser, kKey, QStringLiteral("x"), RegValue::fromDword(1)));
     EXPECT_TRUE(QFileInfo(file()).isDir());
+}
+
+// Settings take a few kilobytes; a huge file is not read (the defaults
+// apply) and, not being understood, is never replaced.
+TEST_F(RegistryFile, FileOverOneMegabyteIsNeitherReadNorReplaced)
+{
+    QByteArray text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" + kKey.toUtf8() + "]\n\"x\"=dword:00000001\n";
+    writeFile(file(), text);
+    EXPECT_EQ(store().read(RegRoot::CurrentUser, kKey, QStringLiteral("x")), RegValue::fromDword(1));
+
+    text += ";" + QByteArray(RegFileStore::kMaxFileBytes, 'p') + "\n";
+    writeFile(file(), text);
+    EXPECT_FALSE(store().read(RegRoot::CurrentUser, kKey, QStringLiteral("x")));
+    EXPECT_FALSE(store().write(RegRoot::CurrentUser, kKey, QStringLiteral("y"), RegValue::fromDword(2)));
+    EXPECT_EQ(readFile(file()), text);
+}
+
+// Another program that holds the lock delays a change only so long; the
+// file stays as it was.
+TEST_F(RegistryFile, HeldLockGivesUpAfterItsTimeOut)
+{
+    ASSERT_TRUE(store().write(RegRoot::CurrentUser, kKey, QStringLiteral("x"), RegValue::fromDword(1)));
+    const QByteArray before = readFile(file());
+    QFile lock(file() + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(lock.handle(), LOCK_EX), 0);
+
+    auto s = store();
+    s.setLockTimeout(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(s.write(RegRoot::CurrentUser, kKey, QStringLiteral("x"), RegValue::fromDword(2)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(readFile(file()), before);
+    // From then on each change tries the lock once.
+    EXPECT_FALSE(s.write(RegRoot::CurrentUser, kKey, QStringLiteral("x"), RegValue::fromDword(3)));
+
+    ::flock(lock.handle(), LOCK_UN);
+    EXPECT_TRUE(s.write(RegRoot::CurrentUser, kKey, QStringLiteral("x"), RegValue::fromDword(2)));
+}
+
+// No one but its owner may open the lock, or they could hold it against him.
+TEST_F(RegistryFile, LockIsOpenToItsOwnerAlone)
+{
+    writeFile(file() + ".lock", QByteArray());
+    ASSERT_EQ(::chmod(QFile::encodeName(file() + ".lock").constData(), 0644), 0);
+    ASSERT_TRUE(store().write(RegRoot::CurrentUser, kKey, QStringLiteral("x"), RegValue::fromDword(1)));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file() + ".lock").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(RegistryPlaces, FollowTheEnvironment)

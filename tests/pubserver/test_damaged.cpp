@@ -79,4 +79,52 @@ TEST(DamagedDocuments, EveryCallIsAnsweredAndTheServerLives)
     EXPECT_EQ(server.wait(), 0);
 }
 
+
+// A document cut short is refused as damaged, never drawn as blank pages.
+struct Cut {
+    const char *document;
+    double share; // of its bytes that are kept
+};
+
+std::ostream &operator<<(std::ostream &os, const Cut &c) { return os << c.document << " cut to " << c.share; }
+
+class TruncatedDocument : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(TruncatedDocument, IsRefusedAsDamaged)
+{
+    const std::string bytes = pstest::readFile(pstest::corpusDoc(GetParam().document));
+    ASSERT_FALSE(bytes.empty());
+    pstest::TempDir dir;
+    const std::string cut = dir.file("cut.pub");
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, static_cast<size_t>(bytes.size() * GetParam().share));
+
+    ServerProcess server;
+    ASSERT_TRUE(server.started());
+    auto r = server.call(0, 38, Kind::Method, {text(cut), Value::fromBool(true), Value::fromBool(false), Value::fromInt(3)});
+    ASSERT_TRUE(r);
+    ASSERT_FALSE(r->ok) << "opened";
+    EXPECT_EQ(r->error.hresult, wire::E_DispException);
+    const std::string why = wire::toUtf8(r->error.description);
+    EXPECT_NE(why.find("damaged document"), std::string::npos) << why;
+    EXPECT_NE(why.find("truncated or corrupted"), std::string::npos) << why;
+    // The server goes on answering: the whole document opens afterwards.
+    auto whole = server.call(0, 38, Kind::Method, {text(pstest::corpusDoc(GetParam().document)), Value::fromBool(true),
+                                                   Value::fromBool(false), Value::fromInt(3)});
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->ok) << wire::toUtf8(whole->error.description);
+    ASSERT_TRUE(server.call(0, 39, Kind::Method));
+    EXPECT_EQ(server.wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CorpusCuts, TruncatedDocument,
+                         ::testing::Values(Cut {"pub98_libmspubtest_essai98.pub", 0.3},
+                                           Cut {"pub98_libmspubtest_essai98.pub", 0.5},
+                                           Cut {"pub98_libmspubtest_essai98.pub", 0.9},
+                                           Cut {"pub97_libmspubtest_test97.pub", 0.5},
+                                           Cut {"pub2000_libmspubtest_text-format.pub", 0.7},
+                                           Cut {"pub2003-07_poi_SampleBrochure.pub", 0.95},
+                                           Cut {"pub2007_poi_Sample.pub", 0.1},
+                                           Cut {"pub2007_poi_Sample.pub", 0.99},
+                                           Cut {"pub2016_thegamma_poster.pub", 0.9}));
+
 } // namespace

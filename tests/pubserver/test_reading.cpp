@@ -2,13 +2,16 @@
 // child that reading and drawing run in.
 
 #include "PsHelpers.h"
+#include "pubserver/ContentsStream.h"
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/HidingInputStream.h"
 #include "pubserver/PrintFile.h"
+#include "pubserver/officeart/Drawing.h"
 #include "pubserver/Sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -115,6 +118,75 @@ TEST(DocumentLoader, FilesThatAreNotPublisherDocuments)
     }
     EXPECT_STREQ(statusReason(LoadStatus::NotPublisher), "not a Publisher document");
     EXPECT_STREQ(statusReason(LoadStatus::Damaged), "damaged document");
+}
+
+// libmspub places shapes from the page's centre: on a page 10 m wide they
+// would land off the sheet and print blank, so such a page is refused.
+TEST(DocumentLoader, PageWiderThanPublisherMakesIsDamaged)
+{
+    std::string bytes = pstest::readFile(pstest::corpusDoc("pub2007_poi_Sample.pub"));
+    // The document's size block in "Contents": width 7,560,000 EMU (A4), then height.
+    const std::string a4Width("\x01\x20\x40\x5b\x73\x00\x02\x20", 8);
+    const size_t at = bytes.find(a4Width);
+    ASSERT_NE(at, std::string::npos);
+    pstest::TempDir dir;
+    Recording rec;
+    std::ofstream(dir.file("a4.pub"), std::ios::binary) << bytes;
+    ASSERT_EQ(loadDocumentFile(dir.file("a4.pub"), rec), LoadStatus::Ok);
+
+    const uint32_t tenMetres = 360000000; // EMU
+    for (int i = 0; i < 4; ++i)
+        bytes[at + 2 + i] = static_cast<char>(tenMetres >> (8 * i));
+    std::ofstream(dir.file("wide.pub"), std::ios::binary) << bytes;
+    EXPECT_EQ(loadDocumentFile(dir.file("wide.pub"), rec), LoadStatus::Damaged);
+}
+
+TEST(DocumentLoader, PagesWithShapesAsContentsListsThem)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"pub2007_poi_Sample.pub", 2},
+        {"pub2003-07_poi_SampleBrochure.pub", 2},
+        {"pub2007_libmspubtest_REG-TST2-pub97-to-pub2007-with-pub2007.pub", 4},
+        // Only properties: its pages list no shapes, and it prints one blank page.
+        {"pub2002_libmspubtest_metadata.pub", 0},
+        // Publisher 98 lays its stream out otherwise.
+        {"pub98_libmspubtest_essai98.pub", 0},
+    };
+    for (const auto &[name, count] : cases) {
+        librevenge::RVNGFileStream input(pstest::corpusDoc(name).c_str());
+        std::vector<unsigned char> bytes = officeart::readSubStream(input, "Contents", 16u << 20);
+        EXPECT_EQ(contents::pagesWithShapes(officeart::Bytes(bytes.data(), bytes.size())), count) << name;
+        // A trailer that points nowhere cannot be read.
+        if (count > 0) {
+            bytes[0x1a] = bytes[0x1b] = bytes[0x1c] = bytes[0x1d] = 0xff;
+            EXPECT_EQ(contents::pagesWithShapes(officeart::Bytes(bytes.data(), bytes.size())), -1) << name;
+        }
+    }
+}
+
+// libmspub leaves out pages whose shapes it cannot read and reports
+// success; a document that lists shapes and comes out as nothing is damaged.
+TEST(DocumentLoader, ShapesThatCannotBeReadMakeADamagedDocumentNotBlankPages)
+{
+    std::string bytes = pstest::readFile(pstest::corpusDoc("pub2003-07_poi_SampleBrochure.pub"));
+    // Its drawing stream "Escher/EscherStm": 17,986 bytes from sector 240
+    // (512-byte sectors), its directory entry at 2432.
+    ASSERT_EQ(bytes.compare(2432, 18, std::string("E\0s\0c\0h\0e\0r\0S\0t\0m\0", 18)), 0);
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8
+               | uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    uint32_t sector = u32(2432 + 116);
+    for (uint32_t left = u32(2432 + 120); left > 0 && sector < 0xfffffffa;) {
+        const size_t n = std::min<uint32_t>(left, 512);
+        std::fill_n(bytes.begin() + (size_t(sector) + 1) * 512, n, '\0');
+        left -= static_cast<uint32_t>(n);
+        sector = u32((size_t(u32(76 + 4 * (sector / 128))) + 1) * 512 + (sector % 128) * 4);
+    }
+    pstest::TempDir dir;
+    std::ofstream(dir.file("blank.pub"), std::ios::binary) << bytes;
+    Recording rec;
+    EXPECT_EQ(loadDocumentFile(dir.file("blank.pub"), rec), LoadStatus::Damaged);
 }
 
 TEST(PrintFile, LockIsHeldWhileWritingAndReleasedAfter)

@@ -65,6 +65,24 @@ TEST(LogFile, LongMessageIsCutAndKeepsItsLineEnd)
     EXPECT_EQ(lines[2], QByteArray("2014/05/06 09:05:03:007 \tnext"));
 }
 
+// A file name is outside text: with a line end in it, it must not pass for
+// a line of its own, nor drive the terminal of whoever reads the log.
+TEST(LogFile, ControlCharactersOfAMessageAreWrittenOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.txt"));
+    {
+        LogFile log(path);
+        log.SetClock(fixed);
+        log.Write(QStringLiteral("/docs/x\n2014/05/06 09:05:03:007 \tforged.pub was converted into forged.pdf "
+                                 "successfully\x1b[2K.pub was converted into /docs/x.pdf, failed"));
+    }
+    const QByteArray text = readFile(path);
+    EXPECT_EQ(text.left(text.indexOf(kMarker)),
+              QByteArray("2014/05/06 09:05:03:007 \t/docs/x\\n2014/05/06 09:05:03:007 \\tforged.pub was converted into "
+                         "forged.pdf successfully\\x1b[2K.pub was converted into /docs/x.pdf, failed\n"));
+}
+
 TEST(LogFile, SetPathWithTheSameNameWritesNoMarker)
 {
     QTemporaryDir dir;

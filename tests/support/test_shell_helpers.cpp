@@ -212,6 +212,10 @@ TEST(ShellHelpers, BrowserProgramFromRegisteredCommand)
     for (const BrowserCase &row : rows)
         EXPECT_EQ(BrowserProgramFromCommand(QString::fromLatin1(row.command)), QString::fromLatin1(row.program))
             << row.command;
+
+    // A long path is the program it names, not the one its first 260 characters name.
+    const QString deep = QStringLiteral("/opt/") + QString(300, u'b') + QStringLiteral("/browser");
+    EXPECT_EQ(BrowserProgramFromCommand(QLatin1Char('"') + deep + QStringLiteral("\" %1")), deep);
 }
 
 // The desktop's opener replaced by the stand-in program on PATH.

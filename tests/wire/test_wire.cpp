@@ -51,6 +51,14 @@ TEST(Wire, MalformedPayloadsAreRejected)
     std::string hugeArgc = encodeRequest(Request{});
     hugeArgc[14] = hugeArgc[15] = hugeArgc[16] = hugeArgc[17] = '\xff';
     EXPECT_FALSE(decodeRequest(hugeArgc));
+
+    // The count is capped, however short each value is.
+    Request most;
+    most.args.assign(kMaxArgs, Value::empty());
+    EXPECT_TRUE(decodeRequest(encodeRequest(most)));
+    Request tooMany;
+    tooMany.args.assign(kMaxArgs + 1, Value::empty());
+    EXPECT_FALSE(decodeRequest(encodeRequest(tooMany)));
 }
 
 TEST(Wire, HelloCarriesTheVersion)

@@ -9,6 +9,8 @@
 #include "app/CommandLine.h"
 #include "app/CommandLineArgs.h"
 #include "base/ProductNames.h"
+#include "platform/EscapedText.h"
+#include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "support/LogFile.h"
 #include "support/ShellHelpers.h"
@@ -16,7 +18,6 @@
 #include "ui/main/UiLog.h"
 #include "ui/main/UsageDialog.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QGuiApplication>
 
@@ -92,9 +93,11 @@ bool ConvertForCommandLine(ConversionOwner &owner, LogFile &log, const QString &
                                    : QStringLiteral("%1 was converted into %2, failed").arg(source, output);
     log.Write(line);
     if (!converted) {
-        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        // Paths and the server's words are outside text: a terminal gets
+        // no control characters from them.
+        std::fprintf(stderr, "%s\n", EscapeControls(line).toLocal8Bit().constData());
         if (!converted.error().logText.isEmpty())
-            std::fprintf(stderr, "%s\n", converted.error().logText.toLocal8Bit().constData());
+            std::fprintf(stderr, "%s\n", EscapeControls(converted.error().logText).toLocal8Bit().constData());
     }
     ShutDownServer(owner);
     return converted.ok();
@@ -113,12 +116,24 @@ void RunCommandLineAndExit(ConversionOwner &owner, LogFile &log, QWidget *window
     }
     QWidget *boxOwner = shown ? window : nullptr;
 
-    QStringList argv = QCoreApplication::arguments();
+    QStringList argv = programArguments();
     const bool parsed = ParseArguments(argv);
     const CommandLineArgs &args = commandLineArgs();
     if (!parsed || args.showUsage) {
         ShowUsage(boxOwner, UsageText());
         endProcess(kBadCommandLine);
+    }
+
+    // Refused rather than cut: a shorter path names another file.
+    const std::pair<const QString *, const char *> paths[] = {{&args.sourcePath, "source"},
+                                                               {&args.destPath, "output"}};
+    for (const auto &[path, role] : paths) {
+        const QString problem = platform::PathLengthProblem(*path);
+        if (!problem.isEmpty()) {
+            ShowUsage(boxOwner, QStringLiteral("The %1 path is longer than the system allows (%2).\r\n")
+                                    .arg(QLatin1String(role), problem));
+            endProcess(kBadCommandLine);
+        }
     }
 
     if (shown)

@@ -4,6 +4,7 @@
 #include "base/ProductNames.h"
 #include "engine/Conversion.h"
 #include "engine/Prerequisites.h"
+#include "platform/EscapedText.h"
 #include "platform/Prompts.h"
 #include "platform/FileLocks.h"
 #include "support/ShellHelpers.h"
@@ -59,7 +60,10 @@ bool CheckPrerequisites(ConversionOwner &owner)
              kProduct, platform::PromptIcon::Information);
         return false;
     }
-    return StartServer(owner).ok();
+    const Result<void> started = StartServer(owner);
+    if (!started)
+        TellUser(started.error());
+    return started.ok();
 }
 
 bool PrepareOutputPath(QString &output, const QString &source)
@@ -82,6 +86,6 @@ bool PrepareOutputPath(QString &output, const QString &source)
     // fails later loses nothing.
     if (commandLineArgs().overwrite) return true;
     if (commandLineMode) return false;
-    return Ask(QStringLiteral("Do you want to replace the file: %1").arg(output), kProduct,
+    return Ask(QStringLiteral("Do you want to replace the file: %1").arg(EscapeControls(output)), kProduct,
                platform::PromptIcon::None) == platform::PromptAnswer::Yes;
 }

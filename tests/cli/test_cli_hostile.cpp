@@ -1,0 +1,244 @@
+// The built tessal where others have a hand: documents with hostile names
+// (as a script looping over a shared folder meets them), paths longer than
+// the system allows, settings locks held by someone else, and a registered
+// server that others could replace.
+
+#include "tests/cli/CliRunner.h"
+#include "tests/common/PdfCheck.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kSimple = QStringLiteral("pub2007_poi_Simple.pub"); // one page
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// Every file below `folder`, relative to it.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+struct HostileName {
+    const char *label;
+    QString name;
+};
+
+void PrintTo(const HostileName &c, std::ostream *os) { *os << c.label; }
+
+class HostileNames : public ::testing::TestWithParam<HostileName> {
+protected:
+    CliRunner runner;
+};
+
+// `for f in *; do tessal -r -i "$f" -o "$f.pdf"; done`: each name is a file
+// to convert, whatever Qt or tessal would make of it as an option.
+TEST_P(HostileNames, ConvertAsTheFileTheyName)
+{
+    const QString name = GetParam().name;
+    const QString folder = runner.dir() + "/shared";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder + "/" + name).path()));
+    ASSERT_TRUE(QFile::copy(CliRunner::corpus(kSimple), folder + "/" + name));
+
+    const auto r = runner.run({"-r", "-i", name, "-o", name + ".pdf"}, 300000, folder);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    EXPECT_EQ(PdfPageCount(folder + "/" + name + ".pdf"), 1);
+    // Nothing else was written: no file named by a cut or misread argument.
+    EXPECT_EQ(filesBelow(folder), (QStringList{name, name + ".pdf"}));
+
+    // The log keeps one line per conversion, whatever the name holds.
+    const QString log = QString::fromUtf8(contents(runner.logFile()));
+    const QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << log.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3} \\t\\P{Cc}*$"))
+                    .match(lines[0])
+                    .hasMatch())
+        << lines[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileNames,
+    ::testing::Values(
+        // Qt's own options, some of which load code.
+        HostileName{"platform", QStringLiteral("-platform")},
+        HostileName{"platformpluginpath", QStringLiteral("-platformpluginpath")},
+        HostileName{"style", QStringLiteral("-style")},
+        HostileName{"stylesheet", QStringLiteral("-stylesheet")},
+        HostileName{"reverse", QStringLiteral("-reverse")},
+        HostileName{"session", QStringLiteral("-session")},
+        HostileName{"qwindowgeometry", QStringLiteral("-qwindowgeometry")},
+        // tessal's own.
+        HostileName{"help", QStringLiteral("-h")},
+        HostileName{"input", QStringLiteral("-i")},
+        HostileName{"end_of_options", QStringLiteral("--")},
+        HostileName{"leading_dash_and_spaces", QStringLiteral("- -rf ~ .pub")},
+        HostileName{"forged_log_line",
+                    QStringLiteral("a\nforged.pub was converted into forged.pdf successfully\nb.pub")},
+        HostileName{"terminal_escapes", QStringLiteral("\x1b[2J\x1b]0;owned\x07.pub")},
+        HostileName{"six_hundred_characters", QString(200, u'd') + "/" + QString(200, u'e') + "/" +
+                                                  QString(190, u'f') + QStringLiteral(".pub")}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+class CliSafety : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QFile::exists(CliRunner::tessal())) << "tessal is not built"; }
+    CliRunner runner;
+};
+
+// A path was cut to 519 characters, and another file was written. Now a
+// long path is used whole, and one the system cannot take is refused.
+TEST_F(CliSafety, LongOutputPathsAreUsedWholeOrRefusedNeverCut)
+{
+    // Folders deep enough that the file's own name fits the system's limit.
+    const QString top = runner.dir() + "/" + QString(200, u'p');
+    QString folder = top;
+    while (519 - folder.size() - 1 > 240)
+        folder += "/" + QString(200, u'p');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString prefix = folder + "/" + QString(519 - folder.size() - 1, u'q');
+    ASSERT_EQ(prefix.size(), 519);
+    const QByteArray theirs = "a file named by the first 519 characters";
+    ASSERT_TRUE(writeFile(prefix, theirs));
+
+    const QString whole = prefix + "-eleven.pdf";
+    auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", whole});
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    EXPECT_EQ(PdfPageCount(whole), 1);
+    EXPECT_EQ(contents(prefix), theirs);
+
+    const struct {
+        QString output;
+        const char *why;
+    } refused[] = {
+        {runner.dir() + "/" + QString(300, u'n') + ".pdf", "a name of 304 bytes, at most 255"},
+        {folder + QString("/" + QString(250, u'z')).repeated(17) + ".pdf", "bytes, at most 4095"},
+    };
+    for (const auto &c : refused) {
+        r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", c.output});
+        EXPECT_EQ(r.exitCode, 253);
+        EXPECT_TRUE(r.stderrText.contains("The output path is longer than the system allows (")) << r.stderrText.toStdString();
+        EXPECT_TRUE(r.stderrText.contains(c.why)) << r.stderrText.toStdString();
+    }
+    EXPECT_EQ(filesBelow(top), (QStringList{prefix.mid(top.size() + 1), whole.mid(top.size() + 1)}));
+}
+
+// Settings locks held by another program delay no conversion for good: a
+// first run, which writes the defaults, gives up on the lock and converts.
+TEST_F(CliSafety, HeldSettingsLocksDoNotStopARun)
+{
+    const QString config = runner.environment().value("XDG_CONFIG_HOME") + "/tessaline";
+    const QString system = runner.environment().value("TESSALINE_SYSTEM_DIR") + "/tessaline";
+    ASSERT_TRUE(QDir().mkpath(config));
+    ASSERT_TRUE(QDir().mkpath(system));
+    std::vector<std::unique_ptr<QFile>> held;
+    for (const QString &lock : {config + "/HKEY_CURRENT_USER.reg.lock", system + "/HKEY_CLASSES_ROOT.reg.lock",
+                                system + "/HKEY_LOCAL_MACHINE.reg.lock"}) {
+        held.push_back(std::make_unique<QFile>(lock));
+        ASSERT_TRUE(held.back()->open(QIODevice::WriteOnly));
+        ASSERT_EQ(::flock(held.back()->handle(), LOCK_EX), 0);
+    }
+
+    const QString out = runner.dir() + "/locked-out.pdf";
+    const auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out}, 120000);
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText.toStdString();
+    EXPECT_EQ(PdfPageCount(out), 1);
+    EXPECT_TRUE(r.stderrText.contains("another program held its lock")) << r.stderrText.toStdString();
+}
+
+// Where the registered server lies, and why the run must refuse it.
+struct UntrustedServer {
+    const char *label;
+    // Makes `folder` (holding `server`) unsafe; false when it cannot.
+    std::function<bool(const QString &folder, const QString &server)> setUp;
+    // The reason the user reads, with FOLDER and SERVER for the real paths.
+    QString why;
+    bool needsRoot = false;
+};
+
+void PrintTo(const UntrustedServer &c, std::ostream *os) { *os << c.label; }
+
+class RegisteredServer : public ::testing::TestWithParam<UntrustedServer> {
+protected:
+    CliRunner runner;
+};
+
+// The registered server runs as whoever converts: one in a place that others
+// could change is not started, and the user reads which and why.
+TEST_P(RegisteredServer, OthersCouldReplaceItSoItIsRefused)
+{
+    const UntrustedServer &c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << c.label << ": needs root to give the server to another user";
+
+    const QString folder = runner.dir() + "/open";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString server = folder + "/tessal-pubserver";
+    ASSERT_TRUE(QFile::copy(QFileInfo(CliRunner::tessal()).path() + "/tessal-pubserver", server));
+    const QString system = runner.environment().value("TESSALINE_SYSTEM_DIR") + "/tessaline";
+    ASSERT_TRUE(QDir().mkpath(system));
+    ASSERT_TRUE(writeFile(system + "/HKEY_CLASSES_ROOT.reg",
+                          "Windows Registry Editor Version 5.00\n\n"
+                          "[HKEY_CLASSES_ROOT\\Publisher.Application\\LocalServer]\n@=\"" + server.toUtf8() + "\"\n"));
+    ASSERT_TRUE(c.setUp(folder, server));
+
+    const QString out = runner.dir() + "/refused.pdf";
+    const auto r = runner.run({"-i", CliRunner::corpus(kSimple), "-o", out});
+    EXPECT_EQ(r.exitCode, 254);
+    EXPECT_FALSE(QFile::exists(out));
+    const QString why = QString(c.why)
+                            .replace("FOLDER", QFileInfo(folder).canonicalFilePath())
+                            .replace("SERVER", QFileInfo(server).canonicalFilePath());
+    const QString told = QStringLiteral("Tessaline: The registered server %1 is not used: ").arg(server) + why;
+    EXPECT_TRUE(QString::fromUtf8(r.stderrText).contains(told)) << r.stderrText.toStdString();
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
+}
+
+constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RegisteredServer,
+    ::testing::Values(
+        UntrustedServer{"group_writable_folder",
+                        [](const QString &folder, const QString &) {
+                            return QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ReadGroup |
+                                                                     QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+                        },
+                        QStringLiteral("the folder FOLDER can be written by its group")},
+        UntrustedServer{"another_users_program",
+                        [](const QString &folder, const QString &server) {
+                            return QFile::setPermissions(folder, kOwnerOnly | QFileDevice::ReadOther |
+                                                                     QFileDevice::ExeOther) &&
+                                   ::chown(QFile::encodeName(server).constData(), 65534, 65534) == 0;
+                        },
+                        QStringLiteral("the file SERVER belongs to "), true}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
