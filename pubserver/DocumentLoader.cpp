@@ -7,6 +7,7 @@
 #include "pubserver/Props.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
+#include "pubserver/quill/Paragraphs.h"
 
 #include <libmspub/libmspub.h>
 
@@ -123,6 +124,8 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     // What libmspub leaves out of the drawing streams (WordArt, default
     // fills, wrap data) is read from them directly.
     officeart::complete(out, officeart::loadDrawing(input));
+    // So are lists and the spacing paragraphs inherit from their styles.
+    quill::complete(out, quill::loadTextStream(input));
     // Publisher prints on the paper of the document's print settings.
     const contents::Setup setup = contents::loadSetup(input);
     // libmspub leaves out the pages whose shapes it could not read; pages

@@ -39,9 +39,9 @@ void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int p
     if (!page.masterName.empty()) {
         for (const RecordedPage &m : rec.masters)
             if (m.masterName == page.masterName)
-                painter.play(m.calls);
+                painter.play(m.calls, &m.wraps);
     }
-    painter.play(page.calls);
+    painter.play(page.calls, &page.wraps);
     cairo_restore(cr);
 }
 

@@ -57,7 +57,7 @@ std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<
         // A story that fits its first box is no linked story but copies of
         // one text (labels, cards); those stay as they are.
         std::vector<Paragraph> rest;
-        fillColumns(m_cr, calls[boxes[0].first].props, remaining, rest);
+        fillColumns(m_cr, calls[boxes[0].first].props, remaining, rest, m_wraps);
         if (rest.empty())
             continue;
         // The story runs through each box's columns in turn. What the last
@@ -65,7 +65,7 @@ std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<
         // out of sight.
         for (size_t k = 0; k < boxes.size(); ++k) {
             std::vector<Paragraph> &portion = portions[boxes[k].first];
-            for (std::vector<Paragraph> &share : fillColumns(m_cr, calls[boxes[k].first].props, remaining, rest))
+            for (std::vector<Paragraph> &share : fillColumns(m_cr, calls[boxes[k].first].props, remaining, rest, m_wraps))
                 portion.insert(portion.end(), share.begin(), share.end());
             remaining = std::move(rest);
         }
@@ -73,8 +73,9 @@ std::map<size_t, std::vector<Paragraph>> Painter::linkStories(const std::vector<
     return portions;
 }
 
-void Painter::play(const std::vector<DrawCall> &calls)
+void Painter::play(const std::vector<DrawCall> &calls, const std::vector<TextWrap> *wraps)
 {
+    m_wraps = wraps;
     const std::map<size_t, std::vector<Paragraph>> stories = linkStories(calls);
     for (size_t i = 0; i < calls.size(); ++i) {
         const DrawCall &c = calls[i];
@@ -92,7 +93,8 @@ void Painter::play(const std::vector<DrawCall> &calls)
             size_t end = matching(calls, i, Op::StartText, Op::EndText);
             auto story = stories.find(i);
             drawTextBox(m_cr, c.props,
-                        story != stories.end() ? story->second : collectParagraphs(calls, i + 1, end, m_pageNumber));
+                        story != stories.end() ? story->second : collectParagraphs(calls, i + 1, end, m_pageNumber),
+                        m_wraps);
             i = end;
             break;
         }

@@ -19,8 +19,9 @@ public:
     /// Draws onto `cr` (not owned); `pageNumber` (1-based) fills page-number fields.
     Painter(cairo_t *cr, int pageNumber) : m_cr(cr), m_pageNumber(pageNumber) {}
 
-    /// Draws the calls in order.
-    void play(const std::vector<DrawCall> &calls);
+    /// Draws the calls in order; text flows around the objects of `wraps`
+    /// (the page's) that ask for it.
+    void play(const std::vector<DrawCall> &calls, const std::vector<TextWrap> *wraps = nullptr);
 
 private:
     void shape(const DrawCall &call);
@@ -31,6 +32,7 @@ private:
     cairo_t *m_cr;
     int m_pageNumber;
     librevenge::RVNGPropertyList m_style;
+    const std::vector<TextWrap> *m_wraps = nullptr;
 };
 
 } // namespace pubserver

@@ -65,7 +65,7 @@ const char *opName(DrawCall::Op op)
         "setStyle", "openGroup", "closeGroup", "startLayer", "endLayer",
         "rectangle", "ellipse", "polygon", "polyline", "path", "graphicObject", "connector",
         "startText", "endText", "openParagraph", "closeParagraph", "openSpan", "closeSpan",
-        "openList", "closeList", "openListElement", "closeListElement",
+        "openList", "closeList", "openListElement", "closeListElement", "openOrderedList",
         "text", "tab", "space", "lineBreak", "field",
         "startTable", "openRow", "closeRow", "openCell", "closeCell", "coveredCell", "endTable",
         "wordArt",
@@ -112,7 +112,8 @@ void dumpPage(std::ostringstream &out, const char *kind, size_t index, const Rec
     for (const TextWrap &w : page.wraps)
         out << "  wrap " << w.x << ' ' << w.y << ' ' << w.width << 'x' << w.height << "pt mode " << w.mode
             << " distances " << w.left << ' ' << w.top << ' ' << w.right << ' ' << w.bottom
-            << (w.polygon.empty() ? "" : " polygon") << (w.behindText ? " behind" : "") << '\n';
+            << (w.polygon.empty() ? "" : " polygon") << (w.behindText ? " behind" : "") << (w.drawn ? "" : " not drawn")
+            << '\n';
 }
 
 } // namespace

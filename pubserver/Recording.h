@@ -17,7 +17,8 @@ struct DrawCall {
         SetStyle, OpenGroup, CloseGroup, StartLayer, EndLayer,
         Rectangle, Ellipse, Polygon, Polyline, Path, GraphicObject, Connector,
         StartText, EndText, OpenParagraph, CloseParagraph, OpenSpan, CloseSpan,
-        OpenList, CloseList, OpenListElement, CloseListElement,
+        OpenList, CloseList, OpenListElement, CloseListElement, ///< OpenList opens an unordered list level
+        OpenOrderedList, ///< opens a numbered list level; CloseList closes it
         Text, Tab, Space, LineBreak, Field,
         StartTable, OpenRow, CloseRow, OpenCell, CloseCell, CoveredCell, EndTable,
         WordArt, ///< geometry text from the drawing stream; the lines in `text`
@@ -28,14 +29,14 @@ struct DrawCall {
 };
 
 /// An object that text of other objects may have to go around, as the
-/// drawing stream describes it, in points from the page's top left. The
-/// text layout does not flow text around objects yet.
+/// drawing stream describes it, in points from the page's top left.
 struct TextWrap {
     double x = 0, y = 0, width = 0, height = 0; ///< the object's box
     int mode = 0;           ///< 0 square, 1 tight (by points), 2 none, 3 top and bottom, 4 through
     double left = 0, top = 0, right = 0, bottom = 0; ///< distances text keeps from the box
     std::vector<std::pair<double, double>> polygon;  ///< the wrap polygon, when the object has one
     bool behindText = false; ///< the object lies behind the text
+    bool drawn = false;      ///< the page draws the object (a drawing may hold others' shapes)
 };
 
 /// One page (or master page) of the document.
@@ -103,7 +104,7 @@ public:
     void insertText(const librevenge::RVNGString &text) override;
     void insertLineBreak() override { add(DrawCall::Op::LineBreak); }
     void insertField(const librevenge::RVNGPropertyList &p) override { add(DrawCall::Op::Field, p); }
-    void openOrderedListLevel(const librevenge::RVNGPropertyList &p) override { add(DrawCall::Op::OpenList, p); }
+    void openOrderedListLevel(const librevenge::RVNGPropertyList &p) override { add(DrawCall::Op::OpenOrderedList, p); }
     void openUnorderedListLevel(const librevenge::RVNGPropertyList &p) override { add(DrawCall::Op::OpenList, p); }
     void closeOrderedListLevel() override { add(DrawCall::Op::CloseList); }
     void closeUnorderedListLevel() override { add(DrawCall::Op::CloseList); }

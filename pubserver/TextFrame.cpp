@@ -55,15 +55,24 @@ double verticalShift(const std::string &valign, double height, double block)
     return 0;
 }
 
+WrapArea wrapArea(const librevenge::RVNGPropertyList &box, const std::vector<TextWrap> *wraps, const TextArea &area)
+{
+    // A turned box's text does not flow around the page's objects.
+    if (!wraps || !props::has(box, "tessal:wrap-index") || std::fabs(props::number(box, "librevenge:rotate")) > 1e-6)
+        return {};
+    return WrapArea(*wraps, props::integer(box, "tessal:wrap-index", -1), area.x, area.y, area.width, area.height);
+}
+
 std::vector<std::vector<Paragraph>> fillColumns(cairo_t *cr, const librevenge::RVNGPropertyList &box,
-                                                const std::vector<Paragraph> &paras, std::vector<Paragraph> &rest)
+                                                const std::vector<Paragraph> &paras, std::vector<Paragraph> &rest,
+                                                const std::vector<TextWrap> *wraps)
 {
     const std::vector<TextArea> columns = textColumns(box);
     std::vector<std::vector<Paragraph>> shares(columns.size());
     rest = paras;
     for (size_t i = 0; i < columns.size() && !rest.empty(); ++i) {
         std::vector<Paragraph> tail;
-        splitToFit(cr, rest, columns[i].width, columns[i].height, shares[i], tail);
+        splitToFit(cr, rest, columns[i].width, columns[i].height, shares[i], tail, wrapArea(box, wraps, columns[i]));
         rest = std::move(tail);
     }
     return shares;

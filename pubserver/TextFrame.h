@@ -34,10 +34,18 @@ std::vector<TextArea> textColumns(const librevenge::RVNGPropertyList &box);
 /// runs out at the bottom, never over the box's top.
 double verticalShift(const std::string &valign, double height, double block);
 
+/// What keeps the text of the text object `box` out of its column `area`:
+/// the objects of its page's `wraps` in front of it (the box names its own
+/// entry in "tessal:wrap-index"); nothing for a turned box or without
+/// `wraps`.
+WrapArea wrapArea(const librevenge::RVNGPropertyList &box, const std::vector<TextWrap> *wraps, const TextArea &area);
+
 /// Pours `paras` through the columns of `box`, each column taking what
-/// fits (at least one line). Returns one share per column (empty shares
-/// for columns the story does not reach); `rest` gets what none can hold.
+/// fits (at least one line) around the objects of `wraps` in front of the
+/// box. Returns one share per column (empty shares for columns the story
+/// does not reach); `rest` gets what none can hold.
 std::vector<std::vector<Paragraph>> fillColumns(cairo_t *cr, const librevenge::RVNGPropertyList &box,
-                                                const std::vector<Paragraph> &paras, std::vector<Paragraph> &rest);
+                                                const std::vector<Paragraph> &paras, std::vector<Paragraph> &rest,
+                                                const std::vector<TextWrap> *wraps = nullptr);
 
 } // namespace pubserver

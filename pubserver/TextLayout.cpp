@@ -1,6 +1,7 @@
 #include "pubserver/TextLayout.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/Hyphenation.h"
 #include "pubserver/Props.h"
 #include "pubserver/TextFrame.h"
 
@@ -70,9 +71,88 @@ PangoContext *createTextContext(cairo_t *cr)
     return ctx;
 }
 
+namespace {
+
+// Roman numerals for list numbers.
+std::string roman(unsigned n)
+{
+    static const std::pair<unsigned, const char *> parts[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"},
+                                                              {100, "C"},  {90, "XC"},  {50, "L"},  {40, "XL"},
+                                                              {10, "X"},   {9, "IX"},   {5, "V"},   {4, "IV"},
+                                                              {1, "I"}};
+    std::string out;
+    for (const auto &[value, text] : parts)
+        for (; n >= value; n -= value)
+            out += text;
+    return out;
+}
+
+} // namespace
+
+std::string listNumber(const std::string &format, unsigned n)
+{
+    if (n == 0 || n > 3999)
+        return std::to_string(n);
+    if (format == "I" || format == "i") {
+        std::string r = roman(n);
+        if (format == "i")
+            for (char &ch : r)
+                ch = g_ascii_tolower(ch);
+        return r;
+    }
+    if (format == "A" || format == "a") {
+        // A..Z, then AA..ZZ, AAA..: the letter repeated.
+        const char letter = static_cast<char>((format == "A" ? 'A' : 'a') + (n - 1) % 26);
+        return std::string((n - 1) / 26 + 1, letter);
+    }
+    return std::to_string(n);
+}
+
+namespace {
+
+// The marker of each list paragraph, in the font of its first letters (or
+// the marker's own font and size when the paragraph names them).
+void assignMarkers(std::vector<Paragraph> &paras)
+{
+    std::string format; // of the numbered paragraph before, empty after any other
+    unsigned number = 0;
+    for (Paragraph &p : paras) {
+        const std::string bullet = props::string(p.props, "text:bullet-char");
+        const std::string numbered = props::string(p.props, "style:num-format");
+        if (!bullet.empty()) {
+            p.marker.text = bullet;
+            format.clear();
+        } else if (!numbered.empty()) {
+            if (props::has(p.props, "text:start-value"))
+                number = static_cast<unsigned>(std::max(0, props::integer(p.props, "text:start-value")));
+            else
+                number = numbered == format ? number + 1 : 1;
+            format = numbered;
+            p.marker.text = props::string(p.props, "style:num-prefix") + listNumber(numbered, number)
+                            + props::string(p.props, "style:num-suffix");
+        } else {
+            format.clear();
+            continue;
+        }
+        p.marker.props = p.spans.empty() ? librevenge::RVNGPropertyList() : p.spans.front().props;
+        // A marker is never underlined, struck through, raised or lowered.
+        for (const char *k : {"style:text-underline-type", "style:text-underline-style", "style:text-line-through-type",
+                              "style:text-line-through-style", "style:text-position"})
+            p.marker.props.remove(k);
+        if (props::has(p.props, "tessal:marker-font"))
+            p.marker.props.insert("style:font-name", props::string(p.props, "tessal:marker-font").c_str());
+        if (props::has(p.props, "tessal:marker-size"))
+            p.marker.props.insert("fo:font-size", props::length(p.props, "tessal:marker-size"), librevenge::RVNG_POINT);
+    }
+}
+
+} // namespace
+
 std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, size_t start, size_t end, int pageNumber)
 {
     std::vector<Paragraph> paras;
+    // The list levels open, each with how many elements it has had.
+    std::vector<std::pair<librevenge::RVNGPropertyList, int>> levels;
     librevenge::RVNGPropertyList span;
     auto current = [&]() -> Paragraph & {
         if (paras.empty())
@@ -88,10 +168,35 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
     for (size_t i = start; i < end; ++i) {
         const DrawCall &c = calls[i];
         switch (c.op) {
-        case Op::OpenParagraph:
-        case Op::OpenListElement:
-            paras.push_back({c.props, {}});
+        case Op::OpenList:
+        case Op::OpenOrderedList: {
+            librevenge::RVNGPropertyList level = c.props;
+            // An unordered level draws a bullet even when it names none.
+            if (c.op == Op::OpenList && !props::has(level, "text:bullet-char"))
+                level.insert("text:bullet-char", "\u2022");
+            if (c.op == Op::OpenOrderedList && !props::has(level, "style:num-format"))
+                level.insert("style:num-format", "1");
+            levels.emplace_back(level, 0);
             break;
+        }
+        case Op::CloseList:
+            if (!levels.empty())
+                levels.pop_back();
+            break;
+        case Op::OpenParagraph: paras.push_back({c.props, {}, {}}); break;
+        case Op::OpenListElement: {
+            Paragraph p {c.props, {}, {}};
+            if (!levels.empty() && !props::has(p.props, "text:bullet-char") && !props::has(p.props, "style:num-format")) {
+                // A level's start value is its first element's number.
+                const bool first = levels.back().second++ == 0;
+                librevenge::RVNGPropertyList::Iter it(levels.back().first);
+                for (it.rewind(); it.next();)
+                    if (!it.child() && !p.props[it.key()] && (first || std::string(it.key()) != "text:start-value"))
+                        p.props.insert(it.key(), it()->clone());
+            }
+            paras.push_back(std::move(p));
+            break;
+        }
         case Op::OpenSpan:
             span = c.props;
             current().spans.push_back({span, {}});
@@ -112,6 +217,7 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
         for (Span &s : p.spans)
             if (props::string(s.props, "fo:text-transform") == "uppercase")
                 s.text = upper(s.text);
+    assignMarkers(paras);
     return paras;
 }
 
@@ -250,7 +356,8 @@ SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librev
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
-    // A word broken for want of room is not hyphenated: the hyphen is not in the text.
+    // A word broken for want of room is not hyphenated: the hyphen is not
+    // in the text. Words with dictionary points get hyphens of their own.
     put(pango_attr_insert_hyphens_new(FALSE));
     props::Colour c = props::colour(p, "fo:color");
     put(pango_attr_foreground_new(static_cast<guint16>(c.r * 65535), static_cast<guint16>(c.g * 65535),
@@ -293,24 +400,47 @@ struct ParaLayout {
     PangoLayout *layout = nullptr;
     double left = 0, before = 0, after = 0;
     double shift = 0; ///< moves the drawn text so the first baseline sits where Publisher puts it
+    /// Where the layout's text has bytes the paragraph's has not: soft
+    /// hyphens and joiners (two bytes) or hyphens (one), by offset.
+    std::vector<std::pair<size_t, size_t>> extra;
+    double indent = 0;           ///< of the first line against the others
+    PangoLayout *marker = nullptr;   ///< the list marker, drawn at `markerX` from `left` on the first baseline
+    double markerX = 0;
     double trail = 0; ///< room that line spacing leaves below the last line's text
+    ParaLayout() = default;
+    ParaLayout(const ParaLayout &) = delete;
+    ParaLayout &operator=(const ParaLayout &) = delete;
     ~ParaLayout()
     {
         if (layout)
             g_object_unref(layout);
+        if (marker)
+            g_object_unref(marker);
+    }
+    /// The offset in the paragraph's text of `index` in the layout's.
+    size_t paragraphIndex(size_t index) const
+    {
+        size_t out = index;
+        for (const auto &[at, bytes] : extra)
+            if (at < index)
+                out -= std::min(bytes, out);
+        return out;
     }
 };
+
+// Publisher's hyphenation zone: a word is hyphenated only where the line
+// would otherwise end more than this far short of its width.
+constexpr double kHyphenationZone = 18;
 
 std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &para, double width)
 {
     auto out = std::make_unique<ParaLayout>();
     const librevenge::RVNGPropertyList &pp = para.props;
     const double marginL = props::length(pp, "fo:margin-left"), marginR = props::length(pp, "fo:margin-right");
-    const double indent = props::length(pp, "fo:text-indent");
+    double indent = props::length(pp, "fo:text-indent");
     out->before = std::max(0.0, props::length(pp, "fo:margin-top"));
     out->after = std::max(0.0, props::length(pp, "fo:margin-bottom"));
     out->left = marginL + std::min(indent, 0.0);
-    const double w = std::max(1.0, width - out->left - marginR);
 
     // Line spacing: a share of each font's line height, or an exact height.
     double factor = 1.0, exact = 0;
@@ -339,13 +469,38 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
     SpanFont first = spanFont(ctx, base, typographic);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
+    const bool hyphenate = props::string(pp, "fo:hyphenate", "true") != "false";
+    std::vector<size_t> soft; // where soft hyphens were put, in the layout's text
     SpanFont last = first;
     for (size_t i = 0; i < para.spans.size(); ++i) {
+        const Span &span = para.spans[i];
         const guint from = static_cast<guint>(text.size());
-        text += para.spans[i].text;
+        std::vector<size_t> spanSoft;
+        if (hyphenate) {
+            text += insertSoftHyphens(span.text, props::string(span.props, "fo:language"),
+                                      props::string(span.props, "fo:country"), spanSoft);
+        } else {
+            text += span.text;
+        }
         const guint to = static_cast<guint>(text.size());
-        const SpanFont f = addSpanAttributes(ctx, attrs, para.spans[i].props, text, from, to, typographic);
+        const SpanFont f = addSpanAttributes(ctx, attrs, span.props, text, from, to, typographic);
         setLineHeight(f, from, to);
+        // A hyphen where a word is broken at a dictionary point; elsewhere
+        // (a word broken for want of room) none, as the hyphen is not in the text.
+        for (size_t k = 0; k < spanSoft.size(); ++k) {
+            const size_t at = from + spanSoft[k];
+            if (k == 0 || text.find_first_of(" \t", soft.back()) < at) {
+                size_t wordStart = at;
+                while (wordStart > from && text[wordStart - 1] != ' ' && text[wordStart - 1] != '\t')
+                    --wordStart;
+                const size_t wordEnd = std::min<size_t>(to, text.find_first_of(" \t", at));
+                PangoAttribute *h = pango_attr_insert_hyphens_new(TRUE);
+                h->start_index = static_cast<guint>(wordStart);
+                h->end_index = static_cast<guint>(wordEnd);
+                pango_attr_list_insert(attrs, h);
+            }
+            soft.push_back(at);
+        }
         if (i == 0)
             first = f;
         last = f;
@@ -354,12 +509,45 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     PangoLayout *layout = pango_layout_new(ctx);
     pango_layout_set_font_description(layout, base);
     pango_font_description_free(base);
+
+    // A list marker stands where the first line starts; the text follows
+    // at the paragraph's left indent when the marker leaves room for it,
+    // else just after the marker.
+    double markerLift = 0;
+    if (!para.marker.text.empty()) {
+        PangoAttrList *markerAttrs = pango_attr_list_new();
+        const SpanFont mf = addSpanAttributes(ctx, markerAttrs, para.marker.props, para.marker.text, 0,
+                                              static_cast<guint>(para.marker.text.size()), typographic);
+        out->marker = pango_layout_new(ctx);
+        pango_layout_set_text(out->marker, para.marker.text.c_str(), static_cast<int>(para.marker.text.size()));
+        pango_layout_set_attributes(out->marker, markerAttrs);
+        pango_attr_list_unref(markerAttrs);
+        int mw = 0, mh = 0;
+        pango_layout_get_size(out->marker, &mw, &mh);
+        const double markerStart = marginL + indent;
+        const double textStart = std::max(marginL, markerStart + mw / double(PANGO_SCALE) + 0.25 * mf.size);
+        out->left = marginL;
+        out->markerX = markerStart - marginL;
+        indent = textStart - marginL;
+        // A marker that rises above the line's text lowers the first line.
+        // Symbol, the common bullet font, is not installed here: its own
+        // header (ascender 2059 of 2048 units) decides, as in Publisher.
+        LineMetrics mk = mf.header;
+        if (props::string(para.marker.props, "style:font-name") == "Symbol")
+            mk = {2059 / 2048.0, 450 / 2048.0, 0};
+        markerLift = std::max(0.0, (mk.ascent + mk.gap) * mf.size
+                                       - (first.header.ascent + first.header.gap) * first.size);
+        out->before += markerLift;
+    }
+    const double w = std::max(1.0, width - out->left - marginR);
+
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
     pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_indent(layout, static_cast<int>(indent * PANGO_SCALE));
+    out->indent = indent;
 
     const std::string align = props::string(pp, "fo:text-align", "left");
     if (align == "center")
@@ -379,6 +567,18 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         }
         pango_layout_set_tabs(layout, ta);
         pango_tab_array_free(ta);
+    }
+    if (!soft.empty()) {
+        applyHyphenationZone(layout, text, w, indent, kHyphenationZone);
+        plainForcedBreaks(layout, text);
+        std::vector<size_t> hyphens;
+        if (settleHyphens(layout, text, hyphens)) {
+            for (size_t at : hyphens)
+                out->extra.emplace_back(at, 1);
+        } else {
+            for (size_t at : soft)
+                out->extra.emplace_back(at, 2);
+        }
     }
     // Pango centres a line's font in the line's height; Publisher puts the
     // baseline ascender and line gap below the line's top and any extra room
@@ -400,23 +600,170 @@ double layoutHeight(PangoLayout *layout)
     return static_cast<double>(h) / PANGO_SCALE;
 }
 
-} // namespace
+// One line of a paragraph that flows around objects: the first line of
+// `layout`, its logical left at `x`, its top at `top`, from byte `start`
+// of the paragraph's text.
+struct FlowLine {
+    PangoLayout *layout = nullptr;
+    double x = 0, top = 0, height = 0, shift = 0;
+    size_t start = 0;
+    bool first = false; ///< the paragraph's first line, where a marker stands
+};
 
-double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double width)
-{
-    Layouts l(cr);
-    double total = 0;
-    for (const Paragraph &p : paras) {
-        auto pl = layoutParagraph(l.ctx, p, width);
-        total += pl->before + layoutHeight(pl->layout) + pl->after;
+struct Flow {
+    std::vector<std::unique_ptr<ParaLayout>> paragraphs; ///< as laid out whole, for markers and spacing
+    std::vector<std::vector<FlowLine>> lines;            ///< per paragraph
+    double bottom = 0;
+    Flow() = default;
+    Flow(const Flow &) = delete;
+    Flow &operator=(const Flow &) = delete;
+    ~Flow()
+    {
+        for (auto &ls : lines)
+            for (FlowLine &l : ls)
+                g_object_unref(l.layout);
     }
-    return total;
+};
+
+// Whether the first line of `layout` ends inside a word (a break for want
+// of room, not at a break opportunity).
+bool endsInsideWord(PangoLayout *layout)
+{
+    PangoLayoutLine *line = pango_layout_get_line_readonly(layout, 0);
+    const int chars = g_utf8_strlen(pango_layout_get_text(layout), line->start_index + line->length);
+    int n = 0;
+    const PangoLogAttr *attrs = pango_layout_get_log_attrs_readonly(layout, &n);
+    return pango_layout_get_line_count(layout) > 1 && chars < n && !attrs[chars].is_line_break;
 }
 
+// Lays `paras` out down a column `width` points wide from `top`, line by
+// line into the stretches `area` leaves free: each line takes the next
+// stretch from the left that holds at least its first word; where no
+// stretch does, the line moves below the objects in its way. Paragraphs
+// that flow are not hyphenated.
+void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, double width, double top,
+                    const WrapArea &area, Flow &flow)
+{
+    double y = top;
+    for (const Paragraph &source : paras) {
+        Paragraph para = source;
+        para.props.insert("fo:hyphenate", "false");
+        flow.paragraphs.push_back(layoutParagraph(ctx, para, width));
+        ParaLayout &pl = *flow.paragraphs.back();
+        flow.lines.emplace_back();
+        std::vector<FlowLine> &lines = flow.lines.back();
+        const std::string text = pango_layout_get_text(pl.layout);
+        const double marginR = props::length(para.props, "fo:margin-right");
+        const double firstX = pl.left + std::max(pl.indent, 0.0), otherX = pl.left + std::max(-pl.indent, 0.0);
+        y += pl.before;
+        size_t offset = 0;
+        for (int guard = 0; guard < 100000 && (offset < text.size() || lines.empty()); ++guard) {
+            const bool firstLine = lines.empty();
+            // The next line at width `w`: the first of a layout of what is
+            // left, cut to a piece that holds more than a line (so that the
+            // line is justified as one that others follow), which keeps a
+            // long paragraph from being laid out again for every line.
+            auto lineAt = [&](double w) {
+                PangoAttrList *attrs = pango_attr_list_copy(pango_layout_get_attributes(pl.layout));
+                if (attrs && offset > 0)
+                    pango_attr_list_update(attrs, 0, static_cast<int>(offset), 0);
+                PangoLayout *l = pango_layout_copy(pl.layout);
+                pango_layout_set_attributes(l, attrs);
+                if (attrs)
+                    pango_attr_list_unref(attrs);
+                pango_layout_set_indent(l, 0);
+                pango_layout_set_width(l, static_cast<int>(std::max(1.0, w) * PANGO_SCALE));
+                for (size_t piece = 512;; piece *= 4) {
+                    size_t n = std::min(piece, text.size() - offset);
+                    while (offset + n < text.size() && text[offset + n] != ' ')
+                        ++n;
+                    pango_layout_set_text(l, text.c_str() + offset, static_cast<int>(n));
+                    if (offset + n >= text.size() || pango_layout_get_line_count(l) > 1)
+                        return l;
+                }
+            };
+            // The band the line takes, as high as it is at the column's width.
+            const double lineLeft = firstLine ? firstX : otherX, lineRight = width - marginR;
+            PangoLayout *probe = lineAt(lineRight - lineLeft);
+            PangoRectangle logical;
+            pango_layout_line_get_extents(pango_layout_get_line_readonly(probe, 0), nullptr, &logical);
+            const double height = logical.height / double(PANGO_SCALE);
+            g_object_unref(probe);
+            const std::vector<Gap> gaps = area.gaps(width, y, y + height);
+            bool placed = false;
+            for (const Gap &g : gaps) {
+                const double x0 = std::max(g.first, lineLeft), x1 = std::min(g.second, lineRight);
+                if (x1 - x0 < 1)
+                    continue;
+                PangoLayout *l = lineAt(x1 - x0);
+                // A stretch too narrow for a word is skipped, as Publisher
+                // skips it, unless nothing is in the way at all.
+                const bool whole = gaps.size() == 1 && g.first <= 0 && g.second >= width;
+                if (!whole && endsInsideWord(l)) {
+                    g_object_unref(l);
+                    continue;
+                }
+                PangoLayoutIter *it = pango_layout_get_iter(l);
+                pango_layout_iter_get_line_extents(it, nullptr, &logical);
+                pango_layout_iter_free(it);
+                PangoLayoutLine *line = pango_layout_get_line_readonly(l, 0);
+                lines.push_back({l, x0 + logical.x / double(PANGO_SCALE), y, height, pl.shift, offset, firstLine});
+                offset += static_cast<size_t>(line->length);
+                placed = true;
+                break;
+            }
+            y = placed ? y + height : area.nextTop(y, y + height);
+            if (placed && offset >= text.size())
+                break;
+        }
+        y += pl.after;
+    }
+    flow.bottom = y;
+}
+
+void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y)
+{
+    for (size_t p = 0; p < flow.lines.size(); ++p) {
+        const ParaLayout &pl = *flow.paragraphs[p];
+        for (const FlowLine &l : flow.lines[p]) {
+            pango_cairo_update_context(cr, ctx);
+            pango_layout_context_changed(l.layout);
+            const double baseline = y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
+            cairo_move_to(cr, x + l.x, baseline);
+            pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l.layout, 0));
+            if (l.first && pl.marker) {
+                pango_layout_context_changed(pl.marker);
+                cairo_move_to(cr, x + l.x - (pl.left + std::max(pl.indent, 0.0)) + pl.left + pl.markerX,
+                              baseline - pango_layout_get_baseline(pl.marker) / double(PANGO_SCALE));
+                pango_cairo_show_layout(cr, pl.marker);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
-                    const std::string &valign)
+                    const std::string &valign, const WrapArea &area)
 {
     Layouts l(cr);
+    if (!area.empty()) {
+        // Text that flows around objects is placed line by line; a box
+        // that is not at the top is measured first, then placed.
+        double top = 0;
+        if (valign != "top") {
+            Flow measure;
+            flowParagraphs(l.ctx, paras, width, 0, area, measure);
+            double block = measure.bottom;
+            if (!measure.paragraphs.empty())
+                block -= measure.paragraphs.back()->after + measure.paragraphs.back()->trail;
+            top = verticalShift(valign, height, block);
+        }
+        Flow flow;
+        flowParagraphs(l.ctx, paras, width, top, area, flow);
+        drawFlow(cr, l.ctx, flow, x, y);
+        return;
+    }
     std::vector<std::unique_ptr<ParaLayout>> laid;
     double total = 0;
     for (const Paragraph &p : paras) {
@@ -434,6 +781,13 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         pango_cairo_update_context(cr, l.ctx);
         pango_layout_context_changed(pl->layout);
         pango_cairo_show_layout(cr, pl->layout);
+        if (pl->marker) {
+            // On the first line's baseline.
+            const double baseline = y + pl->shift + pango_layout_get_baseline(pl->layout) / double(PANGO_SCALE);
+            pango_layout_context_changed(pl->marker);
+            cairo_move_to(cr, x + pl->left + pl->markerX, baseline - pango_layout_get_baseline(pl->marker) / double(PANGO_SCALE));
+            pango_cairo_show_layout(cr, pl->marker);
+        }
         y += layoutHeight(pl->layout) + pl->after;
     }
 }
@@ -443,7 +797,7 @@ namespace {
 // The part of `p` before (head) or from (tail) byte `offset` of its text.
 Paragraph cut(const Paragraph &p, size_t offset, bool head)
 {
-    Paragraph out {p.props, {}};
+    Paragraph out {p.props, {}, head ? p.marker : Span {}};
     size_t pos = 0;
     for (const Span &s : p.spans) {
         const size_t from = pos, to = pos + s.text.size();
@@ -464,11 +818,29 @@ Paragraph cut(const Paragraph &p, size_t offset, bool head)
 } // namespace
 
 void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, double height,
-                std::vector<Paragraph> &head, std::vector<Paragraph> &tail)
+                std::vector<Paragraph> &head, std::vector<Paragraph> &tail, const WrapArea &area)
 {
     head.clear();
     tail.clear();
     Layouts l(cr);
+    if (!area.empty()) {
+        Flow flow;
+        flowParagraphs(l.ctx, paras, width, 0, area, flow);
+        for (size_t i = 0; i < paras.size(); ++i) {
+            for (const FlowLine &line : flow.lines[i]) {
+                const bool placedSomething = !head.empty() || line.start > 0;
+                if (line.top + line.height > height + 0.01 && placedSomething) {
+                    if (line.start > 0)
+                        head.push_back(cut(paras[i], line.start, true));
+                    tail.push_back(line.start > 0 ? cut(paras[i], line.start, false) : paras[i]);
+                    tail.insert(tail.end(), paras.begin() + static_cast<long>(i) + 1, paras.end());
+                    return;
+                }
+            }
+            head.push_back(paras[i]);
+        }
+        return;
+    }
     double y = 0;
     for (size_t i = 0; i < paras.size(); ++i) {
         auto pl = layoutParagraph(l.ctx, paras[i], width);
@@ -482,7 +854,7 @@ void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, 
             const double bottom = top + static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
             const bool placedSomething = !head.empty() || !first;
             if (bottom > height + 0.01 && placedSomething) {
-                splitAt = pango_layout_iter_get_line_readonly(it)->start_index;
+                splitAt = static_cast<int>(pl->paragraphIndex(pango_layout_iter_get_line_readonly(it)->start_index));
                 break;
             }
             first = false;
@@ -501,15 +873,8 @@ void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, 
     }
 }
 
-void textBoxInner(const librevenge::RVNGPropertyList &box, double &width, double &height)
-{
-    width = std::max(1.0, std::fabs(props::length(box, "svg:width")) - props::length(box, "fo:padding-left")
-                               - props::length(box, "fo:padding-right"));
-    height = std::max(0.0, std::fabs(props::length(box, "svg:height")) - props::length(box, "fo:padding-top")
-                               - props::length(box, "fo:padding-bottom"));
-}
-
-void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras)
+void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
+                 const std::vector<TextWrap> *wraps)
 {
     if (paras.empty())
         return;
@@ -526,13 +891,14 @@ void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std
     std::vector<std::vector<Paragraph>> shares {paras};
     if (columns.size() > 1) {
         std::vector<Paragraph> rest;
-        shares = fillColumns(cr, box, paras, rest);
+        shares = fillColumns(cr, box, paras, rest, wraps);
         // What no column holds stays visible below the last one.
         shares.back().insert(shares.back().end(), rest.begin(), rest.end());
     }
     const std::string valign = props::string(box, "draw:textarea-vertical-align", "top");
     for (size_t i = 0; i < columns.size(); ++i)
-        drawParagraphs(cr, shares[i], columns[i].x, columns[i].y, columns[i].width, columns[i].height, valign);
+        drawParagraphs(cr, shares[i], columns[i].x, columns[i].y, columns[i].width, columns[i].height, valign,
+                       wrapArea(box, wraps, columns[i]));
     cairo_restore(cr);
 }
 

@@ -4,6 +4,7 @@
 // with Pango inside a box so that the text stays text in the output.
 
 #include "pubserver/Recording.h"
+#include "pubserver/TextWrap.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -23,6 +24,9 @@ struct Span {
 struct Paragraph {
     librevenge::RVNGPropertyList props;
     std::vector<Span> spans;
+    /// A list paragraph's bullet or number, drawn at the first line's start
+    /// in its own font; empty text for none.
+    Span marker;
 };
 
 /// A Pango context for text drawn on `cr`: one unit per point, glyphs
@@ -31,28 +35,35 @@ struct Paragraph {
 PangoContext *createTextContext(cairo_t *cr);
 
 /// Collects the paragraphs of calls[start, end): paragraphs, list elements,
-/// spans, text, tabs, spaces, line breaks and page-number fields.
+/// spans, text, tabs, spaces, line breaks and page-number fields. List
+/// paragraphs (a bullet in "text:bullet-char", or a "style:num-format"
+/// with "style:num-prefix", "style:num-suffix" and "text:start-value", on
+/// the paragraph or its list level) get their marker; numbers count on
+/// through a run of paragraphs of one format.
 std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, size_t start, size_t end, int pageNumber);
 
-/// Height in points the paragraphs take at `width`.
-double paragraphsHeight(cairo_t *cr, const std::vector<Paragraph> &paras, double width);
+/// List number `n` in the numbering `format`: "1", "I", "i", "A" or "a"
+/// (A..Z, then AA..ZZ and so on).
+std::string listNumber(const std::string &format, unsigned n);
 
 /// Draws the paragraphs from the top left (x, y) of a column `width` points
-/// wide, shifted down for "middle" or "bottom" `valign` within `height`.
+/// wide, shifted down for "middle" or "bottom" `valign` within `height`,
+/// around the objects of `area` (then line by line; else each paragraph is
+/// laid out once).
 void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
-                    const std::string &valign);
+                    const std::string &valign, const WrapArea &area = {});
 
 /// Splits `paras` where they stop fitting a column `width` x `height`
 /// points: `head` gets what fits (at least one line), `tail` the rest, its
 /// first paragraph continued without a new first-line indent.
 void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, double height,
-                std::vector<Paragraph> &head, std::vector<Paragraph> &tail);
-
-/// The width and height inside a text object's paddings.
-void textBoxInner(const librevenge::RVNGPropertyList &box, double &width, double &height);
+                std::vector<Paragraph> &head, std::vector<Paragraph> &tail, const WrapArea &area = {});
 
 /// Draws a text object: `box` carries svg:x/y/width/height, paddings,
-/// librevenge:rotate and draw:textarea-vertical-align.
-void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras);
+/// librevenge:rotate, draw:textarea-vertical-align and its columns; its
+/// text runs down the columns in turn and flows around the objects of
+/// `wraps` in front of it.
+void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
+                 const std::vector<TextWrap> *wraps = nullptr);
 
 } // namespace pubserver

@@ -253,11 +253,20 @@ void addCrop(const Shape &s, DrawCall *style)
     style->props.insert("tessal:crop-right", s.crop.right);
 }
 
-void addWraps(const DrawingPage &d, const PageView &v)
+// Each shape's wrap data, in drawing order (back to front); a text box the
+// library draws learns which entry is its own ("tessal:wrap-index"), as
+// only the objects in front of it move its text.
+void addWraps(const DrawingPage &d, const PageView &v, const std::vector<std::pair<size_t, size_t>> &pairs)
 {
-    for (const Shape &s : d.shapes) {
+    std::vector<size_t> callOf(d.shapes.size(), SIZE_MAX);
+    for (auto [si, ci] : pairs)
+        callOf[si] = ci;
+    for (size_t si = 0; si < d.shapes.size(); ++si) {
+        const Shape &s = d.shapes[si];
         if (!pairable(s))
             continue;
+        if (callOf[si] != SIZE_MAX && v.page->calls[callOf[si]].op == Op::StartText)
+            v.page->calls[callOf[si]].props.insert("tessal:wrap-index", static_cast<int>(v.page->wraps.size()));
         const Rect r = pageRect(s, v);
         TextWrap w;
         w.x = r.x0;
@@ -270,6 +279,7 @@ void addWraps(const DrawingPage &d, const PageView &v)
         w.right = s.wrap.right;
         w.bottom = s.wrap.bottom;
         w.behindText = s.wrap.behindText;
+        w.drawn = callOf[si] != SIZE_MAX || (s.text && !s.text->text.empty());
         for (auto [px, py] : s.wrap.polygon)
             w.polygon.emplace_back(r.x0 + px * w.width, r.y0 + py * w.height);
         v.page->wraps.push_back(std::move(w));
@@ -451,7 +461,7 @@ void complete(Recording &rec, const Drawing &drawing)
             addDefaultFill(p.drawing->shapes[si], styleFor(*p.view.page, ci));
             addCrop(p.drawing->shapes[si], styleFor(*p.view.page, ci));
         }
-        addWraps(*p.drawing, p.view);
+        addWraps(*p.drawing, p.view, p.shapes);
         placeWordArt(p, scheme);
     }
 }

@@ -1,0 +1,326 @@
+#include "pubserver/quill/TextStream.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+namespace pubserver::quill {
+
+using officeart::Bytes;
+
+namespace {
+
+constexpr size_t kMaxStreamBytes = 64u << 20;
+constexpr size_t kMaxChunks = 1u << 16;
+
+struct Chunk {
+    std::string name;
+    uint32_t offset = 0, length = 0;
+};
+
+// The chunk directory: lists of 24-byte references chained from 0x18.
+std::vector<Chunk> chunks(const Bytes &b)
+{
+    std::vector<Chunk> out;
+    std::set<uint32_t> seen;
+    uint32_t list = 0x18;
+    while (list != 0xFFFFFFFF && seen.insert(list).second && out.size() < kMaxChunks) {
+        uint16_t count = 0;
+        uint32_t next = 0;
+        if (!b.u16(list + 2, count) || !b.u32(list + 4, next))
+            break;
+        for (size_t i = 0; i < count && out.size() < kMaxChunks; ++i) {
+            const size_t at = list + 8 + 24 * i;
+            Chunk c;
+            if (!b.u32(at + 16, c.offset) || !b.u32(at + 20, c.length))
+                return out;
+            c.name.assign(reinterpret_cast<const char *>(b.data() + at + 2), 4);
+            out.push_back(c);
+        }
+        list = next;
+    }
+    return out;
+}
+
+std::string utf8(const Bytes &b, size_t at, size_t units)
+{
+    std::u16string s;
+    uint16_t u = 0;
+    for (size_t i = 0; i < units && b.u16(at + 2 * i, u); ++i)
+        s.push_back(static_cast<char16_t>(u));
+    gchar *text = g_utf16_to_utf8(reinterpret_cast<const gunichar2 *>(s.data()), static_cast<glong>(s.size()), nullptr,
+                                  nullptr, nullptr);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+// How many bytes of data a block of this type has, -1 when its data starts
+// with its own length; false for a type this reader does not know.
+bool dataLength(uint8_t type, int &out)
+{
+    switch (type) {
+    case 0x05: case 0x08: case 0x0a: case 0x78: out = 0; return true;
+    case 0x07: case 0x10: case 0x12: case 0x18: case 0x1a: out = 2; return true;
+    case 0x20: case 0x22: case 0x58: case 0x68: case 0x70: case 0xb8: out = 4; return true;
+    case 0x28: out = 8; return true;
+    case 0x38: out = 16; return true;
+    case 0x48: out = 24; return true;
+    case 0x80: case 0x82: case 0x88: case 0x8a: case 0x90: case 0x98: case 0xa0: case 0xc0: out = -1; return true;
+    default: return false;
+    }
+}
+
+struct Block {
+    uint8_t id = 0, type = 0;
+    uint32_t value = 0; ///< the data of a fixed block of 2 or 4 bytes
+    Bytes inner;        ///< the blocks inside a block of variable length
+};
+
+// The blocks of `b`, one after another; stops at the first that does not
+// fit or is of a type this reader does not know.
+std::vector<Block> blockList(const Bytes &b)
+{
+    std::vector<Block> out;
+    for (size_t at = 0; at + 2 <= b.size();) {
+        Block k;
+        k.id = b.data()[at];
+        k.type = b.data()[at + 1];
+        int n = 0;
+        if (!dataLength(k.type, n))
+            break;
+        at += 2;
+        if (n < 0) {
+            uint32_t len = 0; // counts its own four bytes
+            if (!b.u32(at, len) || len < 4 || len > b.size() - at)
+                break;
+            k.inner = b.slice(at + 4, len - 4);
+            at += len;
+        } else {
+            if (static_cast<size_t>(n) > b.size() - at)
+                break;
+            if (n == 2) {
+                uint16_t v = 0;
+                b.u16(at, v);
+                k.value = v;
+            } else if (n == 4) {
+                b.u32(at, k.value);
+            }
+            at += static_cast<size_t>(n);
+        }
+        out.push_back(k);
+    }
+    return out;
+}
+
+// The blocks of a property set: a length that counts itself, then blocks.
+std::vector<Block> blocks(const Bytes &set)
+{
+    uint32_t length = 0;
+    if (!set.u32(0, length) || length < 4)
+        return {};
+    return blockList(set.slice(4, length - 4));
+}
+
+ListMarker listMarker(const Bytes &inner)
+{
+    ListMarker m;
+    for (const Block &k : blockList(inner)) {
+        if (k.id == 0x00)
+            m.numbering = k.value;
+        else if (k.id == 0x01)
+            m.bulletChar = k.value;
+    }
+    return m;
+}
+
+ParagraphProps paragraphProps(const Bytes &set)
+{
+    ParagraphProps p;
+    std::optional<unsigned> delimiter;
+    for (const Block &k : blocks(set)) {
+        const auto signedValue = static_cast<int32_t>(k.value);
+        switch (k.id) {
+        case 0x02: p.markerSize = signedValue; break;
+        case 0x03: p.markerFont = k.value; break;
+        case 0x04: p.align = k.value & 0xFF; break;
+        case 0x0C: p.firstIndent = signedValue; break;
+        case 0x0D: p.leftIndent = signedValue; break;
+        case 0x0E: p.rightIndent = signedValue; break;
+        case 0x12: p.spaceBefore = signedValue; break;
+        case 0x13: p.spaceAfter = signedValue; break;
+        case 0x15: p.restartAt = k.value; break;
+        case 0x19: p.style = k.value; break;
+        case 0x34: p.lineSpacing = k.value; break;
+        case 0x57:
+            if (k.type == 0x8a)
+                p.list = listMarker(k.inner);
+            break;
+        case 0x58: delimiter = k.value >> 16; break;
+        default: break;
+        }
+    }
+    if (p.list)
+        p.list->delimiter = delimiter;
+    return p;
+}
+
+// Where each run of paragraph properties ends in the text (a byte offset
+// into the stream) and its properties.
+struct Run {
+    uint32_t end = 0;
+    ParagraphProps props;
+};
+
+void readParagraphRuns(const Bytes &b, const Chunk &c, std::vector<Run> &runs)
+{
+    const Bytes chunk = b.slice(c.offset, c.length);
+    uint16_t count = 0;
+    if (!chunk.u16(0, count))
+        return;
+    for (size_t i = 0; i < count; ++i) {
+        Run r;
+        uint16_t at = 0;
+        if (!chunk.u32(8 + 4 * i, r.end) || !chunk.u16(8 + 4 * count + 2 * i, at))
+            return;
+        if (at != 0)
+            r.props = paragraphProps(chunk.slice(at, chunk.size()));
+        runs.push_back(r);
+    }
+}
+
+// The paragraph styles: the second style sheet holds a character and a
+// paragraph style for each index, one after the other.
+std::vector<ParagraphProps> readStyles(const Bytes &b, const Chunk &c)
+{
+    std::vector<ParagraphProps> out;
+    const Bytes chunk = b.slice(c.offset, c.length);
+    uint32_t count = 0;
+    if (!chunk.u32(4, count))
+        return out;
+    count = std::min<uint32_t>(count, static_cast<uint32_t>(chunk.size() / 4));
+    for (uint32_t i = 1; i < count; i += 2) {
+        uint32_t at = 0;
+        if (!chunk.u32(20 + 4 * size_t(i), at))
+            break;
+        out.push_back(paragraphProps(chunk.slice(size_t(20) + at + 2, chunk.size())));
+    }
+    return out;
+}
+
+std::vector<std::string> readFonts(const Bytes &b, const Chunk &c)
+{
+    std::vector<std::string> out;
+    const Bytes chunk = b.slice(c.offset, c.length);
+    uint32_t count = 0;
+    if (!chunk.u32(4, count))
+        return out;
+    size_t at = 8 + 12 + 4 * size_t(std::min<uint32_t>(count, static_cast<uint32_t>(chunk.size())));
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t units = 0;
+        if (!chunk.u16(at, units) || 2 + 2 * size_t(units) + 4 > chunk.size() - at)
+            break;
+        out.push_back(utf8(chunk, at + 2, units));
+        at += 2 + 2 * size_t(units) + 4;
+    }
+    return out;
+}
+
+} // namespace
+
+ParagraphProps ParagraphProps::over(const ParagraphProps &s) const
+{
+    ParagraphProps p = *this;
+    auto take = [](auto &mine, const auto &theirs) {
+        if (!mine)
+            mine = theirs;
+    };
+    take(p.align, s.align);
+    take(p.lineSpacing, s.lineSpacing);
+    take(p.spaceBefore, s.spaceBefore);
+    take(p.spaceAfter, s.spaceAfter);
+    take(p.firstIndent, s.firstIndent);
+    take(p.leftIndent, s.leftIndent);
+    take(p.rightIndent, s.rightIndent);
+    take(p.list, s.list);
+    take(p.markerFont, s.markerFont);
+    take(p.markerSize, s.markerSize);
+    return p;
+}
+
+TextStream readTextStream(const Bytes &b)
+{
+    TextStream out;
+    const Chunk *text = nullptr;
+    std::vector<uint32_t> lengths; // of the stories, in UTF-16 units
+    std::vector<Run> runs;
+    int styleSheets = 0;
+    const std::vector<Chunk> all = chunks(b);
+    for (const Chunk &c : all) {
+        if (c.name == "TEXT" && !text) {
+            text = &c;
+        } else if (c.name == "STRS") {
+            const Bytes chunk = b.slice(c.offset, c.length);
+            uint32_t count = 0, skip = 0;
+            if (!chunk.u32(0, count) || !chunk.u32(4, skip))
+                continue;
+            for (uint32_t i = 0, len = 0; i < count && chunk.u32(4 + size_t(skip) + 4 * size_t(i), len); ++i)
+                lengths.push_back(len);
+        } else if (c.name == "FDPP") {
+            readParagraphRuns(b, c, runs);
+        } else if (c.name == "STSH") {
+            if (styleSheets++ == 1)
+                out.styles = readStyles(b, c);
+        } else if (c.name == "FONT") {
+            out.fonts = readFonts(b, c);
+        }
+    }
+    if (!text)
+        return out;
+    // Each story's characters, cut into paragraphs where a run ends.
+    size_t run = 0;
+    uint64_t start = text->offset;
+    for (uint32_t units : lengths) {
+        const uint64_t end = start + 2 * uint64_t(units);
+        if (end > uint64_t(text->offset) + text->length || end > b.size())
+            break;
+        Story story;
+        for (uint64_t at = start; at < end;) {
+            while (run < runs.size() && runs[run].end <= at)
+                ++run;
+            if (run == runs.size())
+                break;
+            const uint64_t stop = std::min<uint64_t>(end, runs[run].end);
+            story.paragraphs.push_back({utf8(b, at, (stop - at) / 2), runs[run].props});
+            at = stop;
+        }
+        out.stories.push_back(std::move(story));
+        start = end;
+    }
+    return out;
+}
+
+TextStream loadTextStream(librevenge::RVNGInputStream &document)
+{
+    static const char kName[] = "Quill/QuillSub/CONTENTS";
+    document.seek(0, librevenge::RVNG_SEEK_SET);
+    if (!document.isStructured() || !document.existsSubStream(kName))
+        return {};
+    std::unique_ptr<librevenge::RVNGInputStream> stream(document.getSubStreamByName(kName));
+    if (!stream)
+        return {};
+    std::vector<unsigned char> bytes;
+    stream->seek(0, librevenge::RVNG_SEEK_SET);
+    while (!stream->isEnd() && bytes.size() < kMaxStreamBytes) {
+        unsigned long got = 0;
+        const unsigned char *chunk = stream->read(std::min<size_t>(65536, kMaxStreamBytes - bytes.size()), got);
+        if (!chunk || got == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return readTextStream(Bytes(bytes.data(), bytes.size()));
+}
+
+} // namespace pubserver::quill
