@@ -351,21 +351,40 @@ TEST_F(MainWindowTest, ToolButtonRunsItsCommand)
     EXPECT_FALSE(dialog->OnCommand(4242));
 }
 
-TEST_F(MainWindowTest, FrameFollowsTheTemplate)
+TEST_F(MainWindowTest, FrameIsAtLeastTheTemplateWithTheListBetweenTheBars)
 {
+    dialog->show();
     const DialogUnits du(dialog->font());
-    EXPECT_EQ(dialog->size(), du.size(414, 262));
+    EXPECT_GE(dialog->width(), du.x(414));
+    EXPECT_GE(dialog->height(), du.y(262));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tessaline"));
     EXPECT_FALSE(dialog->windowIcon().availableSizes().isEmpty());
+    const QRect list = dialog->documentList()->geometry();
+    const QWidget *toolBar = dialog->findChild<QWidget *>(QStringLiteral("toolBar"));
+    const QWidget *statusBar = dialog->findChild<QWidget *>(QStringLiteral("statusBar"));
+    ASSERT_NE(toolBar, nullptr);
+    ASSERT_NE(statusBar, nullptr);
+    EXPECT_EQ(toolBar->geometry(), QRect(0, 0, dialog->width(), toolBar->height()));
+    EXPECT_EQ(statusBar->geometry().bottom(), dialog->height() - 1);
+    EXPECT_EQ(list, QRect(4, toolBar->height(), dialog->width() - 4, statusBar->y() - toolBar->height()));
+
+    // A larger window gives the list the room.
+    dialog->resize(dialog->width() + 100, dialog->height() + 80);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->documentList()->size(), list.size() + QSize(100, 80));
+}
+
+TEST_F(MainWindowTest, ColumnsShareTheWidthAndKeepTheirTitles)
+{
     const int w = dialog->width();
-    const int h = dialog->height();
-    EXPECT_EQ(dialog->documentList()->geometry(), QRect(4, 42, w - 4, h - 67));
     const int widths[] = {w / 6, w / 2, w / 6, w / 6 + 10};
     const char *titles[] = {"File Name", "File Path", "File Size", "Status"};
     for (int c = 0; c < 4; ++c) {
-        EXPECT_EQ(dialog->documentList()->columnWidth(c), widths[c]);
+        EXPECT_GE(dialog->documentList()->columnWidth(c), widths[c]);
         EXPECT_EQ(dialog->documentList()->horizontalHeaderItem(c)->text(), QString::fromLatin1(titles[c]));
     }
+    // Only the path column is wide; the others take a share of a sixth.
+    EXPECT_LT(dialog->documentList()->columnWidth(0), w / 4);
     EXPECT_EQ(dialog->paneText(0), StringTableText(102));
     EXPECT_FALSE(dialog->paneText(0).isEmpty());
 }

@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -244,8 +245,6 @@ void MainWindowBase::OnListRightClick()
 void MainWindowBase::SetupListColumns()
 {
     const int w = width();
-    const int h = height();
-    m_documentList->setGeometry(4, 42, w - 4, h - 67);
     const QStringList titles = {tr("File Name"), tr("File Path"), tr("File Size"), tr("Status")};
     m_documentList->setColumnCount(4);
     m_documentList->setHorizontalHeaderLabels(titles);
@@ -253,4 +252,10 @@ void MainWindowBase::SetupListColumns()
     m_documentList->setColumnWidth(1, w / 2);
     m_documentList->setColumnWidth(2, w / 6);
     m_documentList->setColumnWidth(3, w / 6 + 10);
+    // A title never gets less than its text, and the status column takes
+    // what a wider window adds.
+    QHeaderView *header = m_documentList->horizontalHeader();
+    for (int c = 0; c < 4; ++c)
+        m_documentList->setColumnWidth(c, qMax(m_documentList->columnWidth(c), header->sectionSizeHint(c)));
+    header->setStretchLastSection(true);
 }

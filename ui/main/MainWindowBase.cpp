@@ -6,6 +6,7 @@
 #include "support/widgets/AboutDialog.h"
 #include "support/widgets/DialogUnits.h"
 #include "support/widgets/FolderPicker.h"
+#include "support/widgets/LeastSize.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/CommandLineRun.h"
 #include "ui/main/StringTable.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBitmap>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -28,13 +30,10 @@
 
 
 namespace {
-// The template's size and its one control, in dialog units.
+// The template's size in dialog units: the least the window gets.
 constexpr int templateWidth = 414;
 constexpr int templateHeight = 262;
-constexpr int listX = 7, listY = 65, listW = 353, listH = 85;
 
-constexpr int toolBarHeight = 42;  // 40-pixel buttons and the border below them
-constexpr int statusBarMinHeight = 23;
 constexpr int imageSize = 16;
 constexpr int imageCount = 65;
 
@@ -72,13 +71,9 @@ MainWindowBase::MainWindowBase(QWidget *parent)
 {
     setObjectName(QStringLiteral("mainDialog"));
     setWindowTitle(QStringLiteral("ZoverurOzuz")); // replaced when the dialog initialises
-    // No sizing border: the layout is computed once from the template.
-    const DialogUnits du(font());
-    setFixedSize(du.size(templateWidth, templateHeight));
 
     m_documentList = new QTableWidget(0, 4, this);
     m_documentList->setObjectName(QStringLiteral("documentList"));
-    m_documentList->setGeometry(du.rect(listX, listY, listW, listH));
     m_documentList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_documentList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_documentList->setSortingEnabled(false);
@@ -161,11 +156,9 @@ bool MainWindowBase::initialise()
 
 void MainWindowBase::CreateBars()
 {
-    const QRect client = rect();
-
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
-    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setSizeGripEnabled(true);
     const int paneStrings[3] = {textid::Notice, textid::Files, textid::Converted};
     for (int pane = 0; pane < 3; ++pane) {
         const QString text = StringTableText(paneStrings[pane]);
@@ -174,11 +167,10 @@ void MainWindowBase::CreateBars()
         label->setTextFormat(Qt::PlainText);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         // Each pane is as wide as its first text; the notice takes what is left.
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 4);
+        label->setMinimumWidth(label->sizeHint().width());
         m_statusBar->addWidget(label, pane == 0 ? 1 : 0);
         m_panes[pane] = label;
     }
-    const int statusHeight = qMax(statusBarMinHeight, m_statusBar->sizeHint().height());
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -199,26 +191,27 @@ void MainWindowBase::CreateBars()
         action->setToolTip(StringTableText(slot.command));
         QWidget *button = m_toolBar->widgetForAction(action);
         button->setObjectName(QStringLiteral("command%1").arg(slot.command));
+        // At least the template's 40-pixel square; taller when the font needs it.
         button->setMinimumSize(40, 40);
-        button->setMaximumHeight(40);
         const int id = slot.command;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
 
-    // Move the template's controls below the toolbar and above the status bar;
-    // the list view is placed once more by SetupListColumns.
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child == m_toolBar || child == m_statusBar || child->isWindow())
-            continue;
-        QRect r = child->geometry();
-        r.translate(0, toolBarHeight);
-        r.setBottom(qMin(r.bottom(), client.bottom() - statusHeight));
-        child->setGeometry(r);
-    }
-    m_toolBar->setGeometry(0, 0, client.width(), toolBarHeight);
-    m_statusBar->setGeometry(0, client.height() - statusHeight, client.width(), statusHeight);
-    m_toolBar->show();
-    m_statusBar->show();
+    // The toolbar across the top, the list below it, the status bar at the
+    // bottom; the list takes whatever the window grows by.
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    auto *list = new QHBoxLayout;
+    list->setContentsMargins(4, 0, 0, 0);
+    list->addWidget(m_documentList);
+    layout->addLayout(list, 1);
+    layout->addWidget(m_statusBar);
+    const DialogUnits du(font());
+    setLayoutWithLeastSize(this, layout, du.size(templateWidth, templateHeight));
+    // The first size is the least one, from which the columns take their share.
+    adjustSize();
 }
 
 bool MainWindowBase::OnCommand(int id)
