@@ -1,7 +1,9 @@
 // The conversion list of the main window: entries, rows and the two count panes.
 #include "ui/main/MainWindowBase.h"
 
+#include "base/ProductNames.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "support/ShellHelpers.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/StringTable.h"
@@ -22,6 +24,9 @@
 #include <QUrl>
 
 namespace {
+// The value under the window's settings key that holds the start folder.
+constexpr char lastFolderValue[] = "LastFolder";
+
 // The file name: the text after the last separator, the whole path when there is none.
 QString NameOf(const QString &path)
 {
@@ -173,6 +178,8 @@ void MainWindowBase::OnAddFiles()
     if (const std::optional<QStringList> picked = chooseFiles(this)) {
         for (const QString &path : *picked)
             AddFile(path);
+        if (!picked->isEmpty())
+            RememberFolder(QFileInfo(picked->first()).absolutePath());
     }
     RefreshList();
 }
@@ -182,8 +189,31 @@ void MainWindowBase::OnAddFolder()
     const std::optional<QString> folder = chooseFolder(this);
     if (!folder)
         return;
+    RememberFolder(*folder);
     AddFolder(*folder, true);
     RefreshList();
+}
+
+QString MainWindowBase::StartFolder() const
+{
+    const std::optional<platform::RegValue> stored = platform::registry().read(
+        platform::RegRoot::CurrentUser, QString::fromLatin1(names::kWindowStateKey), QString::fromLatin1(lastFolderValue));
+    if (stored && stored->type == platform::RegType::Text && QFileInfo(stored->text).isDir())
+        return stored->text;
+    const QString documents = SpecialFolderPath(SpecialFolder::Documents);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void MainWindowBase::RememberFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    // A store that cannot be written costs only the convenience.
+    platform::registry().write(platform::RegRoot::CurrentUser, QString::fromLatin1(names::kWindowStateKey),
+                               QString::fromLatin1(lastFolderValue),
+                               platform::RegValue::fromText(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
 }
 
 void MainWindowBase::OnDropFiles(const QStringList &paths)

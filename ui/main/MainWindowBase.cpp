@@ -93,8 +93,10 @@ MainWindowBase::MainWindowBase(QWidget *parent)
     m_windowIcon.addFile(QStringLiteral(":/main/tessaline-48.png"));
     m_windowIcon.addFile(QStringLiteral(":/main/tessaline-256.png"));
 
-    chooseFiles = [](QWidget *owner) -> std::optional<QStringList> {
+    chooseFiles = [this](QWidget *owner) -> std::optional<QStringList> {
         QFileDialog dialog(owner);
+        dialog.setObjectName(QStringLiteral("addFilesDialog"));
+        dialog.setDirectory(StartFolder());
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilter(QObject::tr("Publisher Files (*.pub)"));
         dialog.setDefaultSuffix(QStringLiteral("pub"));
@@ -102,8 +104,9 @@ MainWindowBase::MainWindowBase(QWidget *parent)
             return std::nullopt;
         return dialog.selectedFiles();
     };
-    chooseFolder = [](QWidget *owner) -> std::optional<QString> {
+    chooseFolder = [this](QWidget *owner) -> std::optional<QString> {
         FolderPicker picker(owner);
+        picker.initialFolder = StartFolder();
         if (!picker.pick())
             return std::nullopt;
         return picker.folderPath();

@@ -75,9 +75,16 @@ public:
     // The Convert command: runs the batch behind the progress window.
     void OnConvert();
 
+    // Where "+ Files" and "+ Folder" start: the folder files were last added
+    // from (kept in the settings) while it exists, else the documents folder,
+    // else the home folder.
+    QString StartFolder() const;
+    // Keeps `folder` as the next start folder.
+    void RememberFolder(const QString &folder);
+
     // Choosers, replaceable for tests. The file chooser gives the picked
     // paths in the dialog's order or nothing when cancelled; the folder
-    // chooser gives the picked folder or nothing.
+    // chooser gives the picked folder or nothing. Both start in StartFolder().
     std::function<std::optional<QStringList>(QWidget *owner)> chooseFiles;
     std::function<std::optional<QString>(QWidget *owner)> chooseFolder;
 
