@@ -103,12 +103,20 @@ void LogFile::Write(const QString &message)
     std::fflush(m_stream.get());
 }
 
-void LogFile::OpenLogFolder()
+QString LogFile::LogFolder() const
 {
     const QString path = FullPath();
     if (path.isEmpty())
-        return;
-    platform::openWithDesktop(QFileInfo(path).absolutePath(), false);
+        return {};
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool LogFile::OpenLogFolder()
+{
+    const QString folder = LogFolder();
+    return !folder.isEmpty() && platform::openWithDesktop(folder, true);
 }
 
 QString LogFile::FullPath() const

@@ -29,8 +29,12 @@ public:
     // Appends one line "YYYY/MM/DD hh:mm:ss:mmm \t<message>". Callers build
     // the message with QString::arg, never by using a path as a format.
     void Write(const QString &message);
-    // Opens the folder that holds the log file.
-    void OpenLogFolder();
+    // The folder that holds the log file, created when missing; empty when
+    // no log is open.
+    QString LogFolder() const;
+    // Hands the log's folder to the desktop and waits a few seconds for its
+    // verdict: false when no program opened it (or there is no log).
+    bool OpenLogFolder();
     // The full path of the open log, empty when none.
     QString FullPath() const;
     // Replaces the clock (the local time by default).

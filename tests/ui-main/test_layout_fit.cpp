@@ -8,6 +8,7 @@
 #include "support/widgets/AboutDialog.h"
 #include "support/widgets/FolderPicker.h"
 #include "support/widgets/SideBanner.h"
+#include "ui/main/LogFolderBox.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ProgressWindow.h"
 #include "ui/main/UsageDialog.h"
@@ -411,6 +412,12 @@ TEST_P(LayoutFit, FolderPicker)
     picker.initialFolder = QDir::homePath();
     whileModal([&] { picker.pick(); },
                [&](QWidget *browser) { EXPECT_FITS(checkWindow(browser, where(QStringLiteral("folder picker")))); });
+}
+
+TEST_P(LayoutFit, LogFolderBox)
+{
+    whileModal([] { ShowLogFolderBox(nullptr, QStringLiteral("/tmp/tessaline-1000/vellumkit/log")); },
+               [&](QWidget *box) { EXPECT_FITS(checkWindow(box, where(QStringLiteral("log folder box")))); });
 }
 
 TEST_P(LayoutFit, UsageBox)

@@ -2,6 +2,7 @@
 
 #include "base/ProductNames.h"
 #include "platform/Prompts.h"
+#include "platform/SystemPaths.h"
 #include "support/ShellHelpers.h"
 #include "support/widgets/AboutDialog.h"
 #include "support/widgets/DialogUnits.h"
@@ -9,6 +10,7 @@
 #include "support/widgets/LeastSize.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/CommandLineRun.h"
+#include "ui/main/LogFolderBox.h"
 #include "ui/main/StringTable.h"
 
 #include <QAction>
@@ -112,11 +114,33 @@ MainWindowBase::MainWindowBase(QWidget *parent)
         return picker.folderPath();
     };
 
+    openLogFolder = [](const QString &folder) { return platform::openWithDesktop(folder, true); };
+
     // Enter and Escape never reach the dialog or its controls.
     qApp->installEventFilter(this);
 }
 
-MainWindowBase::~MainWindowBase() = default;
+MainWindowBase::~MainWindowBase()
+{
+    if (m_logOpener.joinable())
+        m_logOpener.join();
+}
+
+void MainWindowBase::OnOpenLog()
+{
+    const QString folder = m_log.LogFolder();
+    if (folder.isEmpty())
+        return;
+    if (m_logOpener.joinable())
+        m_logOpener.join();
+    m_logOpener = std::thread([this, folder, open = openLogFolder] {
+        if (open && open(folder))
+            return;
+        // Back on the interface thread; the destructor waits for this thread,
+        // so the window is still there when the call is queued.
+        QMetaObject::invokeMethod(this, [this, folder] { ShowLogFolderBox(this, folder); }, Qt::QueuedConnection);
+    });
+}
 
 bool MainWindowBase::RunBatch(WorkerLink &)
 {
@@ -234,7 +258,7 @@ bool MainWindowBase::OnCommand(int id)
         ShowOptions();
         return true;
     case cmd::Log:
-        m_log.OpenLogFolder();
+        OnOpenLog();
         return true;
     case cmd::Help:
         ShowHelp();

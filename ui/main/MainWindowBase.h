@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 class QAction;
 class QLabel;
@@ -87,6 +88,13 @@ public:
     // chooser gives the picked folder or nothing. Both start in StartFolder().
     std::function<std::optional<QStringList>(QWidget *owner)> chooseFiles;
     std::function<std::optional<QString>(QWidget *owner)> chooseFolder;
+    // Hands a folder to the desktop and says whether a program opened it;
+    // runs off the interface thread, since the desktop may take seconds.
+    std::function<bool(const QString &folder)> openLogFolder;
+
+    // The Log command: opens the log folder, or says where it is when no
+    // program opens it.
+    void OnOpenLog();
 
     // The entries, in list order.
     const FileList &fileList() const { return m_fileList; }
@@ -127,4 +135,7 @@ private:
     void ShowAbout();
 
     QLabel *m_panes[3] = {nullptr, nullptr, nullptr};
+    // Waits for the desktop's verdict on the log folder; joined before the
+    // next Log and when the window goes.
+    std::thread m_logOpener;
 };
