@@ -159,6 +159,22 @@ bool ParseArguments(QStringList &argv)
     return result;
 }
 
+std::optional<QStringList> WindowStartFiles(const QStringList &arguments)
+{
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString &argument : arguments) {
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && FindArgOption(argument))
+            return std::nullopt;
+        files.append(argument);
+    }
+    return files;
+}
+
 QString UsageText()
 {
     return QStringLiteral(
@@ -171,8 +187,8 @@ QString UsageText()
         "-o <output PDF file name>  : PDF file will be generated\r\n"
         "\r\n"
         "For example      : \r\n"
-        "\ttessal -i c:\\a.pub\r\n"
-        "\ttessal -i c:\\a.pub -o c:\\a.pdf\r\n"
-        "\ttessal -f 5 -l 8 -i c:\\a.pub -o c:\\a.pdf\r\n"
-        "\ttessal -f 1 -l 1 -r -i c:\\a.pub -o c:\\a.pdf\r\n");
+        "\ttessal -i /home/me/a.pub\r\n"
+        "\ttessal -i /home/me/a.pub -o /home/me/a.pdf\r\n"
+        "\ttessal -f 5 -l 8 -i /home/me/a.pub -o /home/me/a.pdf\r\n"
+        "\ttessal -f 1 -l 1 -r -i /home/me/a.pub -o /home/me/a.pdf\r\n");
 }

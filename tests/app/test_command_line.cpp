@@ -99,6 +99,8 @@ TEST(UsageText, HasItsFourteenLinesWithAlignedColons)
     for (int i = 9; i <= 12; ++i)
         EXPECT_TRUE(lines[i].startsWith("\ttessal -")) << i;
     EXPECT_TRUE(lines[13].isEmpty());
+    EXPECT_EQ(lines[10], "\ttessal -i /home/me/a.pub -o /home/me/a.pdf");
+    EXPECT_FALSE(UsageText().contains(u'\\'));
     EXPECT_FALSE(UsageText().contains('\n' + QString("\n")));
 }
 
