@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -75,12 +74,14 @@ TEST_F(LogCommand, WithoutAProgramTheBoxShowsThePathAndCopiesIt)
     bool selectable = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QWidget *box = QApplication::activeModalWidget();
         if (!box)
             return;
         poll.stop();
-        text = box->text();
-        selectable = box->textInteractionFlags() & Qt::TextSelectableByMouse;
+        auto *path = box->findChild<QLabel *>(QStringLiteral("logFolderPath"));
+        ASSERT_NE(path, nullptr);
+        text = path->text();
+        selectable = path->textInteractionFlags() & Qt::TextSelectableByMouse;
         auto *copy = box->findChild<QPushButton *>(QStringLiteral("copyPath"));
         ASSERT_NE(copy, nullptr);
         copy->click();
@@ -88,7 +89,7 @@ TEST_F(LogCommand, WithoutAProgramTheBoxShowsThePathAndCopiesIt)
     poll.start(10);
     window->OnCommand(cmd::Log);
     ASSERT_TRUE(waitFor([&] { return !text.isEmpty() && QApplication::activeModalWidget() == nullptr; }));
-    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(asked))) << text.toStdString();
+    EXPECT_EQ(text, QDir::toNativeSeparators(asked));
     EXPECT_TRUE(selectable);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QDir::toNativeSeparators(asked));
 }
