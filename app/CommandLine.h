@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 // What an option takes: nothing (a flag), or a value of its kind.
 enum class ArgKind { Flag, Integer, Real, Text };
 
@@ -33,6 +36,11 @@ bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index);
 // what it consumes. False when at least one option was unusable; parsing
 // goes on after a failure. "--" ends parsing.
 bool ParseArguments(QStringList &argv);
+
+// The documents of a window start (`tessal a.pub b.pub`, as a desktop
+// entry's %F gives them): the arguments when none of them is an option,
+// without a first "--". Nothing when an option makes it a command line.
+std::optional<QStringList> WindowStartFiles(const QStringList &arguments);
 
 // Syntax checks of the number kinds. A lone sign passes IsIntText and reads as 0.
 bool IsIntText(const QString &text);

@@ -85,6 +85,25 @@ TEST(FindArgOption, MatchesWholeNamesExactly)
     EXPECT_EQ(FindArgOption("--"), nullptr);
 }
 
+TEST(WindowStartFiles, DocumentsAloneOpenTheWindowAnyOptionMakesACommandLine)
+{
+    const auto files = [](std::initializer_list<const char *> args) {
+        QStringList list;
+        for (const char *a : args)
+            list << QString::fromUtf8(a);
+        return WindowStartFiles(list);
+    };
+    EXPECT_EQ(files({}), QStringList());
+    EXPECT_EQ(files({"/home/me/a.pub", "b.pub"}), (QStringList{"/home/me/a.pub", "b.pub"}));
+    // After "--" nothing is an option, so a file may be called "-i".
+    EXPECT_EQ(files({"--", "-i", "a.pub"}), (QStringList{"-i", "a.pub"}));
+    EXPECT_EQ(files({"-i", "a.pub"}), std::nullopt);
+    EXPECT_EQ(files({"a.pub", "-r"}), std::nullopt);
+    EXPECT_EQ(files({"-h"}), std::nullopt);
+    // Options are matched exactly, as the parser does.
+    EXPECT_EQ(files({"-F", "a.pub"}), (QStringList{"-F", "a.pub"}));
+}
+
 TEST(UsageText, HasItsFourteenLinesWithAlignedColons)
 {
     const QStringList lines = UsageText().split("\r\n");

@@ -227,6 +227,18 @@ void MainWindowBase::OnDropFiles(const QStringList &paths)
     RefreshList();
 }
 
+void MainWindowBase::OnFilesHandedOver(const QStringList &paths)
+{
+    if (m_batchRunning)
+        m_handedOverLater += paths;
+    else if (!paths.isEmpty())
+        OnDropFiles(paths);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
 void MainWindowBase::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasUrls())

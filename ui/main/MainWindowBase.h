@@ -67,6 +67,9 @@ public:
     void OnAddFolder();
     // Adds dropped documents (folders and other files are skipped), then refreshes.
     void OnDropFiles(const QStringList &paths);
+    // Files another start of the program handed over: added like dropped
+    // ones, kept back while a batch runs; the window comes to the front.
+    void OnFilesHandedOver(const QStringList &paths);
     // Shows the list's context menu at the mouse cursor.
     void OnListRightClick();
     // The context menu: "&Add File", "&Remove File" and the About entry.
@@ -135,6 +138,10 @@ private:
     void ShowAbout();
 
     QLabel *m_panes[3] = {nullptr, nullptr, nullptr};
+    // The batch walks the list on its own thread: files handed over meanwhile
+    // wait here until it ends.
+    bool m_batchRunning = false;
+    QStringList m_handedOverLater;
     // Waits for the desktop's verdict on the log folder; joined before the
     // next Log and when the window goes.
     std::thread m_logOpener;
