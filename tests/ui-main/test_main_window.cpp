@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -490,6 +491,21 @@ TEST_F(MainWindowTest, ConvertWithoutReadyEntriesNeedsNothing)
     EXPECT_EQ(asked[0].text, QStringLiteral("No convert operation needed."));
     EXPECT_EQ(asked[0].caption, QStringLiteral("Tessaline"));
     EXPECT_EQ(dialog->m_fileList.back()->status, EntryStatus::Failed);
+}
+
+} // namespace
+
+namespace {
+
+// About names the parts a bug report needs: the Ghostscript library this
+// machine has and the reading library, each with a version number.
+TEST(AboutVersions, NameGhostscriptAndTheReadingLibrary)
+{
+    const QStringList parts = MainWindowBase::PartVersions();
+    const QRegularExpression ghostscript(QStringLiteral("^.*Ghostscript \\d+\\.\\d\\d(\\.\\d+)?$"));
+    const QRegularExpression mspub(QStringLiteral("^libmspub \\d+\\.\\d+\\.\\d+$"));
+    EXPECT_EQ(parts.filter(ghostscript).size(), 1) << parts.join(u'|').toStdString();
+    EXPECT_EQ(parts.filter(mspub).size(), 1) << parts.join(u'|').toStdString();
 }
 
 } // namespace

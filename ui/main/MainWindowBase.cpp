@@ -4,6 +4,7 @@
 #include "platform/Prompts.h"
 #include "platform/SystemPaths.h"
 #include "support/ShellHelpers.h"
+#include "ghostscript/GhostscriptLibrary.h"
 #include "support/widgets/AboutDialog.h"
 #include "support/widgets/DialogUnits.h"
 #include "support/widgets/FolderPicker.h"
@@ -280,9 +281,25 @@ bool MainWindowBase::OnCommand(int id)
     }
 }
 
+QStringList MainWindowBase::PartVersions()
+{
+    QStringList parts;
+    GhostscriptLibrary ghostscript;
+    if (ghostscript.load().ok()) {
+        const QString version = ghostscript.versionText();
+        if (!version.isEmpty())
+            parts << version;
+    }
+    if (const QString mspub = QStringLiteral(TESSALINE_LIBMSPUB_VERSION); !mspub.isEmpty())
+        parts << QStringLiteral("libmspub %1").arg(mspub);
+    return parts;
+}
+
 void MainWindowBase::ShowAbout()
 {
     AboutDialog about(this);
+    // What a bug report needs besides our own version; Qt's is added by the box.
+    about.SetVersions(PartVersions());
     about.exec();
 }
 

@@ -99,6 +99,10 @@ public:
     // program opens it.
     void OnOpenLog();
 
+    // The versions About shows of the parts the program runs on: the
+    // Ghostscript library found, the reading library.
+    static QStringList PartVersions();
+
     // The entries, in list order.
     const FileList &fileList() const { return m_fileList; }
     // The list view (control 1001).
