@@ -9,6 +9,7 @@
 #include "support/ShellHelpers.h"
 #include "support/widgets/DialogUnits.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QSet>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -506,6 +508,49 @@ TEST(AboutVersions, NameGhostscriptAndTheReadingLibrary)
     const QRegularExpression mspub(QStringLiteral("^libmspub \\d+\\.\\d+\\.\\d+$"));
     EXPECT_EQ(parts.filter(ghostscript).size(), 1) << parts.join(u'|').toStdString();
     EXPECT_EQ(parts.filter(mspub).size(), 1) << parts.join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Screen readers name every toolbar button and list column; every command
+// has a key, and Delete removes the selected rows.
+TEST_F(MainWindowTest, ButtonsAndColumnsHaveNamesAndCommandsHaveKeys)
+{
+    QStringList spoken;
+    for (QAction *action : dialog->toolBarSlots()) {
+        if (action->isSeparator())
+            continue;
+        QToolButton *button = dialog->toolButton(action->data().toInt());
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr);
+        const QString name = face->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty() || name.startsWith(u'+')) << name.toStdString();
+        spoken << name;
+        if (action->data().toInt() != cmd::About)
+            EXPECT_FALSE(action->shortcut().isEmpty()) << name.toStdString();
+    }
+    EXPECT_EQ(spoken.size(), QSet<QString>(spoken.begin(), spoken.end()).size());
+    QTableWidget *list = dialog->documentList();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name).isEmpty());
+    for (int c = 0; c < list->columnCount(); ++c)
+        EXPECT_FALSE(list->horizontalHeaderItem(c)->data(Qt::AccessibleTextRole).toString().isEmpty()) << c;
+
+    files = QStringList{Make(QStringLiteral("1.pub")), Make(QStringLiteral("2.pub"))};
+    dialog->OnAddFiles();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    list->setFocus();
+    list->selectRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("2.pub")});
+    // Ctrl+O opens the file chooser.
+    const int before = fileDialogs;
+    QTest::keyClick(dialog.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(fileDialogs, before + 1);
+    dialog->hide();
 }
 
 } // namespace

@@ -290,6 +290,8 @@ void MainWindowBase::SetupListColumns()
     const QStringList titles = {tr("File Name"), tr("File Path"), tr("File Size"), tr("Status")};
     m_documentList->setColumnCount(4);
     m_documentList->setHorizontalHeaderLabels(titles);
+    for (int c = 0; c < titles.size(); ++c)
+        m_documentList->horizontalHeaderItem(c)->setData(Qt::AccessibleTextRole, titles[c]);
     m_documentList->setColumnWidth(0, w / 6);
     m_documentList->setColumnWidth(1, w / 2);
     m_documentList->setColumnWidth(2, w / 6);

@@ -29,6 +29,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QToolButton>
 
 
@@ -44,19 +46,23 @@ struct ToolSlot {
     int command;
     const char *text;
     int image;
+    // What a screen reader says: the text reads badly with its "+".
+    const char *spoken;
+    // The key of the command; About is in the list's menu (the Menu key).
+    const char *keys;
 };
 constexpr ToolSlot toolSlots[] = {
-    {cmd::AddFiles, QT_TRANSLATE_NOOP("MainWindowBase", "+ Files"), 44},
-    {cmd::AddFolder, QT_TRANSLATE_NOOP("MainWindowBase", "+ Folder"), 49},
-    {cmd::Convert, QT_TRANSLATE_NOOP("MainWindowBase", "Convert"), 24},
-    {cmd::None, nullptr, -1},
-    {cmd::Options, QT_TRANSLATE_NOOP("MainWindowBase", "Options"), 34},
-    {cmd::Log, QT_TRANSLATE_NOOP("MainWindowBase", "Log"), 57},
-    {cmd::None, nullptr, -1},
-    {cmd::Help, QT_TRANSLATE_NOOP("MainWindowBase", "Help"), 5},
-    {cmd::About, QT_TRANSLATE_NOOP("MainWindowBase", "About"), 61},
-    {cmd::None, nullptr, -1},
-    {cmd::Exit, QT_TRANSLATE_NOOP("MainWindowBase", "Exit"), 45},
+    {cmd::AddFiles, QT_TRANSLATE_NOOP("MainWindowBase", "+ Files"), 44, QT_TRANSLATE_NOOP("MainWindowBase", "Add Files"), "Ctrl+O"},
+    {cmd::AddFolder, QT_TRANSLATE_NOOP("MainWindowBase", "+ Folder"), 49, QT_TRANSLATE_NOOP("MainWindowBase", "Add Folder"), "Ctrl+Shift+O"},
+    {cmd::Convert, QT_TRANSLATE_NOOP("MainWindowBase", "Convert"), 24, nullptr, "Ctrl+R"},
+    {cmd::None, nullptr, -1, nullptr, nullptr},
+    {cmd::Options, QT_TRANSLATE_NOOP("MainWindowBase", "Options"), 34, nullptr, "Ctrl+,"},
+    {cmd::Log, QT_TRANSLATE_NOOP("MainWindowBase", "Log"), 57, nullptr, "Ctrl+L"},
+    {cmd::None, nullptr, -1, nullptr, nullptr},
+    {cmd::Help, QT_TRANSLATE_NOOP("MainWindowBase", "Help"), 5, nullptr, "F1"},
+    {cmd::About, QT_TRANSLATE_NOOP("MainWindowBase", "About"), 61, nullptr, nullptr},
+    {cmd::None, nullptr, -1, nullptr, nullptr},
+    {cmd::Exit, QT_TRANSLATE_NOOP("MainWindowBase", "Exit"), 45, nullptr, "Ctrl+Q"},
 };
 
 bool IsEnterOrEscape(const QEvent *event)
@@ -87,6 +93,10 @@ MainWindowBase::MainWindowBase(QWidget *parent)
     m_documentList->horizontalHeader()->setSectionsClickable(false);
     m_documentList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_documentList->setWordWrap(false);
+    m_documentList->setAccessibleName(tr("Documents to convert"));
+    // Delete removes the selected rows, as the list's menu does.
+    auto *remove = new QShortcut(QKeySequence::Delete, m_documentList, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] { OnCommand(cmd::MenuRemoveFile); });
     m_documentList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_documentList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &) { OnListRightClick(); });
@@ -217,8 +227,12 @@ void MainWindowBase::CreateBars()
         QAction *action = m_toolBar->addAction(m_toolbarImages.value(slot.image), tr(slot.text));
         action->setData(slot.command);
         action->setToolTip(StringTableText(slot.command));
+        if (slot.keys)
+            action->setShortcut(QKeySequence(QString::fromLatin1(slot.keys)));
         QWidget *button = m_toolBar->widgetForAction(action);
         button->setObjectName(QStringLiteral("command%1").arg(slot.command));
+        button->setAccessibleName(tr(slot.spoken ? slot.spoken : slot.text));
+        button->setAccessibleDescription(StringTableText(slot.command));
         // At least the template's 40-pixel square; taller when the font needs it.
         button->setMinimumSize(40, 40);
         const int id = slot.command;
