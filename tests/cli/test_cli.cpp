@@ -81,7 +81,10 @@ TEST_F(Cli, ExitCodesForMissingSourceUsageAndNothingToDo)
         {{"-h"}, 253, "Usage: tessal [Option] <PUB File> [<PDF File>]"},
         {{"-f", "abc", "-i", "a.pub"}, 253, "-f <page number> : First page to be converted"},
         {{"-f", "99999999999", "-i", "a.pub"}, 253, "Usage:"},
-        {{"a.pub"}, 0, ""},
+        // Documents without an option open the window with them: without a
+        // display that cannot be, and the start says so.
+        {{"a.pub"}, 1, "the window needs a display"},
+        {{"-r"}, 0, ""},
     };
     for (const Case &c : cases) {
         auto r = runner.run(c.args);
