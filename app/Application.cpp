@@ -7,6 +7,9 @@
 #include "platform/SystemPaths.h"
 #include "ui/main/CommandLineRun.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/WindowHandOver.h"
+
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <memory>
@@ -15,6 +18,13 @@ namespace {
 // Held for the whole life of the process; the system drops it at exit.
 std::unique_ptr<platform::InstanceGuard> instanceGuard;
 } // namespace
+
+void SayWindowNeedsDisplay()
+{
+    std::fputs("tessal: the window needs a display (DISPLAY or WAYLAND_DISPLAY).\n"
+               "To convert without one: tessal -i document.pub -o document.pdf\n",
+               stderr);
+}
 
 int Application::Run()
 {
@@ -40,21 +50,38 @@ bool Application::InitInstance()
 
     instanceGuard = std::make_unique<platform::InstanceGuard>(QString::fromLatin1(names::kInstanceName));
     if (!instanceGuard->acquired()) {
-        // A second window start stays silent; a guard that cannot be set up
-        // keeps no one from working, but is told.
-        if (instanceGuard->problem().isEmpty())
+        if (instanceGuard->problem().isEmpty()) {
+            // A second window start brings the running window to the front
+            // with its files; this one shows nothing.
+            if (!HandFilesToRunningWindow(WindowSocketPath(), m_windowFiles)) {
+                std::fputs("Another Tessaline is running and did not answer.\n", stderr);
+                m_exitCode = 1;
+            }
             return false;
+        }
+        // A guard that cannot be set up keeps no one from working, but is told.
         std::fprintf(stderr, "tessal: %s The window opens without its single-instance guard.\n",
                      instanceGuard->problem().toLocal8Bit().constData());
+    }
+    // A window on a platform nobody sees would wait for ever for a click.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        SayWindowNeedsDisplay();
+        m_exitCode = 1;
+        return false;
     }
 
     LoadOptions();
     m_optionsLoaded = true;
     MainWindow dialog;
+    dialog.initialise();
+    if (!m_windowFiles.isEmpty())
+        dialog.OnDropFiles(m_windowFiles);
+    WindowHandOverServer handOver(WindowSocketPath());
+    handOver.onFiles = [&dialog](const QStringList &files) { dialog.OnFilesHandedOver(files); };
     dialog.exec();
     return false;
 }
-
 int Application::ExitInstance()
 {
     if (m_optionsLoaded)

@@ -1,9 +1,20 @@
 #pragma once
 
-// The application: one instance per user, options loaded once, the main
-// dialog run modally, options saved after a window-mode run.
+#include <utility>
+
+#include <QStringList>
+
+// Tells on stderr that the window cannot be shown without a display.
+void SayWindowNeedsDisplay();
+
+// The application: one window per user (a later start hands its files to
+// it), options loaded once, the main dialog run modally, options saved
+// after a window-mode run.
 class Application {
 public:
+    // `windowFiles`: the documents a window start lists at once.
+    explicit Application(QStringList windowFiles = {}) : m_windowFiles(std::move(windowFiles)) {}
+
     // Runs the program and returns the process exit code.
     int Run();
 
@@ -12,6 +23,7 @@ private:
     bool InitInstance();
     int ExitInstance();
 
+    QStringList m_windowFiles;
     bool m_optionsLoaded = false;
     int m_exitCode = 0;
 };

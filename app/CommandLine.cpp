@@ -156,6 +156,26 @@ bool ParseArguments(QStringList &argv)
     return result;
 }
 
+std::optional<QStringList> WindowStartFiles(const QStringList &arguments)
+{
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString &argument : arguments) {
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        // Any option, known or not, makes a command line; so does a PDF
+        // named after its document ("tessal a.pub a.pdf").
+        if (!optionsEnded && argument.startsWith(QLatin1Char('-')))
+            return std::nullopt;
+        if (argument.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            return std::nullopt;
+        files.append(argument);
+    }
+    return files;
+}
+
 QString UsageText()
 {
     // The one-document lines first, as they have always been; the options
@@ -170,10 +190,10 @@ QString UsageText()
         "-o <output PDF file name>  : PDF file will be generated\r\n"
         "\r\n"
         "For example      : \r\n"
-        "\ttessal -i c:\\a.pub\r\n"
-        "\ttessal -i c:\\a.pub -o c:\\a.pdf\r\n"
-        "\ttessal -f 5 -l 8 -i c:\\a.pub -o c:\\a.pdf\r\n"
-        "\ttessal -f 1 -l 1 -r -i c:\\a.pub -o c:\\a.pdf\r\n"
+        "\ttessal -i /home/me/a.pub\r\n"
+        "\ttessal -i /home/me/a.pub -o /home/me/a.pdf\r\n"
+        "\ttessal -f 5 -l 8 -i /home/me/a.pub -o /home/me/a.pdf\r\n"
+        "\ttessal -f 1 -l 1 -r -i /home/me/a.pub -o /home/me/a.pdf\r\n"
         "\r\n"
         "-d <folder>      : Convert every PUB file named (and every one in a named folder) into this folder\r\n"
         "-j <number>      : Convert this many documents at a time (default: one per core)\r\n"
@@ -181,8 +201,8 @@ QString UsageText()
         "--version        : Print the version\r\n"
         "\r\n"
         "For example      : \r\n"
-        "\ttessal -d c:\\pdf c:\\a.pub c:\\b.pub\r\n"
-        "\ttessal -j 4 -r -d c:\\pdf c:\\documents\r\n");
+        "\ttessal -d /home/me/pdf /home/me/a.pub /home/me/b.pub\r\n"
+        "\ttessal -j 4 -r -d /home/me/pdf /home/me/documents\r\n");
 }
 
 QString VersionText()

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 // What an option takes: nothing (a flag), or a value of its kind.
 enum class ArgKind { Flag, Integer, Real, Text };
 
@@ -32,6 +35,12 @@ bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index);
 // what it consumes. False when at least one option was unusable; parsing
 // goes on after a failure. "--" ends parsing.
 bool ParseArguments(QStringList &argv);
+
+// The documents of a window start (`tessal a.pub b.pub`, as a desktop
+// entry's %F gives them): the arguments when none of them is an option or
+// a PDF, without a first "--". Nothing when they make a command line. The
+// caller asks only where there is a display; without one, bare names convert.
+std::optional<QStringList> WindowStartFiles(const QStringList &arguments);
 
 // Syntax checks of the number kinds. A lone sign passes IsIntText and reads as 0.
 bool IsIntText(const QString &text);

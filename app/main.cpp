@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/CommandLineArgs.h"
 #include "base/ProductNames.h"
 #include "platform/Automation.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -19,13 +21,6 @@ namespace {
 bool hasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-void sayWindowNeedsDisplay()
-{
-    std::fputs("tessal: the window needs a display (DISPLAY or WAYLAND_DISPLAY).\n"
-               "To convert without one: tessal -i document.pub -o document.pdf\n",
-               stderr);
 }
 
 // True when the arguments may name a document to convert: anything but a
@@ -46,16 +41,27 @@ bool namesSource(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    commandLineMode = argc >= 2;
+    QStringList arguments;
     for (int i = 0; i < argc; ++i)
         programArguments() << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QFile::decodeName(argv[i]));
+    // On a desktop, documents alone open the window with them (a file
+    // manager starts us so); any option, or no display to show a window on,
+    // makes a command line, where bare names convert.
+    std::optional<QStringList> windowFiles;
+    if (arguments.isEmpty())
+        windowFiles = QStringList();
+    else if (hasDisplay())
+        windowFiles = WindowStartFiles(arguments);
+    commandLineMode = !windowFiles;
     // The server starts up while the program does; the conversion takes it
     // over once the checks before it have passed.
-    if (namesSource(argc, argv))
+    if (commandLineMode && namesSource(argc, argv))
         platform::PrestartObject(QString::fromLatin1(names::kPublisherProgId));
     if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (!commandLineMode) {
-            sayWindowNeedsDisplay();
+            SayWindowNeedsDisplay();
             return 1;
         }
         // A command line converts on a machine without an X server.
@@ -75,12 +81,6 @@ int main(int argc, char **argv)
     static int qtArgc = 1;
     static char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName.data(), nullptr};
     QApplication application(qtArgc, qtArgv);
-    // A window on a platform nobody sees would wait for ever for a click.
-    const QString platform = QGuiApplication::platformName();
-    if (!commandLineMode && (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))) {
-        sayWindowNeedsDisplay();
-        return 1;
-    }
     QApplication::setApplicationName(QString::fromLatin1(names::kProgram));
     QApplication::setApplicationDisplayName(QString::fromLatin1(names::kProduct));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/tessaline-256.png")));
@@ -88,6 +88,6 @@ int main(int argc, char **argv)
     // Every window compares link notifications against this one number.
     LinkClickedEvent::registeredType();
 
-    Application app;
+    Application app(windowFiles.value_or(QStringList()));
     return app.Run();
 }

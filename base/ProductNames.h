@@ -24,5 +24,8 @@ inline constexpr char kInstanceName[] = "vellumkit";
 inline constexpr char kMachineSettingsKey[] = "Software\\Corvanta\\vellumkit";
 // The user's options key.
 inline constexpr char kOptionsKey[] = "Software\\Corvanta\\vellumkit\\Option";
+// What the window remembers between runs (the folder files were last added
+// from), beside the options and not part of them.
+inline constexpr char kWindowStateKey[] = "Software\\Corvanta\\vellumkit\\Window";
 
 } // namespace names

@@ -42,3 +42,24 @@ void *GhostscriptLibrary::symbol(const char *name) const
 {
     return m_loaded ? m_loaded->symbol(name) : nullptr;
 }
+
+QString GhostscriptLibrary::versionText() const
+{
+    // gsapi_revision_t of iapi.h.
+    struct Revision {
+        const char *product;
+        const char *copyright;
+        long revision;
+        long revisionDate;
+    };
+    using RevisionCall = int (*)(Revision *, int);
+    const auto call = reinterpret_cast<RevisionCall>(symbol("gsapi_revision"));
+    Revision revision {};
+    if (!call || call(&revision, int(sizeof revision)) != 0 || !revision.product)
+        return {};
+    // 10021 is 10.02.1, 952 is 9.52.
+    const long r = revision.revision;
+    const QString number = r >= 10000 ? QStringLiteral("%1.%2.%3").arg(r / 1000).arg(r / 10 % 100, 2, 10, QLatin1Char('0')).arg(r % 10)
+                                      : QStringLiteral("%1.%2").arg(r / 100).arg(r % 100, 2, 10, QLatin1Char('0'));
+    return QString::fromLatin1(revision.product) + u' ' + number;
+}

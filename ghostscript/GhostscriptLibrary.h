@@ -25,6 +25,10 @@ public:
     // The entry point of that name in the loaded library, or nullptr.
     void *symbol(const char *name) const;
 
+    // "GPL Ghostscript 10.00.0" as the loaded library names itself; empty
+    // when it is not loaded or does not say.
+    QString versionText() const;
+
     // Where the library was found; empty before load().
     GhostscriptLocation location;
 

@@ -124,12 +124,20 @@ bool LogFile::Write(const QString &message)
     return written;
 }
 
-void LogFile::OpenLogFolder()
+QString LogFile::LogFolder() const
 {
     const QString path = FullPath();
     if (path.isEmpty())
-        return;
-    platform::openWithDesktop(QFileInfo(path).absolutePath(), false);
+        return {};
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool LogFile::OpenLogFolder()
+{
+    const QString folder = LogFolder();
+    return !folder.isEmpty() && platform::openWithDesktop(folder, true);
 }
 
 QString LogFile::FullPath() const

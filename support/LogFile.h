@@ -32,8 +32,12 @@ public:
     // the message with QString::arg, never by using a path as a format.
     // False when no file is open or the line did not reach it whole.
     bool Write(const QString &message);
-    // Opens the folder that holds the log file.
-    void OpenLogFolder();
+    // The folder that holds the log file, created when missing; empty when
+    // no log is open.
+    QString LogFolder() const;
+    // Hands the log's folder to the desktop and waits a few seconds for its
+    // verdict: false when no program opened it (or there is no log).
+    bool OpenLogFolder();
     // The full path of the open log, empty when none.
     QString FullPath() const;
     // Why the last Open or Write failed; empty when they did not.

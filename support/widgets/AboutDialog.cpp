@@ -4,10 +4,12 @@
 #include "support/ShellHelpers.h"
 #include "support/widgets/DialogUnits.h"
 #include "support/widgets/HyperLink.h"
+#include "support/widgets/LeastSize.h"
 #include "support/widgets/LinkClickedEvent.h"
 #include "support/widgets/ProductInfo.h"
 #include "support/widgets/SideBanner.h"
 
+#include <QBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -49,31 +51,59 @@ void AboutDialog::SetHelpOpener(std::function<void()> opener)
 
 void AboutDialog::BuildTemplate()
 {
-    // Template 100: 271 x 140 dialog units; the banner adds its strip on top.
     const DialogUnits du(font());
-    setFixedSize(du.size(271, 140));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     m_titleLine = new QLabel(this);
     m_titleLine->setObjectName(QStringLiteral("titleLine"));
     m_titleLine->setTextFormat(Qt::PlainText);
-    m_titleLine->setGeometry(du.rect(7, 11, 259, 8));
+
+    // What a bug report needs to name; selectable so that it can be copied.
+    m_versions = new QLabel(this);
+    m_versions->setObjectName(QStringLiteral("versions"));
+    m_versions->setTextFormat(Qt::PlainText);
+    m_versions->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_versions->setAccessibleName(QStringLiteral("Versions"));
+    SetVersions({});
 
     m_homePageLink = new HyperLink(QStringLiteral("Visit HomePage"), this);
     m_homePageLink->setObjectName(QStringLiteral("homePageLink"));
     m_homePageLink->SetControlId(kHomePageLinkId);
-    m_homePageLink->setGeometry(du.rect(7, 70, 259, 8));
 
     m_helpLink = new HyperLink(QStringLiteral("Open Help File"), this);
     m_helpLink->setObjectName(QStringLiteral("helpLink"));
     m_helpLink->SetControlId(kHelpLinkId);
-    m_helpLink->setGeometry(du.rect(7, 87, 259, 8));
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
-    ok->setGeometry(du.rect(212, 117, 54, 16));
+    ok->setMinimumWidth(qMax(du.x(54), ok->sizeHint().width()));
+    ok->setMinimumHeight(du.y(16));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The title line, the versions below it, the two links lower down and OK
+    // at the bottom right, as the template has them; the banner comes on top.
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(du.x(7), du.y(11), du.x(5), du.y(7));
+    layout->setSpacing(du.y(4));
+    layout->addWidget(m_titleLine);
+    layout->addWidget(m_versions);
+    layout->addStretch(1);
+    layout->addWidget(m_homePageLink, 0, Qt::AlignLeft);
+    layout->addSpacing(du.y(4));
+    layout->addWidget(m_helpLink, 0, Qt::AlignLeft);
+    layout->addSpacing(du.y(10));
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    setLayoutWithLeastSize(this, layout, du.size(271, 140));
+    // The box keeps the size its contents need.
+    this->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void AboutDialog::SetVersions(const QStringList &parts)
+{
+    QStringList lines = parts;
+    lines << QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()));
+    m_versions->setText(lines.join(u'\n'));
 }
 
 void AboutDialog::InitDialog()

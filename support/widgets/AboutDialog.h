@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
@@ -9,8 +10,8 @@ class HyperLink;
 class QLabel;
 
 // The modal About box: the product name and version in a banner across the
-// top, a one-line description, a link to the home page and a link that
-// opens the help pages.
+// top, a one-line description, the versions of the parts it runs on, a link
+// to the home page and a link that opens the help pages.
 class AboutDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,9 +25,13 @@ public:
 
     // Replaces what "Open Help File" calls (ShowHelp by default).
     void SetHelpOpener(std::function<void()> opener);
+    // Shows the versions of the parts the program runs on ("Ghostscript
+    // 10.00.0"), one a line; the Qt the program runs with follows them.
+    void SetVersions(const QStringList &parts);
 
     SideBanner *Banner() const { return m_banner; }
     QLabel *TitleLine() const { return m_titleLine; }
+    QLabel *Versions() const { return m_versions; }
     HyperLink *HomePageLink() const { return m_homePageLink; }
     HyperLink *HelpLink() const { return m_helpLink; }
 
@@ -39,6 +44,7 @@ private:
 
     SideBanner *m_banner = nullptr;
     QLabel *m_titleLine = nullptr;
+    QLabel *m_versions = nullptr;
     HyperLink *m_homePageLink = nullptr;
     HyperLink *m_helpLink = nullptr;
     std::function<void()> m_helpOpener;

@@ -1,6 +1,8 @@
 #include "support/widgets/SideBanner.h"
 
+#include <QEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
@@ -95,7 +97,27 @@ bool SideBanner::AttachToDialog(QWidget *dialog)
         }
     }
 
+    // A dialog laid out later, or resized, takes the banner's width along.
+    dialog->installEventFilter(this);
     return CreateBanner(QRect(0, 0, dialog->width(), m_bannerSize), dialog, kControlId);
+}
+
+bool SideBanner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_owner && event->type() == QEvent::Resize)
+        setGeometry(0, 0, m_owner->width(), m_bannerSize);
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize SideBanner::sizeHint() const
+{
+    // Room for the icon, the title and the indented caption beside it.
+    const QRect probe(0, 0, 0, m_bannerSize);
+    const QPoint title = TitlePosition(probe);
+    const QPoint caption = CaptionPosition(probe);
+    const int right = qMax(title.x() + QFontMetrics(m_titleFont).horizontalAdvance(m_title),
+                           caption.x() + QFontMetrics(m_captionFont).horizontalAdvance(m_caption));
+    return {right + m_marginX, m_bannerSize};
 }
 
 bool SideBanner::SetBannerIcon(const QIcon &icon)

@@ -89,9 +89,13 @@ public:
     // Top-left corners of the title and caption for a banner of `rect`.
     QPoint TitlePosition(QRect rect) const;
     QPoint CaptionPosition(QRect rect) const;
+    // As wide as the icon, title and caption need, as tall as the strip.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Follows the width of the dialog it is attached to.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The icon's rectangle and the content rectangle right of it.

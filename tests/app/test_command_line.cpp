@@ -92,6 +92,27 @@ TEST(FindArgOption, MatchesWholeNamesExactly)
     EXPECT_EQ(FindArgOption("--"), nullptr);
 }
 
+TEST(WindowStartFiles, DocumentsAloneOpenTheWindowAnyOptionMakesACommandLine)
+{
+    const auto files = [](std::initializer_list<const char *> args) {
+        QStringList list;
+        for (const char *a : args)
+            list << QString::fromUtf8(a);
+        return WindowStartFiles(list);
+    };
+    EXPECT_EQ(files({}), QStringList());
+    EXPECT_EQ(files({"/home/me/a.pub", "b.pub"}), (QStringList{"/home/me/a.pub", "b.pub"}));
+    // After "--" nothing is an option, so a file may be called "-i".
+    EXPECT_EQ(files({"--", "-i", "a.pub"}), (QStringList{"-i", "a.pub"}));
+    EXPECT_EQ(files({"-i", "a.pub"}), std::nullopt);
+    EXPECT_EQ(files({"a.pub", "-r"}), std::nullopt);
+    EXPECT_EQ(files({"-h"}), std::nullopt);
+    // An unknown option is still an option: the command line warns of it.
+    EXPECT_EQ(files({"-F", "a.pub"}), std::nullopt);
+    // A document and its PDF are a conversion, as the usage line shows.
+    EXPECT_EQ(files({"a.pub", "a.PDF"}), std::nullopt);
+}
+
 TEST(UsageText, HasItsFourteenLinesWithAlignedColons)
 {
     // The one-document lines come first, as they always were.
@@ -110,6 +131,8 @@ TEST(UsageText, HasItsFourteenLinesWithAlignedColons)
     for (int i = 9; i <= 12; ++i)
         EXPECT_TRUE(lines[i].startsWith("\ttessal -")) << i;
     EXPECT_TRUE(lines[13].isEmpty());
+    EXPECT_EQ(lines[10], "\ttessal -i /home/me/a.pub -o /home/me/a.pdf");
+    EXPECT_FALSE(UsageText().contains(u'\\'));
     EXPECT_FALSE(UsageText().contains('\n' + QString("\n")));
     EXPECT_TRUE(UsageText().endsWith("\r\n"));
 }

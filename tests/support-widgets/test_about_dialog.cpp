@@ -74,14 +74,39 @@ TEST_F(AboutDialogTest, ControlsSitBelowTheBannerInATallerBox)
 {
     AboutDialog &d = open();
     const DialogUnits du(d.font());
-    EXPECT_EQ(d.size(), du.size(271, 140) + QSize(0, 50));
-    EXPECT_EQ(d.TitleLine()->geometry(), du.rect(7, 11, 259, 8).translated(0, 50));
-    EXPECT_EQ(d.HomePageLink()->geometry().topLeft(), du.point(7, 70) + QPoint(0, 50));
-    EXPECT_EQ(d.HelpLink()->geometry().topLeft(), du.point(7, 87) + QPoint(0, 50));
+    EXPECT_GE(d.width(), du.x(271));
+    EXPECT_GE(d.height(), du.y(140) + 50);
+    EXPECT_EQ(d.Banner()->geometry(), QRect(0, 0, d.width(), 50));
+    // Top to bottom: title line, versions, the two links, OK at the right.
     auto *ok = d.findChild<QPushButton *>(QStringLiteral("okButton"));
     ASSERT_NE(ok, nullptr);
-    EXPECT_EQ(ok->geometry(), du.rect(212, 117, 54, 16).translated(0, 50));
-    EXPECT_EQ(d.Banner()->geometry(), QRect(0, 0, d.width(), 50));
+    const QWidget *order[] = {d.TitleLine(), d.Versions(), d.HomePageLink(), d.HelpLink(), ok};
+    EXPECT_GE(d.TitleLine()->y(), 50);
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        EXPECT_GT(order[i]->y(), order[i - 1]->geometry().bottom()) << order[i]->objectName().toStdString();
+    EXPECT_EQ(d.HomePageLink()->x(), d.TitleLine()->x());
+    EXPECT_GT(ok->x(), d.width() / 2);
+    EXPECT_GE(ok->width(), du.x(54));
+}
+
+TEST_F(AboutDialogTest, BannerFollowsTheBoxWidth)
+{
+    AboutDialog &d = open();
+    d.setFixedWidth(d.width() + 40);
+    EXPECT_EQ(d.Banner()->width(), d.width());
+}
+
+TEST_F(AboutDialogTest, VersionsNameTheGivenPartsAndQt)
+{
+    AboutDialog &d = open();
+    d.SetVersions({QStringLiteral("Ghostscript 10.00.0"), QStringLiteral("libmspub 0.1.4")});
+    const QStringList lines = d.Versions()->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Ghostscript 10.00.0"));
+    EXPECT_EQ(lines[1], QStringLiteral("libmspub 0.1.4"));
+    EXPECT_EQ(lines[2], QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
+    // A bug report copies them from the box.
+    EXPECT_TRUE(d.Versions()->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
 TEST_F(AboutDialogTest, BannerUsesTheBoxColoursAtBothEnds)

@@ -213,10 +213,28 @@ TEST(LogFile, OpenLogFolderHandsTheFolderToTheDesktop)
     ScopedEnv dump("TESSAL_ARGDUMP_OUT", QFile::encodeName(out));
 
     LogFile log(logs.filePath(QStringLiteral("log/log_20140506.txt")));
-    log.OpenLogFolder();
+    EXPECT_TRUE(log.OpenLogFolder());
     for (int i = 0; i < 500 && !QFile::exists(out); ++i)
         QThread::msleep(20);
     EXPECT_EQ(readFile(out), QFile::encodeName(logs.filePath(QStringLiteral("log"))) + "\n");
+}
+
+TEST(LogFile, OpenLogFolderSaysWhenNoProgramOpenedIt)
+{
+    using platform::testing::ScopedEnv;
+    QTemporaryDir bin, logs;
+    const QString argdump = QFileInfo(QString::fromLocal8Bit(program_invocation_name)).absolutePath()
+                            + QStringLiteral("/tessal-test-argdump");
+    ASSERT_TRUE(QFile::link(argdump, bin.filePath(QStringLiteral("xdg-open"))));
+    // xdg-open's answer when no program is registered for folders.
+    ScopedEnv exitCode("TESSAL_ARGDUMP_EXIT", "3");
+    ScopedEnv path("PATH", QFile::encodeName(bin.path()));
+    LogFile log(logs.filePath(QStringLiteral("log/log_20140506.txt")));
+    EXPECT_FALSE(log.OpenLogFolder());
+    EXPECT_EQ(log.LogFolder(), logs.filePath(QStringLiteral("log")));
+    // Without any opener at all it is the same.
+    ScopedEnv noPath("PATH", QFile::encodeName(logs.path()));
+    EXPECT_FALSE(log.OpenLogFolder());
 }
 
 } // namespace

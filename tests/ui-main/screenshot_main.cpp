@@ -4,11 +4,14 @@
 //   xvfb-run -a tessal-ui-main-screenshot <corpus>/pub docs/screenshots
 #include "ui/main/ProgressWindow.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/CommandIds.h"
+#include "ui/main/LogFolderBox.h"
 
 #include "app/CommandLineArgs.h"
 #include "options/ConversionOptions.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,6 +21,12 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // TESSAL_SCREENSHOT_POINTS=14 draws with a larger system font.
+    if (const int points = qEnvironmentVariableIntValue("TESSAL_SCREENSHOT_POINTS"); points > 0) {
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
     if (argc < 3)
         return 2;
     const QDir corpus(QString::fromLocal8Bit(argv[1]));
@@ -61,6 +70,19 @@ int main(int argc, char **argv)
             progress.window()->close();
         });
         progress.Execute();
+        // About and the box that tells where the log is.
+        QTimer::singleShot(500, [&] {
+            QWidget *about = QApplication::activeModalWidget();
+            about->grab().save(out.filePath(QStringLiteral("about-dialog.png")));
+            about->close();
+        });
+        dialog.OnCommand(cmd::AboutBox);
+        QTimer::singleShot(500, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            box->grab().save(out.filePath(QStringLiteral("log-folder-box.png")));
+            box->close();
+        });
+        ShowLogFolderBox(&dialog, QDir::homePath() + QStringLiteral("/.cache/tessaline/vellumkit/log"));
         dialog.done(0);
     });
     dialog.exec();

@@ -9,6 +9,7 @@
 #include "support/ShellHelpers.h"
 #include "support/widgets/DialogUnits.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include "platform/SystemPaths.h"
@@ -19,10 +20,12 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QSet>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -353,21 +356,40 @@ TEST_F(MainWindowTest, ToolButtonRunsItsCommand)
     EXPECT_FALSE(dialog->OnCommand(4242));
 }
 
-TEST_F(MainWindowTest, FrameFollowsTheTemplate)
+TEST_F(MainWindowTest, FrameIsAtLeastTheTemplateWithTheListBetweenTheBars)
 {
+    dialog->show();
     const DialogUnits du(dialog->font());
-    EXPECT_EQ(dialog->size(), du.size(414, 262));
+    EXPECT_GE(dialog->width(), du.x(414));
+    EXPECT_GE(dialog->height(), du.y(262));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tessaline"));
     EXPECT_FALSE(dialog->windowIcon().availableSizes().isEmpty());
+    const QRect list = dialog->documentList()->geometry();
+    const QWidget *toolBar = dialog->findChild<QWidget *>(QStringLiteral("toolBar"));
+    const QWidget *statusBar = dialog->findChild<QWidget *>(QStringLiteral("statusBar"));
+    ASSERT_NE(toolBar, nullptr);
+    ASSERT_NE(statusBar, nullptr);
+    EXPECT_EQ(toolBar->geometry(), QRect(0, 0, dialog->width(), toolBar->height()));
+    EXPECT_EQ(statusBar->geometry().bottom(), dialog->height() - 1);
+    EXPECT_EQ(list, QRect(4, toolBar->height(), dialog->width() - 4, statusBar->y() - toolBar->height()));
+
+    // A larger window gives the list the room.
+    dialog->resize(dialog->width() + 100, dialog->height() + 80);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->documentList()->size(), list.size() + QSize(100, 80));
+}
+
+TEST_F(MainWindowTest, ColumnsShareTheWidthAndKeepTheirTitles)
+{
     const int w = dialog->width();
-    const int h = dialog->height();
-    EXPECT_EQ(dialog->documentList()->geometry(), QRect(4, 42, w - 4, h - 67));
     const int widths[] = {w / 6, w / 2, w / 6, w / 6 + 10};
     const char *titles[] = {"File Name", "File Path", "File Size", "Status"};
     for (int c = 0; c < 4; ++c) {
-        EXPECT_EQ(dialog->documentList()->columnWidth(c), widths[c]);
+        EXPECT_GE(dialog->documentList()->columnWidth(c), widths[c]);
         EXPECT_EQ(dialog->documentList()->horizontalHeaderItem(c)->text(), QString::fromLatin1(titles[c]));
     }
+    // Only the path column is wide; the others take a share of a sixth.
+    EXPECT_LT(dialog->documentList()->columnWidth(0), w / 4);
     EXPECT_EQ(dialog->paneText(0), StringTableText(102));
     EXPECT_FALSE(dialog->paneText(0).isEmpty());
 }
@@ -475,6 +497,64 @@ TEST_F(MainWindowTest, ConvertWithoutReadyEntriesNeedsNothing)
     EXPECT_EQ(asked[0].text, QStringLiteral("No convert operation needed."));
     EXPECT_EQ(asked[0].caption, QStringLiteral("Tessaline"));
     EXPECT_EQ(dialog->m_fileList.back()->status, EntryStatus::Failed);
+}
+
+} // namespace
+
+namespace {
+
+// About names the parts a bug report needs: the Ghostscript library this
+// machine has and the reading library, each with a version number.
+TEST(AboutVersions, NameGhostscriptAndTheReadingLibrary)
+{
+    const QStringList parts = MainWindowBase::PartVersions();
+    const QRegularExpression ghostscript(QStringLiteral("^.*Ghostscript \\d+\\.\\d\\d(\\.\\d+)?$"));
+    const QRegularExpression mspub(QStringLiteral("^libmspub \\d+\\.\\d+\\.\\d+$"));
+    EXPECT_EQ(parts.filter(ghostscript).size(), 1) << parts.join(u'|').toStdString();
+    EXPECT_EQ(parts.filter(mspub).size(), 1) << parts.join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Screen readers name every toolbar button and list column; every command
+// has a key, and Delete removes the selected rows.
+TEST_F(MainWindowTest, ButtonsAndColumnsHaveNamesAndCommandsHaveKeys)
+{
+    QStringList spoken;
+    for (QAction *action : dialog->toolBarSlots()) {
+        if (action->isSeparator())
+            continue;
+        QToolButton *button = dialog->toolButton(action->data().toInt());
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr);
+        const QString name = face->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty() || name.startsWith(u'+')) << name.toStdString();
+        spoken << name;
+        if (action->data().toInt() != cmd::About)
+            EXPECT_FALSE(action->shortcut().isEmpty()) << name.toStdString();
+    }
+    EXPECT_EQ(spoken.size(), QSet<QString>(spoken.begin(), spoken.end()).size());
+    QTableWidget *list = dialog->documentList();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name).isEmpty());
+    for (int c = 0; c < list->columnCount(); ++c)
+        EXPECT_FALSE(list->horizontalHeaderItem(c)->data(Qt::AccessibleTextRole).toString().isEmpty()) << c;
+
+    files = QStringList{Make(QStringLiteral("1.pub")), Make(QStringLiteral("2.pub"))};
+    dialog->OnAddFiles();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    list->setFocus();
+    list->selectRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(Column(0), QStringList{QStringLiteral("2.pub")});
+    // Ctrl+O opens the file chooser.
+    const int before = fileDialogs;
+    QTest::keyClick(dialog.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(fileDialogs, before + 1);
+    dialog->hide();
 }
 
 } // namespace

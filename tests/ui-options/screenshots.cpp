@@ -5,12 +5,19 @@
 #include "ui/options/OptionsDialog.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QDir>
 #include <QTreeWidget>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // TESSAL_SCREENSHOT_POINTS=14 draws with a larger system font.
+    if (const int points = qEnvironmentVariableIntValue("TESSAL_SCREENSHOT_POINTS"); points > 0) {
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        QApplication::setFont(font);
+    }
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
     Options().ResetToDefaults();
     // A few choices away from the defaults so that every kind of state shows.

@@ -92,17 +92,68 @@ TEST_F(Dialog, TreeItemsShowTheirPagesUnderTheirCaptions)
     dialog->reject();
 }
 
-TEST_F(Dialog, PagesFillTheFrameAndTheDialogKeepsItsTemplateProportions)
+TEST_F(Dialog, PagesFillTheFrameAndTheDialogIsAtLeastItsTemplate)
 {
     auto dialog = openDialog();
     const DialogUnits units(dialog->font());
-    EXPECT_EQ(dialog->size(), QSize(units.x(344), units.y(234)));
-    const QRect frame = control<QGroupBox>(*dialog, QStringLiteral("pageFrame"))->geometry();
-    EXPECT_EQ(frame, units.rect(100, 0, 241, 210));
-    for (const OptionsPage *page : dialog->pages())
-        EXPECT_EQ(page->geometry(), frame.adjusted(5, 12, -5, -5)) << page->objectName().toStdString();
-    EXPECT_EQ(control<QPushButton>(*dialog, QStringLiteral("ok"))->geometry(), units.rect(234, 214, 50, 14));
-    EXPECT_TRUE(control<QPushButton>(*dialog, QStringLiteral("ok"))->isDefault());
+    EXPECT_GE(dialog->width(), units.x(344));
+    EXPECT_GE(dialog->height(), units.y(234));
+    auto *frame = control<QGroupBox>(*dialog, QStringLiteral("pageFrame"));
+    auto *tree = control<QTreeWidget>(*dialog, QStringLiteral("tree"));
+    // The tree on the left, the page frame right of it.
+    EXPECT_LT(tree->mapTo(dialog.get(), QPoint(tree->width(), 0)).x(), frame->x());
+    for (QTreeWidgetItem *item : tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive)) {
+        tree->setCurrentItem(item);
+        for (const OptionsPage *page : dialog->pages()) {
+            if (!page->isVisible())
+                continue;
+            // Inside the frame, below its title, and at least the page's template.
+            EXPECT_TRUE(frame->contentsRect().contains(page->geometry())) << page->objectName().toStdString();
+            EXPECT_GE(page->width(), units.x(OptionsPage::templateWidth));
+            EXPECT_GE(page->height(), units.y(OptionsPage::templateHeight));
+        }
+    }
+    // OK and Cancel side by side at the bottom right, "Set Default" at the left.
+    auto *ok = control<QPushButton>(*dialog, QStringLiteral("ok"));
+    auto *cancel = control<QPushButton>(*dialog, QStringLiteral("cancel"));
+    auto *setDefault = control<QPushButton>(*dialog, QStringLiteral("setDefault"));
+    EXPECT_GT(ok->y(), frame->geometry().bottom());
+    EXPECT_EQ(ok->y(), cancel->y());
+    EXPECT_LT(ok->x(), cancel->x());
+    EXPECT_LT(setDefault->geometry().right(), ok->x());
+    EXPECT_GE(ok->width(), units.x(50));
+    EXPECT_TRUE(ok->isDefault());
+    dialog->reject();
+}
+
+TEST_F(Dialog, TabGoesThroughTheControlsInTheTemplatesOrder)
+{
+    const QStringList expected = QStringLiteral(
+        "tree ok cancel setDefault "
+        "nFolder0 nFolder1 strFolder browse bExplorer "
+        "bUseSecurity nLevel0 nLevel1 strUserPassword strOwnerPassword bDisallowPrint bDisallowCopy "
+        "bDisallowModifyDoc bDisallowModifyComment bAllowPrintLow bAllowFillForm bAllowScreen bAllowAssembly "
+        "nCompatiblity nAutoRotatePage nSolution nPreserveOverprintSettings "
+        "bEmbedAllFont bEmbedPercentFont nPercentFont "
+        "bCompressText bColorImageCompress bColorImageResample nColorImageCompressType nColorImageResample "
+        "nColorImageResution bGreyImageCompress bGreyImageResample nGreyImageCompressType nGreyImageResample "
+        "nGreyImageResution bMonoImageCompress bMonoImageResample nMonoImageCompressType nMonoImageResample "
+        "nMonoImageResution "
+        "nColorModel bColorsCMYKToRGB bColorsPreserveOverprint bColorsPreserveTransfer bColorsPreserveHalftone")
+                                     .split(u' ');
+    auto dialog = openDialog();
+    // The chain over every page, as if each were showing in turn.
+    QStringList chain;
+    QWidget *widget = dialog.get();
+    for (int i = 0; i < 500; ++i) {
+        widget = widget->nextInFocusChain();
+        if (widget == dialog.get())
+            break;
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty() &&
+            widget->objectName() != QStringLiteral("bFeedBack"))
+            chain << widget->objectName();
+    }
+    EXPECT_EQ(chain, expected);
     dialog->reject();
 }
 

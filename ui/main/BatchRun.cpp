@@ -7,6 +7,7 @@
 #include "platform/Prompts.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 void Inform(const QString &text)
@@ -32,11 +33,17 @@ void MainWindowBase::OnConvert()
         Inform(tr("No convert operation needed."));
         return;
     }
-    ProgressWindow progress(this, static_cast<MainWindowBase *>(this));
-    progress.onStopRequested = [this] { OnStopRequested(); };
-    if (progress.Execute() == ProgressResult::WorkSucceeded) {
-        RefreshList();
-        Inform(tr("Convert operation completed."));
+    {
+        m_batchRunning = true;
+        ProgressWindow progress(this, static_cast<MainWindowBase *>(this));
+        progress.onStopRequested = [this] { OnStopRequested(); };
+        if (progress.Execute() == ProgressResult::WorkSucceeded) {
+            RefreshList();
+            Inform(tr("Convert operation completed."));
+        }
+        // Leaving the scope waits for a worker that is still stopping.
     }
-    // Leaving the scope waits for a worker that is still stopping.
+    m_batchRunning = false;
+    if (!m_handedOverLater.isEmpty())
+        OnDropFiles(std::exchange(m_handedOverLater, {}));
 }

@@ -1,7 +1,9 @@
 // The conversion list of the main window: entries, rows and the two count panes.
 #include "ui/main/MainWindowBase.h"
 
+#include "base/ProductNames.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "support/ShellHelpers.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/StringTable.h"
@@ -13,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -21,6 +24,9 @@
 #include <QUrl>
 
 namespace {
+// The value under the window's settings key that holds the start folder.
+constexpr char lastFolderValue[] = "LastFolder";
+
 // The file name: the text after the last separator, the whole path when there is none.
 QString NameOf(const QString &path)
 {
@@ -188,6 +194,8 @@ void MainWindowBase::OnAddFiles()
     if (const std::optional<QStringList> picked = chooseFiles(this)) {
         for (const QString &path : *picked)
             AddFile(path);
+        if (!picked->isEmpty())
+            RememberFolder(QFileInfo(picked->first()).absolutePath());
     }
     RefreshList();
 }
@@ -197,8 +205,31 @@ void MainWindowBase::OnAddFolder()
     const std::optional<QString> folder = chooseFolder(this);
     if (!folder)
         return;
+    RememberFolder(*folder);
     AddFolder(*folder, true);
     RefreshList();
+}
+
+QString MainWindowBase::StartFolder() const
+{
+    const std::optional<platform::RegValue> stored = platform::registry().read(
+        platform::RegRoot::CurrentUser, QString::fromLatin1(names::kWindowStateKey), QString::fromLatin1(lastFolderValue));
+    if (stored && stored->type == platform::RegType::Text && QFileInfo(stored->text).isDir())
+        return stored->text;
+    const QString documents = SpecialFolderPath(SpecialFolder::Documents);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void MainWindowBase::RememberFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    // A store that cannot be written costs only the convenience.
+    platform::registry().write(platform::RegRoot::CurrentUser, QString::fromLatin1(names::kWindowStateKey),
+                               QString::fromLatin1(lastFolderValue),
+                               platform::RegValue::fromText(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
 }
 
 void MainWindowBase::OnDropFiles(const QStringList &paths)
@@ -210,6 +241,18 @@ void MainWindowBase::OnDropFiles(const QStringList &paths)
         AppendEntry(path);
     }
     RefreshList();
+}
+
+void MainWindowBase::OnFilesHandedOver(const QStringList &paths)
+{
+    if (m_batchRunning)
+        m_handedOverLater += paths;
+    else if (!paths.isEmpty())
+        OnDropFiles(paths);
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void MainWindowBase::dragEnterEvent(QDragEnterEvent *event)
@@ -260,13 +303,19 @@ void MainWindowBase::OnListRightClick()
 void MainWindowBase::SetupListColumns()
 {
     const int w = width();
-    const int h = height();
-    m_documentList->setGeometry(4, 42, w - 4, h - 67);
     const QStringList titles = {tr("File Name"), tr("File Path"), tr("File Size"), tr("Status")};
     m_documentList->setColumnCount(4);
     m_documentList->setHorizontalHeaderLabels(titles);
+    for (int c = 0; c < titles.size(); ++c)
+        m_documentList->horizontalHeaderItem(c)->setData(Qt::AccessibleTextRole, titles[c]);
     m_documentList->setColumnWidth(0, w / 6);
     m_documentList->setColumnWidth(1, w / 2);
     m_documentList->setColumnWidth(2, w / 6);
     m_documentList->setColumnWidth(3, w / 6 + 10);
+    // A title never gets less than its text, and the status column takes
+    // what a wider window adds.
+    QHeaderView *header = m_documentList->horizontalHeader();
+    for (int c = 0; c < 4; ++c)
+        m_documentList->setColumnWidth(c, qMax(m_documentList->columnWidth(c), header->sectionSizeHint(c)));
+    header->setStretchLastSection(true);
 }

@@ -2,17 +2,22 @@
 
 #include "base/ProductNames.h"
 #include "platform/Prompts.h"
+#include "platform/SystemPaths.h"
 #include "support/ShellHelpers.h"
+#include "ghostscript/GhostscriptLibrary.h"
 #include "support/widgets/AboutDialog.h"
 #include "support/widgets/DialogUnits.h"
 #include "support/widgets/FolderPicker.h"
+#include "support/widgets/LeastSize.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/CommandLineRun.h"
+#include "ui/main/LogFolderBox.h"
 #include "ui/main/StringTable.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBitmap>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -24,17 +29,16 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QToolButton>
 
 
 namespace {
-// The template's size and its one control, in dialog units.
+// The template's size in dialog units: the least the window gets.
 constexpr int templateWidth = 414;
 constexpr int templateHeight = 262;
-constexpr int listX = 7, listY = 65, listW = 353, listH = 85;
 
-constexpr int toolBarHeight = 42;  // 40-pixel buttons and the border below them
-constexpr int statusBarMinHeight = 23;
 constexpr int imageSize = 16;
 constexpr int imageCount = 65;
 
@@ -42,19 +46,23 @@ struct ToolSlot {
     int command;
     const char *text;
     int image;
+    // What a screen reader says: the text reads badly with its "+".
+    const char *spoken;
+    // The key of the command; About is in the list's menu (the Menu key).
+    const char *keys;
 };
 constexpr ToolSlot toolSlots[] = {
-    {cmd::AddFiles, QT_TRANSLATE_NOOP("MainWindowBase", "+ Files"), 44},
-    {cmd::AddFolder, QT_TRANSLATE_NOOP("MainWindowBase", "+ Folder"), 49},
-    {cmd::Convert, QT_TRANSLATE_NOOP("MainWindowBase", "Convert"), 24},
-    {cmd::None, nullptr, -1},
-    {cmd::Options, QT_TRANSLATE_NOOP("MainWindowBase", "Options"), 34},
-    {cmd::Log, QT_TRANSLATE_NOOP("MainWindowBase", "Log"), 57},
-    {cmd::None, nullptr, -1},
-    {cmd::Help, QT_TRANSLATE_NOOP("MainWindowBase", "Help"), 5},
-    {cmd::About, QT_TRANSLATE_NOOP("MainWindowBase", "About"), 61},
-    {cmd::None, nullptr, -1},
-    {cmd::Exit, QT_TRANSLATE_NOOP("MainWindowBase", "Exit"), 45},
+    {cmd::AddFiles, QT_TRANSLATE_NOOP("MainWindowBase", "+ Files"), 44, QT_TRANSLATE_NOOP("MainWindowBase", "Add Files"), "Ctrl+O"},
+    {cmd::AddFolder, QT_TRANSLATE_NOOP("MainWindowBase", "+ Folder"), 49, QT_TRANSLATE_NOOP("MainWindowBase", "Add Folder"), "Ctrl+Shift+O"},
+    {cmd::Convert, QT_TRANSLATE_NOOP("MainWindowBase", "Convert"), 24, nullptr, "Ctrl+R"},
+    {cmd::None, nullptr, -1, nullptr, nullptr},
+    {cmd::Options, QT_TRANSLATE_NOOP("MainWindowBase", "Options"), 34, nullptr, "Ctrl+,"},
+    {cmd::Log, QT_TRANSLATE_NOOP("MainWindowBase", "Log"), 57, nullptr, "Ctrl+L"},
+    {cmd::None, nullptr, -1, nullptr, nullptr},
+    {cmd::Help, QT_TRANSLATE_NOOP("MainWindowBase", "Help"), 5, nullptr, "F1"},
+    {cmd::About, QT_TRANSLATE_NOOP("MainWindowBase", "About"), 61, nullptr, nullptr},
+    {cmd::None, nullptr, -1, nullptr, nullptr},
+    {cmd::Exit, QT_TRANSLATE_NOOP("MainWindowBase", "Exit"), 45, nullptr, "Ctrl+Q"},
 };
 
 bool IsEnterOrEscape(const QEvent *event)
@@ -72,13 +80,9 @@ MainWindowBase::MainWindowBase(QWidget *parent)
 {
     setObjectName(QStringLiteral("mainDialog"));
     setWindowTitle(QStringLiteral("ZoverurOzuz")); // replaced when the dialog initialises
-    // No sizing border: the layout is computed once from the template.
-    const DialogUnits du(font());
-    setFixedSize(du.size(templateWidth, templateHeight));
 
     m_documentList = new QTableWidget(0, 4, this);
     m_documentList->setObjectName(QStringLiteral("documentList"));
-    m_documentList->setGeometry(du.rect(listX, listY, listW, listH));
     m_documentList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_documentList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_documentList->setSortingEnabled(false);
@@ -89,6 +93,10 @@ MainWindowBase::MainWindowBase(QWidget *parent)
     m_documentList->horizontalHeader()->setSectionsClickable(false);
     m_documentList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_documentList->setWordWrap(false);
+    m_documentList->setAccessibleName(tr("Documents to convert"));
+    // Delete removes the selected rows, as the list's menu does.
+    auto *remove = new QShortcut(QKeySequence::Delete, m_documentList, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] { OnCommand(cmd::MenuRemoveFile); });
     m_documentList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_documentList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &) { OnListRightClick(); });
@@ -98,8 +106,10 @@ MainWindowBase::MainWindowBase(QWidget *parent)
     m_windowIcon.addFile(QStringLiteral(":/main/tessaline-48.png"));
     m_windowIcon.addFile(QStringLiteral(":/main/tessaline-256.png"));
 
-    chooseFiles = [](QWidget *owner) -> std::optional<QStringList> {
+    chooseFiles = [this](QWidget *owner) -> std::optional<QStringList> {
         QFileDialog dialog(owner);
+        dialog.setObjectName(QStringLiteral("addFilesDialog"));
+        dialog.setDirectory(StartFolder());
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilter(QObject::tr("Publisher Files (*.pub)"));
         dialog.setDefaultSuffix(QStringLiteral("pub"));
@@ -107,18 +117,41 @@ MainWindowBase::MainWindowBase(QWidget *parent)
             return std::nullopt;
         return dialog.selectedFiles();
     };
-    chooseFolder = [](QWidget *owner) -> std::optional<QString> {
+    chooseFolder = [this](QWidget *owner) -> std::optional<QString> {
         FolderPicker picker(owner);
+        picker.initialFolder = StartFolder();
         if (!picker.pick())
             return std::nullopt;
         return picker.folderPath();
     };
 
+    openLogFolder = [](const QString &folder) { return platform::openWithDesktop(folder, true); };
+
     // Enter and Escape never reach the dialog or its controls.
     qApp->installEventFilter(this);
 }
 
-MainWindowBase::~MainWindowBase() = default;
+MainWindowBase::~MainWindowBase()
+{
+    if (m_logOpener.joinable())
+        m_logOpener.join();
+}
+
+void MainWindowBase::OnOpenLog()
+{
+    const QString folder = m_log.LogFolder();
+    if (folder.isEmpty())
+        return;
+    if (m_logOpener.joinable())
+        m_logOpener.join();
+    m_logOpener = std::thread([this, folder, open = openLogFolder] {
+        if (open && open(folder))
+            return;
+        // Back on the interface thread; the destructor waits for this thread,
+        // so the window is still there when the call is queued.
+        QMetaObject::invokeMethod(this, [this, folder] { ShowLogFolderBox(this, folder); }, Qt::QueuedConnection);
+    });
+}
 
 bool MainWindowBase::RunBatch(WorkerLink &)
 {
@@ -161,11 +194,9 @@ bool MainWindowBase::initialise()
 
 void MainWindowBase::CreateBars()
 {
-    const QRect client = rect();
-
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
-    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->setSizeGripEnabled(true);
     const int paneStrings[3] = {textid::Notice, textid::Files, textid::Converted};
     for (int pane = 0; pane < 3; ++pane) {
         const QString text = StringTableText(paneStrings[pane]);
@@ -174,11 +205,10 @@ void MainWindowBase::CreateBars()
         label->setTextFormat(Qt::PlainText);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         // Each pane is as wide as its first text; the notice takes what is left.
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 4);
+        label->setMinimumWidth(label->sizeHint().width());
         m_statusBar->addWidget(label, pane == 0 ? 1 : 0);
         m_panes[pane] = label;
     }
-    const int statusHeight = qMax(statusBarMinHeight, m_statusBar->sizeHint().height());
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -197,28 +227,33 @@ void MainWindowBase::CreateBars()
         QAction *action = m_toolBar->addAction(m_toolbarImages.value(slot.image), tr(slot.text));
         action->setData(slot.command);
         action->setToolTip(StringTableText(slot.command));
+        if (slot.keys)
+            action->setShortcut(QKeySequence(QString::fromLatin1(slot.keys)));
         QWidget *button = m_toolBar->widgetForAction(action);
         button->setObjectName(QStringLiteral("command%1").arg(slot.command));
+        button->setAccessibleName(tr(slot.spoken ? slot.spoken : slot.text));
+        button->setAccessibleDescription(StringTableText(slot.command));
+        // At least the template's 40-pixel square; taller when the font needs it.
         button->setMinimumSize(40, 40);
-        button->setMaximumHeight(40);
         const int id = slot.command;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
 
-    // Move the template's controls below the toolbar and above the status bar;
-    // the list view is placed once more by SetupListColumns.
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child == m_toolBar || child == m_statusBar || child->isWindow())
-            continue;
-        QRect r = child->geometry();
-        r.translate(0, toolBarHeight);
-        r.setBottom(qMin(r.bottom(), client.bottom() - statusHeight));
-        child->setGeometry(r);
-    }
-    m_toolBar->setGeometry(0, 0, client.width(), toolBarHeight);
-    m_statusBar->setGeometry(0, client.height() - statusHeight, client.width(), statusHeight);
-    m_toolBar->show();
-    m_statusBar->show();
+    // The toolbar across the top, the list below it, the status bar at the
+    // bottom; the list takes whatever the window grows by.
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    auto *list = new QHBoxLayout;
+    list->setContentsMargins(4, 0, 0, 0);
+    list->addWidget(m_documentList);
+    layout->addLayout(list, 1);
+    layout->addWidget(m_statusBar);
+    const DialogUnits du(font());
+    setLayoutWithLeastSize(this, layout, du.size(templateWidth, templateHeight));
+    // The first size is the least one, from which the columns take their share.
+    adjustSize();
 }
 
 bool MainWindowBase::OnCommand(int id)
@@ -238,7 +273,7 @@ bool MainWindowBase::OnCommand(int id)
         ShowOptions();
         return true;
     case cmd::Log:
-        m_log.OpenLogFolder();
+        OnOpenLog();
         return true;
     case cmd::Help:
         ShowHelp();
@@ -260,9 +295,25 @@ bool MainWindowBase::OnCommand(int id)
     }
 }
 
+QStringList MainWindowBase::PartVersions()
+{
+    QStringList parts;
+    GhostscriptLibrary ghostscript;
+    if (ghostscript.load().ok()) {
+        const QString version = ghostscript.versionText();
+        if (!version.isEmpty())
+            parts << version;
+    }
+    if (const QString mspub = QStringLiteral(TESSALINE_LIBMSPUB_VERSION); !mspub.isEmpty())
+        parts << QStringLiteral("libmspub %1").arg(mspub);
+    return parts;
+}
+
 void MainWindowBase::ShowAbout()
 {
     AboutDialog about(this);
+    // What a bug report needs besides our own version; Qt's is added by the box.
+    about.SetVersions(PartVersions());
     about.exec();
 }
 

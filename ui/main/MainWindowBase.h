@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 class QAction;
 class QLabel;
@@ -69,6 +70,9 @@ public:
     void OnAddFolder();
     // Adds dropped documents (folders and other files are skipped), then refreshes.
     void OnDropFiles(const QStringList &paths);
+    // Files another start of the program handed over: added like dropped
+    // ones, kept back while a batch runs; the window comes to the front.
+    void OnFilesHandedOver(const QStringList &paths);
     // Shows the list's context menu at the mouse cursor.
     void OnListRightClick();
     // The context menu: "&Add File", "&Remove File" and the About entry.
@@ -78,11 +82,29 @@ public:
     // The Convert command: runs the batch behind the progress window.
     void OnConvert();
 
+    // Where "+ Files" and "+ Folder" start: the folder files were last added
+    // from (kept in the settings) while it exists, else the documents folder,
+    // else the home folder.
+    QString StartFolder() const;
+    // Keeps `folder` as the next start folder.
+    void RememberFolder(const QString &folder);
+
     // Choosers, replaceable for tests. The file chooser gives the picked
     // paths in the dialog's order or nothing when cancelled; the folder
-    // chooser gives the picked folder or nothing.
+    // chooser gives the picked folder or nothing. Both start in StartFolder().
     std::function<std::optional<QStringList>(QWidget *owner)> chooseFiles;
     std::function<std::optional<QString>(QWidget *owner)> chooseFolder;
+    // Hands a folder to the desktop and says whether a program opened it;
+    // runs off the interface thread, since the desktop may take seconds.
+    std::function<bool(const QString &folder)> openLogFolder;
+
+    // The Log command: opens the log folder, or says where it is when no
+    // program opens it.
+    void OnOpenLog();
+
+    // The versions About shows of the parts the program runs on: the
+    // Ghostscript library found, the reading library.
+    static QStringList PartVersions();
 
     // The entries, in list order.
     const FileList &fileList() const { return m_fileList; }
@@ -123,4 +145,11 @@ private:
     void ShowAbout();
 
     QLabel *m_panes[3] = {nullptr, nullptr, nullptr};
+    // The batch walks the list on its own thread: files handed over meanwhile
+    // wait here until it ends.
+    bool m_batchRunning = false;
+    QStringList m_handedOverLater;
+    // Waits for the desktop's verdict on the log folder; joined before the
+    // next Log and when the window goes.
+    std::thread m_logOpener;
 };

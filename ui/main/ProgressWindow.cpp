@@ -1,9 +1,11 @@
 #include "ui/main/ProgressWindow.h"
 
 #include "support/widgets/DialogUnits.h"
+#include "support/widgets/LeastSize.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QBoxLayout>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
@@ -122,21 +124,34 @@ public:
         setObjectName(QStringLiteral("progressWindow"));
         setWindowTitle(QStringLiteral("Converting ...")); // replaced when it initialises
         const DialogUnits du(font());
-        setFixedSize(du.size(286, 73));
         progress = new QProgressBar(this);
         progress->setObjectName(QStringLiteral("progressBar"));
-        progress->setGeometry(du.rect(0, 28, 285, 15));
         progress->setRange(0, 100);
         progress->setTextVisible(false);
+        progress->setMinimumHeight(du.y(15));
         text = new ElidingLabel(QStringLiteral("Static"), this);
         text->setObjectName(QStringLiteral("progressText"));
-        text->setGeometry(du.rect(15, 7, 255, 11));
+        text->setProperty("elidesText", true);
         text->setAlignment(Qt::AlignCenter);
         text->setTextFormat(Qt::PlainText);
+        // A long document name must not widen the window with every file.
+        text->setMinimumWidth(du.x(255));
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         cancel = new QPushButton(tr("&Cancel"), this);
         cancel->setObjectName(QStringLiteral("cancelButton"));
-        cancel->setGeometry(du.rect(117, 50, 50, 14));
+        cancel->setMinimumWidth(qMax(du.x(50), cancel->sizeHint().width()));
         cancel->setAutoDefault(false);
+
+        // The text line, the bar across the whole width, Cancel centred below.
+        auto *layout = new QVBoxLayout;
+        layout->setContentsMargins(0, du.y(7), 0, du.y(7));
+        layout->setSpacing(du.y(7));
+        layout->addWidget(text);
+        layout->addWidget(progress);
+        layout->addWidget(cancel, 0, Qt::AlignHCenter);
+        setLayoutWithLeastSize(this, layout, du.size(286, 73));
+        // A fixed frame, as large as its contents need.
+        this->layout()->setSizeConstraint(QLayout::SetFixedSize);
         connect(cancel, &QPushButton::clicked, this, [this] { m_owner.Apply(ProgressMessage::Cancel, 0, QString()); });
     }
 

@@ -1,12 +1,36 @@
 #include "ui/main/UsageDialog.h"
 
 #include "support/widgets/DialogUnits.h"
+#include "support/widgets/LeastSize.h"
 
+#include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QtMath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cmath>
 #include <cstdio>
+
+namespace {
+
+// The width of `line` as the edit shows it, tabs going to the next stop.
+qreal lineWidth(const QString &line, const QFontMetricsF &metrics, qreal tabStop)
+{
+    qreal x = 0;
+    const QStringList parts = line.split(u'\t');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            x = (std::floor(x / tabStop) + 1) * tabStop;
+        x += metrics.horizontalAdvance(parts[i]);
+    }
+    return x;
+}
+
+} // namespace
 
 UsageDialog::UsageDialog(QWidget *parent)
     : QDialog(parent), m_edit(new QPlainTextEdit(this))
@@ -14,17 +38,23 @@ UsageDialog::UsageDialog(QWidget *parent)
     setWindowTitle(QStringLiteral("Command line usage"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const DialogUnits du(font());
-    setFixedSize(du.size(311, 188));
 
     m_edit->setObjectName(QStringLiteral("usageText"));
     m_edit->setReadOnly(true);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_edit->setGeometry(du.rect(7, 7, 297, 153));
+    m_edit->setMinimumSize(du.size(297, 153));
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
-    ok->setGeometry(du.rect(136, 168, 39, 13));
+    ok->setMinimumWidth(qMax(du.x(39), ok->sizeHint().width()));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(du.x(7), du.y(7), du.x(7), du.y(7));
+    layout->setSpacing(du.y(8));
+    layout->addWidget(m_edit, 1);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    setLayoutWithLeastSize(this, layout, du.size(311, 188));
 }
 
 void UsageDialog::showEvent(QShowEvent *event)
@@ -33,6 +63,14 @@ void UsageDialog::showEvent(QShowEvent *event)
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_edit->setPlainText(shown);
+    // Wide enough for the longest line, so that no line needs scrolling.
+    const QFontMetricsF metrics(m_edit->font());
+    qreal widest = 0;
+    for (const QString &line : shown.split(u'\n'))
+        widest = qMax(widest, lineWidth(line, metrics, m_edit->tabStopDistance()));
+    const int chrome = 2 * m_edit->frameWidth() + 2 * qCeil(m_edit->document()->documentMargin()) +
+                       m_edit->verticalScrollBar()->sizeHint().width() + 4;
+    m_edit->setMinimumWidth(qMax(m_edit->minimumWidth(), qCeil(widest) + chrome));
     QDialog::showEvent(event);
 }
 

@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 
 namespace {
 
@@ -13,31 +16,42 @@ struct ColorCheck {
     int32_t ConversionOptions::*option;
     const char *name;
     const char *label;
-    int x, y, width;
 };
 
+// The first stands under the colour model; the others are in the frame.
 constexpr std::array<ColorCheck, 4> checks = {{
-    {&ConversionOptions::bColorsCMYKToRGB, "bColorsCMYKToRGB", "Convert CMYK Images to RGB", 72, 33, 134},
-    {&ConversionOptions::bColorsPreserveOverprint, "bColorsPreserveOverprint", "Preserve Overprint Settings", 15,
-     98, 158},
-    {&ConversionOptions::bColorsPreserveTransfer, "bColorsPreserveTransfer", "Preserve Transfer Functions", 15,
-     117, 158},
-    {&ConversionOptions::bColorsPreserveHalftone, "bColorsPreserveHalftone", "Preserve Halftone Information",
-     15, 136, 158},
+    {&ConversionOptions::bColorsCMYKToRGB, "bColorsCMYKToRGB", "Convert CMYK Images to RGB"},
+    {&ConversionOptions::bColorsPreserveOverprint, "bColorsPreserveOverprint", "Preserve Overprint Settings"},
+    {&ConversionOptions::bColorsPreserveTransfer, "bColorsPreserveTransfer", "Preserve Transfer Functions"},
+    {&ConversionOptions::bColorsPreserveHalftone, "bColorsPreserveHalftone", "Preserve Halftone Information"},
 }};
 
 } // namespace
 
 ColorsPage::ColorsPage(QWidget *parent) : OptionsPage(QStringLiteral("colorsPage"), QStringLiteral("Colors Options"), parent)
 {
-    addLabel(QStringLiteral("Color Model:"), 7, 13, 58, 8, Qt::AlignRight);
-    m_colorModel = addList(QStringLiteral("nColorModel"), 72, 11, 134);
-    addGroup(QStringLiteral("Options"), 7, 81, 182, 104);
+    QLabel *modelName = makeLabel(QStringLiteral("Color Model:"), Qt::AlignRight);
+    m_colorModel = makeList(QStringLiteral("nColorModel"), 134);
+    modelName->setBuddy(m_colorModel);
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const ColorCheck &c = checks[i];
-        m_checks[i] = addCheck(QString::fromLatin1(c.name), QString::fromLatin1(c.label), c.x, c.y, c.width, 10);
+        m_checks[i] = makeCheck(QString::fromLatin1(c.name), QString::fromLatin1(c.label));
     }
-    addIcon(QStringLiteral(":/options/colors.png"), 17, 28);
+    QGridLayout *optionsGrid = nullptr;
+    QGroupBox *options = makeGroup(QStringLiteral("Options"), &optionsGrid);
+    for (std::size_t i = 1; i < checks.size(); ++i)
+        optionsGrid->addWidget(m_checks[i], static_cast<int>(i) - 1, 0);
+
+    // The model and its switch beside the picture, the frame below them.
+    QGridLayout *grid = makeGrid(this);
+    grid->addWidget(modelName, 0, 0);
+    grid->addWidget(m_colorModel, 0, 1);
+    grid->addWidget(makeIcon(QStringLiteral(":/options/colors.png")), 1, 0, Qt::AlignCenter);
+    grid->addWidget(m_checks[0], 1, 1);
+    grid->setRowMinimumHeight(2, units().y(30));
+    grid->addWidget(options, 3, 0, 1, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(4, 1);
 }
 
 void ColorsPage::fillLists()

@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 
 namespace {
 
@@ -14,11 +17,6 @@ using O = ConversionOptions;
 // Where one image class sits on the page, which controls and options it has.
 struct ImageLayout {
     const char *title;
-    int groupY;
-    int compressY;
-    int resampleY;
-    int labelY;
-    int listY;
     int32_t O::*bCompress;
     int32_t O::*nCompressType;
     int32_t O::*bResample;
@@ -28,15 +26,15 @@ struct ImageLayout {
 };
 
 constexpr std::array<ImageLayout, 3> layouts = {{
-    {"Color Images", 27, 38, 37, 38, 53, &O::bColorImageCompress,
+    {"Color Images", &O::bColorImageCompress,
      &O::nColorImageCompressType, &O::bColorImageResample, &O::nColorImageResample, &O::nColorImageResution,
      {"bColorImageCompress", "nColorImageCompressType", "bColorImageResample", "nColorImageResample",
       "nColorImageResution"}},
-    {"Grayscale Images", 79, 90, 89, 90, 105, &O::bGreyImageCompress,
+    {"Grayscale Images", &O::bGreyImageCompress,
      &O::nGreyImageCompressType, &O::bGreyImageResample, &O::nGreyImageResample, &O::nGreyImageResution,
      {"bGreyImageCompress", "nGreyImageCompressType", "bGreyImageResample", "nGreyImageResample",
       "nGreyImageResution"}},
-    {"Monochrome Images", 132, 143, 143, 143, 159, &O::bMonoImageCompress,
+    {"Monochrome Images", &O::bMonoImageCompress,
      &O::nMonoImageCompressType, &O::bMonoImageResample, &O::nMonoImageResample, &O::nMonoImageResution,
      {"bMonoImageCompress", "nMonoImageCompressType", "bMonoImageResample", "nMonoImageResample",
       "nMonoImageResution"}},
@@ -52,18 +50,32 @@ QString name(const char *text)
 
 CompressionPage::CompressionPage(QWidget *parent) : OptionsPage(QStringLiteral("compressionPage"), QStringLiteral("PDF compression"), parent)
 {
-    m_compressText =
-        addCheck(QStringLiteral("bCompressText"), QStringLiteral("Compress Text Objects"), 7, 11, 134, 10);
+    m_compressText = makeCheck(QStringLiteral("bCompressText"), QStringLiteral("Compress Text Objects"));
+    QGridLayout *page = makeGrid(this);
+    page->addWidget(m_compressText, 0, 0);
+    page->addWidget(makeIcon(QStringLiteral(":/options/compress.png")), 0, 1, Qt::AlignRight);
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         const ImageLayout &l = layouts[i];
         ImageClass &image = m_images[i];
-        addGroup(name(l.title), 7, l.groupY, 225, 46);
-        image.compress = addCheck(name(l.names[0]), QStringLiteral("Compress"), 10, l.compressY, 48, 10);
-        image.resample = addCheck(name(l.names[2]), QStringLiteral("Resample"), 92, l.resampleY, 48, 10);
-        addLabel(QStringLiteral("Resolution"), 168, l.labelY, 41, 8);
-        image.method = addList(name(l.names[1]), 10, l.listY, 70);
-        image.downsampling = addList(name(l.names[3]), 92, l.listY, 64);
-        image.resolution = addList(name(l.names[4]), 168, l.listY, 54);
+        // One frame per image class: the switches with the resolution's
+        // name above the three lists.
+        QGridLayout *grid = nullptr;
+        QGroupBox *group = makeGroup(name(l.title), &grid);
+        image.compress = makeCheck(name(l.names[0]), QStringLiteral("Compress"));
+        image.resample = makeCheck(name(l.names[2]), QStringLiteral("Resample"));
+        QLabel *resolutionName = makeLabel(QStringLiteral("Resolution"));
+        image.method = makeList(name(l.names[1]), 70);
+        image.downsampling = makeList(name(l.names[3]), 64);
+        image.resolution = makeList(name(l.names[4]), 54);
+        resolutionName->setBuddy(image.resolution);
+        grid->addWidget(image.compress, 0, 0);
+        grid->addWidget(image.resample, 0, 1);
+        grid->addWidget(resolutionName, 0, 2);
+        grid->addWidget(image.method, 1, 0);
+        grid->addWidget(image.downsampling, 1, 1);
+        grid->addWidget(image.resolution, 1, 2);
+        grid->setColumnStretch(3, 1);
+        page->addWidget(group, 1 + static_cast<int>(i), 0, 1, 2);
 
         // Each switch governs its own method list only.
         QComboBox *method = image.method;
@@ -71,7 +83,7 @@ CompressionPage::CompressionPage(QWidget *parent) : OptionsPage(QStringLiteral("
         connect(image.compress, &QCheckBox::clicked, this, [method](bool on) { method->setEnabled(on); });
         connect(image.resample, &QCheckBox::clicked, this, [downsampling](bool on) { downsampling->setEnabled(on); });
     }
-    addIcon(QStringLiteral(":/options/compress.png"), 203, 7);
+    page->setRowStretch(static_cast<int>(layouts.size()) + 1, 1);
 }
 
 void CompressionPage::fillLists()

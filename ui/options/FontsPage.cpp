@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -43,16 +45,29 @@ QString programName()
 
 FontsPage::FontsPage(QWidget *parent) : OptionsPage(QStringLiteral("fontsPage"), QStringLiteral("Font Options"), parent)
 {
-    m_embedAll = addCheck(QStringLiteral("bEmbedAllFont"), QStringLiteral("Embed all Fonts"), 10, 11, 116, 10);
-    m_subset = addCheck(QStringLiteral("bEmbedPercentFont"), QString(), 10, 31, 220, 16);
-    // Room for the text beside the indicator (about 20 pixels on every style).
+    m_embedAll = makeCheck(QStringLiteral("bEmbedAllFont"), QStringLiteral("Embed all Fonts"));
+    m_subset = makeCheck(QStringLiteral("bEmbedPercentFont"), QString());
+    // Two lines as on the template, broken where the template's width ends
+    // (less about 20 pixels for the indicator); the layout gives it the room.
     m_subset->setText(wrapToWidth(QStringLiteral("Subset Fonts, when percentage of used characters below: "),
-                                  m_subset->fontMetrics(), m_subset->width() - 24));
-    m_percent = addEdit(QStringLiteral("nPercentFont"), 24, 50, 31, 14);
+                                  m_subset->fontMetrics(), units().x(220) - 24));
+    m_percent = makeEdit(QStringLiteral("nPercentFont"), 31);
+    m_percent->setMaximumWidth(units().x(31));
     // Typing takes digits only; what the record holds is still shown as is.
     m_percent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_percent));
-    addLabel(QStringLiteral("%"), 56, 52, 8, 8);
-    addIcon(QStringLiteral(":/options/fonts.png"), 181, 6);
+    QLabel *sign = makeLabel(QStringLiteral("%"));
+    sign->setBuddy(m_percent);
+
+    QGridLayout *grid = makeGrid(this);
+    grid->addWidget(m_embedAll, 0, 0, 1, 3);
+    grid->addWidget(makeIcon(QStringLiteral(":/options/fonts.png")), 0, 3, 2, 1, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(m_subset, 1, 0, 1, 3);
+    // The percentage is indented under the text of its switch.
+    grid->setColumnMinimumWidth(0, units().x(8));
+    grid->addWidget(m_percent, 2, 1);
+    grid->addWidget(sign, 2, 2);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(3, 1);
 
     connect(m_subset, &QCheckBox::clicked, this, &FontsPage::OnSubsetClicked);
 }

@@ -4,6 +4,7 @@
 #include "options/ConversionOptions.h"
 #include "platform/Prompts.h"
 #include "support/widgets/DialogUnits.h"
+#include "support/widgets/LeastSize.h"
 #include "ui/options/ColorsPage.h"
 #include "ui/options/CompressionPage.h"
 #include "ui/options/FontsPage.h"
@@ -12,9 +13,11 @@
 #include "ui/options/SecurityPage.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -35,25 +38,37 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Optio
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(QApplication::font());
     const DialogUnits du(font());
-    setFixedSize(du.x(344), du.y(234));
 
-    placeWidget(new QGroupBox(QStringLiteral("Options"), this), QStringLiteral("treeFrame"), du.rect(5, 0, 91, 210));
-    m_pageFrame = placeWidget(new QGroupBox(this), QStringLiteral("pageFrame"), du.rect(100, 0, 241, 210));
-    m_tree = placeWidget(new QTreeWidget(this), QStringLiteral("tree"), du.rect(10, 10, 83, 194));
+    auto *treeFrame = new QGroupBox(QStringLiteral("Options"), this);
+    treeFrame->setObjectName(QStringLiteral("treeFrame"));
+    m_pageFrame = new QGroupBox(this);
+    m_pageFrame->setObjectName(QStringLiteral("pageFrame"));
+    m_tree = new QTreeWidget(treeFrame);
+    m_tree->setObjectName(QStringLiteral("tree"));
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_tree->setRootIsDecorated(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setDragEnabled(false);
     m_tree->setFocusPolicy(Qt::StrongFocus);
+    // The tree is as wide as its template or its longest entry; the page
+    // takes the rest.
+    m_tree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_tree->setAccessibleName(QStringLiteral("Option pages"));
+    auto *treeLayout = new QVBoxLayout(treeFrame);
+    treeLayout->addWidget(m_tree);
 
-    m_ok = placeWidget(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("ok"), du.rect(234, 214, 50, 14));
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("ok"));
     m_ok->setDefault(true);
-    m_cancel = placeWidget(new QPushButton(QStringLiteral("Cancel"), this), QStringLiteral("cancel"), du.rect(289, 214, 50, 14));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
-    m_setDefault = placeWidget(new QPushButton(QStringLiteral("Set Default"), this), QStringLiteral("setDefault"),
-                         du.rect(10, 214, 50, 14));
+    m_setDefault = new QPushButton(QStringLiteral("Set Default"), this);
+    m_setDefault->setObjectName(QStringLiteral("setDefault"));
     m_setDefault->setAutoDefault(false);
+    for (QPushButton *button : {m_ok, m_cancel, m_setDefault})
+        button->setMinimumWidth(du.x(50));
 
     // The pages in the order they are created, exchanged and validated.
     m_output = new OutputPage(this);
@@ -63,8 +78,31 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Optio
     m_compress = new CompressionPage(this);
     m_colors = new ColorsPage(this);
     m_pages = {m_output, m_security, m_format, m_fonts, m_compress, m_colors};
-    for (OptionsPage *page : m_pages)
-        page->hide();
+    // One page shows at a time in the frame, which is as large as the
+    // largest page needs.
+    m_pageStack = new QStackedLayout(m_pageFrame);
+    for (OptionsPage *page : m_pages) {
+        // Filled before any layout measures them, so the frame is as wide
+        // as the longest entry of any page's list.
+        page->fillLists();
+        m_pageStack->addWidget(page);
+    }
+
+    auto *frames = new QHBoxLayout;
+    frames->addWidget(treeFrame);
+    frames->addWidget(m_pageFrame, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_setDefault);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(du.x(5), du.y(2), du.x(5), du.y(5));
+    layout->addLayout(frames, 1);
+    layout->addLayout(buttons);
+    // The template's size is the least the dialog gets; the layouts give
+    // every text the room it needs beyond that.
+    setLayoutWithLeastSize(this, layout, du.size(344, 234));
 
     QTreeWidgetItem *general = addItem(nullptr, QStringLiteral("General"), m_output);
     addItem(general, QStringLiteral("Output"), m_output);
@@ -76,11 +114,11 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Optio
     addItem(format, QStringLiteral("Fonts"), m_fonts);
     addItem(format, QStringLiteral("Security"), m_security);
     format->setExpanded(true);
+    m_tree->resizeColumnToContents(0);
+    m_tree->setFixedWidth(qMax(du.x(83), m_tree->columnWidth(0) + 2 * m_tree->frameWidth() + du.x(4)));
 
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current, QTreeWidgetItem *previous) {
-        OnSelChanging(previous);
-        OnSelChanged(current);
-    });
+    // The stack hides the page that was showing when it shows the next.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &OptionsDialog::OnSelChanged);
     connect(m_ok, &QPushButton::clicked, this, &OptionsDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &OptionsDialog::reject);
     connect(m_setDefault, &QPushButton::clicked, this, &OptionsDialog::OnSetDefault);
@@ -98,14 +136,9 @@ void OptionsDialog::showEvent(QShowEvent *event)
 
 void OptionsDialog::initialise()
 {
-    for (OptionsPage *page : m_pages)
-        page->fillLists();
     ExchangeOptions(false);
 
-    const QRect area = m_pageFrame->geometry().adjusted(5, 12, -5, -5);
-    for (OptionsPage *page : m_pages)
-        page->setGeometry(area);
-    m_output->show();
+    m_pageStack->setCurrentWidget(m_output);
 
     pagesReady = true;
     m_tree->setFocus(Qt::OtherFocusReason);
@@ -123,19 +156,12 @@ QTreeWidgetItem *OptionsDialog::addItem(QTreeWidgetItem *parent, const QString &
     return item;
 }
 
-void OptionsDialog::OnSelChanging(QTreeWidgetItem *previous)
-{
-    if (!pagesReady || !previous)
-        return;
-    pageOf(previous)->hide();
-}
-
 void OptionsDialog::OnSelChanged(QTreeWidgetItem *current)
 {
     if (!pagesReady || !current)
         return;
     OptionsPage *page = pageOf(current);
-    page->show();
+    m_pageStack->setCurrentWidget(page);
     m_pageFrame->setTitle(page->frameTitle());
 }
 

@@ -13,6 +13,7 @@ class OutputPage;
 class OptionsPage;
 class QGroupBox;
 class QPushButton;
+class QStackedLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
 struct ConversionOptions;
@@ -45,7 +46,6 @@ protected:
 
 private:
     void initialise();
-    void OnSelChanging(QTreeWidgetItem *previous);
     void OnSelChanged(QTreeWidgetItem *current);
     void OnSetDefault();
     void showRefusingPage(OptionsPage *page);
@@ -65,6 +65,7 @@ private:
 
     QTreeWidget *m_tree;
     QGroupBox *m_pageFrame;
+    QStackedLayout *m_pageStack;
     QPushButton *m_ok;
     QPushButton *m_cancel;
     QPushButton *m_setDefault;

@@ -1,6 +1,9 @@
 #include "ui/options/OptionsPage.h"
 
+#include "support/widgets/LeastSize.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -8,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QAbstractItemView>
 
 OptionsPage::OptionsPage(const QString &name, const QString &frameTitle, QWidget *parent)
     : QFrame(parent), m_frameTitle(frameTitle), m_units(QApplication::font())
@@ -17,7 +19,6 @@ OptionsPage::OptionsPage(const QString &name, const QString &frameTitle, QWidget
     setFont(QApplication::font());
     // The thin border of a child page, drawn the way the style draws panels.
     setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
-    resize(m_units.x(templateWidth), m_units.y(templateHeight));
 }
 
 void OptionsPage::focusRefusedField()
@@ -28,71 +29,98 @@ void OptionsPage::focusRefusedField()
     m_refusedField->selectAll();
 }
 
-QCheckBox *OptionsPage::addCheck(const QString &name, const QString &text, int x, int y, int w, int h)
+namespace {
+
+// The template's width of a list, kept for when its entries arrive.
+constexpr char leastWidthProperty[] = "tessalLeastWidth";
+
+template <typename W>
+W *named(W *widget, const QString &name)
 {
-    return placeWidget(new QCheckBox(text, this), name, m_units.rect(x, y, w, h));
+    widget->setObjectName(name);
+    return widget;
 }
 
-QRadioButton *OptionsPage::addRadio(const QString &name, const QString &text, int x, int y, int w, int h)
+} // namespace
+
+QCheckBox *OptionsPage::makeCheck(const QString &name, const QString &text)
 {
-    return placeWidget(new QRadioButton(text, this), name, m_units.rect(x, y, w, h));
+    return named(new QCheckBox(text, this), name);
 }
 
-QLineEdit *OptionsPage::addEdit(const QString &name, int x, int y, int w, int h)
+QRadioButton *OptionsPage::makeRadio(const QString &name, const QString &text)
 {
-    return placeWidget(new QLineEdit(this), name, m_units.rect(x, y, w, h));
+    return named(new QRadioButton(text, this), name);
 }
 
-QPushButton *OptionsPage::addButton(const QString &name, const QString &text, int x, int y, int w, int h)
+QLineEdit *OptionsPage::makeEdit(const QString &name, int width)
 {
-    auto *button = placeWidget(new QPushButton(text, this), name, m_units.rect(x, y, w, h));
+    auto *edit = named(new QLineEdit(this), name);
+    edit->setMinimumWidth(m_units.x(width));
+    return edit;
+}
+
+QPushButton *OptionsPage::makeButton(const QString &name, const QString &text, int width)
+{
+    auto *button = named(new QPushButton(text, this), name);
+    // A least width set by hand would also hold against the text's own.
+    button->setMinimumWidth(qMax(m_units.x(width), button->sizeHint().width()));
     button->setAutoDefault(false);
     return button;
 }
 
-QComboBox *OptionsPage::addList(const QString &name, int x, int y, int w)
+QComboBox *OptionsPage::makeList(const QString &name, int width)
 {
-    auto *list = new QComboBox(this);
+    auto *list = named(new QComboBox(this), name);
     list->setEditable(false);
     list->setInsertPolicy(QComboBox::NoInsert);
-    const int closed = list->sizeHint().height();
-    return placeWidget(list, name, QRect(m_units.x(x), m_units.y(y), m_units.x(w), closed));
+    // The closed list shows its longest entry whole, whatever the font.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    list->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    list->setMinimumWidth(m_units.x(width));
+    list->setProperty(leastWidthProperty, m_units.x(width));
+    return list;
 }
 
-QLabel *OptionsPage::addLabel(const QString &text, int x, int y, int w, int h, Qt::Alignment align)
+QLabel *OptionsPage::makeLabel(const QString &text, Qt::Alignment align)
 {
-    auto *label = placeWidget(new QLabel(text, this), QString(), m_units.rect(x, y, w, h));
+    auto *label = new QLabel(text, this);
     label->setAlignment(align | Qt::AlignVCenter);
-    // A font wider than the template's would cut the text: let the label
-    // grow away from the control it names instead.
-    const int needed = label->sizeHint().width();
-    if (needed > label->width()) {
-        QRect grown = label->geometry();
-        if (align & Qt::AlignRight)
-            grown.setLeft(qMax(0, grown.right() + 1 - needed));
-        else
-            grown.setWidth(needed);
-        label->setGeometry(grown);
-    }
     return label;
 }
 
-QGroupBox *OptionsPage::addGroup(const QString &text, int x, int y, int w, int h)
+QGroupBox *OptionsPage::makeGroup(const QString &text, QGridLayout **grid)
 {
-    auto *group = placeWidget(new QGroupBox(text, this), QString(), m_units.rect(x, y, w, h));
-    // Group boxes only frame their neighbours; they hold no children.
-    group->lower();
+    auto *group = new QGroupBox(text, this);
+    *grid = makeGrid(group);
     return group;
 }
 
-QLabel *OptionsPage::addIcon(const QString &resource, int x, int y)
+QLabel *OptionsPage::makeIcon(const QString &resource)
 {
     auto *icon = new QLabel(this);
     const QPixmap pixmap(resource);
     icon->setPixmap(pixmap);
     icon->setObjectName(QStringLiteral("icon"));
-    icon->setGeometry(QRect(QPoint(m_units.x(x), m_units.y(y)), pixmap.isNull() ? QSize(32, 32) : pixmap.size()));
+    icon->setFixedSize(pixmap.isNull() ? QSize(32, 32) : pixmap.size());
     return icon;
+}
+
+QGridLayout *OptionsPage::makeGrid(QWidget *owner)
+{
+    auto *grid = new QGridLayout;
+    if (owner == this)
+        setLayoutWithLeastSize(this, grid, QSize(m_units.x(templateWidth), m_units.y(templateHeight)));
+    else
+        owner->setLayout(grid);
+    // Spacing and margins in dialog units follow the font as the texts do.
+    grid->setHorizontalSpacing(m_units.x(6));
+    grid->setVerticalSpacing(m_units.y(4));
+    if (owner == this)
+        grid->setContentsMargins(m_units.x(7), m_units.y(6), m_units.x(7), m_units.y(6));
+    else
+        grid->setContentsMargins(m_units.x(5), m_units.y(3), m_units.x(5), m_units.y(4));
+    return grid;
 }
 
 void OptionsPage::fillList(QComboBox *list, const QStringList &labels)
@@ -100,9 +128,8 @@ void OptionsPage::fillList(QComboBox *list, const QStringList &labels)
     for (int i = 0; i < labels.size(); ++i)
         list->insertItem(i, labels.at(i));
     list->setCurrentIndex(-1);
-    // The opened list shows whole entries even where the closed one cuts them.
-    QAbstractItemView *view = list->view();
-    view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() + 8);
+    // The least width holds against the layout, so it grows to the entries.
+    list->setMinimumWidth(qMax(list->property(leastWidthProperty).toInt(), list->sizeHint().width()));
 }
 
 QStringList listLabels(std::span<const char *const> labels)

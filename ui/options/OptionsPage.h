@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -16,15 +17,16 @@ class QPushButton;
 class QRadioButton;
 struct ConversionOptions;
 
-// One page of the options dialog: a child window with a thin border, laid out
-// from its template in dialog units. The dialog moves options in three steps:
+// One page of the options dialog: a child window with a thin border whose
+// controls sit in layouts, so that they take the room their texts need in
+// any font; the template's size in dialog units is the least the page gets. The dialog moves options in three steps:
 // the record into the page values (LoadOptions), the page values into the
 // controls and back (exchangeControls), the page values into the record
 // (StoreOptions). Only exchangeControls(true) may refuse.
 class OptionsPage : public QFrame {
     Q_OBJECT
 public:
-    // Width and height of every page template, in dialog units.
+    // Least width and height of every page, in dialog units.
     static constexpr int templateWidth = 240;
     static constexpr int templateHeight = 200;
 
@@ -54,19 +56,25 @@ protected:
     // The page's dialog-unit conversion (for the dialog's font).
     const DialogUnits &units() const { return m_units; }
 
-    // Controls at their template places. `name` is the object name: the
-    // option a control carries, so that every control can be found by it.
-    QCheckBox *addCheck(const QString &name, const QString &text, int x, int y, int w, int h);
-    QRadioButton *addRadio(const QString &name, const QString &text, int x, int y, int w, int h);
-    QLineEdit *addEdit(const QString &name, int x, int y, int w, int h);
-    QPushButton *addButton(const QString &name, const QString &text, int x, int y, int w, int h);
-    // A drop-down list (no typing); it is as tall as the style draws a closed
-    // list, since the template's height also counts the opened part.
-    QComboBox *addList(const QString &name, int x, int y, int w);
-    QLabel *addLabel(const QString &text, int x, int y, int w, int h, Qt::Alignment align = Qt::AlignLeft);
-    QGroupBox *addGroup(const QString &text, int x, int y, int w, int h);
-    // The page's picture, drawn at its natural size with its top left at x, y.
-    QLabel *addIcon(const QString &resource, int x, int y);
+    // Controls for the page's layout. `name` is the object name: the option
+    // a control carries, so that every control can be found by it. Widths
+    // in dialog units are the least room a field gets; a layout may give it
+    // more, never less, and texts take what they need.
+    QCheckBox *makeCheck(const QString &name, const QString &text);
+    QRadioButton *makeRadio(const QString &name, const QString &text);
+    QLineEdit *makeEdit(const QString &name, int width);
+    QPushButton *makeButton(const QString &name, const QString &text, int width);
+    // A drop-down list (no typing), at least `width` wide and always wide
+    // enough for its longest entry.
+    QComboBox *makeList(const QString &name, int width);
+    QLabel *makeLabel(const QString &text, Qt::Alignment align = Qt::AlignLeft);
+    // A titled frame with a grid of its own for the controls it holds.
+    QGroupBox *makeGroup(const QString &text, QGridLayout **grid);
+    // The page's picture at its natural size.
+    QLabel *makeIcon(const QString &resource);
+    // A grid with the spacing the pages share; on the page itself when
+    // `owner` is the page (then with the page's margins), else in `owner`.
+    QGridLayout *makeGrid(QWidget *owner);
 
     // Inserts `labels` each at its own position, so the list keeps this order.
     static void fillList(QComboBox *list, const QStringList &labels);
@@ -79,15 +87,6 @@ private:
     DialogUnits m_units;
     QLineEdit *m_refusedField = nullptr; // a child of the page
 };
-
-// `widget` with the object name `name`, put at `rect`.
-template <typename W>
-W *placeWidget(W *widget, const QString &name, const QRect &rect)
-{
-    widget->setObjectName(name);
-    widget->setGeometry(rect);
-    return widget;
-}
 
 // The labels of a fixed list as texts.
 QStringList listLabels(std::span<const char *const> labels);

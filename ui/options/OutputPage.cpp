@@ -6,6 +6,8 @@
 #include "ui/options/DataExchange.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,15 +15,28 @@
 OutputPage::OutputPage(QWidget *parent)
     : OptionsPage(QStringLiteral("outputPage"), QStringLiteral("Output Folder"), parent), m_chooser(DefaultFolderChooser())
 {
-    m_sameFolder = addRadio(QStringLiteral("nFolder0"), QStringLiteral("Same folder as the original."), 8, 17, 128, 10);
-    m_others = addRadio(QStringLiteral("nFolder1"), QStringLiteral("Others"), 9, 35, 40, 10);
-    m_folder = addEdit(QStringLiteral("strFolder"), 49, 34, 130, 14);
-    m_browse = addButton(QStringLiteral("browse"), QStringLiteral("Browse"), 186, 32, 43, 14);
-    m_explorer = addCheck(QStringLiteral("bExplorer"), QStringLiteral("View the converted PDF."), 9, 60, 160, 10);
+    m_sameFolder = makeRadio(QStringLiteral("nFolder0"), QStringLiteral("Same folder as the original."));
+    m_others = makeRadio(QStringLiteral("nFolder1"), QStringLiteral("Others"));
+    m_folder = makeEdit(QStringLiteral("strFolder"), 130);
+    m_browse = makeButton(QStringLiteral("browse"), QStringLiteral("Browse"), 43);
+    m_explorer = makeCheck(QStringLiteral("bExplorer"), QStringLiteral("View the converted PDF."));
     // Carries bFeedBack through the dialog unchanged; the user never sees it.
-    m_feedBack = addCheck(QStringLiteral("bFeedBack"), QStringLiteral("Send feedback"), 9, 76, 218, 10);
+    m_feedBack = makeCheck(QStringLiteral("bFeedBack"), QStringLiteral("Send feedback"));
     m_feedBack->setVisible(false);
-    addIcon(QStringLiteral(":/options/output.png"), 187, 9);
+
+    // The choice of folder on two rows, the picture above Browse, then the
+    // switch below after a gap.
+    QGridLayout *grid = makeGrid(this);
+    grid->addWidget(m_sameFolder, 0, 0, 1, 2);
+    grid->addWidget(makeIcon(QStringLiteral(":/options/output.png")), 0, 2, Qt::AlignCenter);
+    grid->addWidget(m_others, 1, 0);
+    grid->addWidget(m_folder, 1, 1);
+    grid->addWidget(m_browse, 1, 2);
+    grid->setRowMinimumHeight(2, units().y(6));
+    grid->addWidget(m_explorer, 3, 0, 1, 3);
+    grid->addWidget(m_feedBack, 4, 0, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(5, 1);
 
     connect(m_sameFolder, &QRadioButton::clicked, this, &OutputPage::OnSameFolderClicked);
     connect(m_others, &QRadioButton::clicked, this, &OutputPage::OnOthersClicked);

@@ -5,19 +5,38 @@
 #include "ui/options/DataExchange.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <utility>
 
 PdfFormatPage::PdfFormatPage(QWidget *parent) : OptionsPage(QStringLiteral("pdfFormatPage"), QStringLiteral("General Options"), parent)
 {
-    const auto right = Qt::AlignRight;
-    addLabel(QStringLiteral("Compatibility:"), 7, 13, 58, 8, right);
-    m_compatibility = addList(QStringLiteral("nCompatiblity"), 72, 11, 134);
-    addLabel(QStringLiteral("Auto-Rotate Pages:"), 7, 35, 58, 8, right);
-    m_autoRotate = addList(QStringLiteral("nAutoRotatePage"), 72, 33, 134);
-    addLabel(QStringLiteral("Resolution:"), 7, 57, 58, 8, right);
-    m_resolution = addList(QStringLiteral("nSolution"), 72, 55, 134);
-    addLabel(QStringLiteral("Overprint:"), 7, 79, 58, 8, right);
-    m_overprint = addList(QStringLiteral("nPreserveOverprintSettings"), 72, 77, 134);
-    addIcon(QStringLiteral(":/options/pdfformat.png"), 209, 9);
+    m_compatibility = makeList(QStringLiteral("nCompatiblity"), 134);
+    m_autoRotate = makeList(QStringLiteral("nAutoRotatePage"), 134);
+    m_resolution = makeList(QStringLiteral("nSolution"), 134);
+    m_overprint = makeList(QStringLiteral("nPreserveOverprintSettings"), 134);
+
+    // Names right-aligned against their lists, the picture at the top right.
+    QGridLayout *grid = makeGrid(this);
+    const std::pair<const char *, QComboBox *> rows[] = {
+        {"Compatibility:", m_compatibility},
+        {"Auto-Rotate Pages:", m_autoRotate},
+        {"Resolution:", m_resolution},
+        {"Overprint:", m_overprint},
+    };
+    int row = 0;
+    for (const auto &[text, list] : rows) {
+        QLabel *label = makeLabel(QString::fromLatin1(text), Qt::AlignRight);
+        label->setBuddy(list);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(list, row, 1);
+        grid->setRowMinimumHeight(row, units().y(18));
+        ++row;
+    }
+    grid->addWidget(makeIcon(QStringLiteral(":/options/pdfformat.png")), 0, 2, 2, 1, Qt::AlignTop | Qt::AlignRight);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(row, 1);
 }
 
 void PdfFormatPage::fillLists()

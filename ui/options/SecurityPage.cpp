@@ -4,29 +4,31 @@
 #include "ui/options/DataExchange.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 namespace {
 
-// One permission: its option, its label and its row.
+// One permission: its option and its label.
 struct Permission {
     int32_t ConversionOptions::*option;
     const char *name;
     const char *label;
-    int y;
 };
 
 // In the order of the page; the last four belong to the high level.
 constexpr std::array<Permission, 8> permissions = {{
-    {&ConversionOptions::bDisallowPrint, "bDisallowPrint", "Disallow print the document", 101},
-    {&ConversionOptions::bDisallowCopy, "bDisallowCopy", "Disallow copy text and images", 114},
-    {&ConversionOptions::bDisallowModifyDoc, "bDisallowModifyDoc", "Disallow modify the document", 126},
-    {&ConversionOptions::bDisallowModifyComment, "bDisallowModifyComment", "Disallow modify comments", 138},
-    {&ConversionOptions::bAllowPrintLow, "bAllowPrintLow", "Allow print in low resolution", 150},
-    {&ConversionOptions::bAllowFillForm, "bAllowFillForm", "Allow fill in form fields", 161},
-    {&ConversionOptions::bAllowScreen, "bAllowScreen", "Allow screen readers", 172},
-    {&ConversionOptions::bAllowAssembly, "bAllowAssembly", "Allow change to the assembly", 183},
+    {&ConversionOptions::bDisallowPrint, "bDisallowPrint", "Disallow print the document"},
+    {&ConversionOptions::bDisallowCopy, "bDisallowCopy", "Disallow copy text and images"},
+    {&ConversionOptions::bDisallowModifyDoc, "bDisallowModifyDoc", "Disallow modify the document"},
+    {&ConversionOptions::bDisallowModifyComment, "bDisallowModifyComment", "Disallow modify comments"},
+    {&ConversionOptions::bAllowPrintLow, "bAllowPrintLow", "Allow print in low resolution"},
+    {&ConversionOptions::bAllowFillForm, "bAllowFillForm", "Allow fill in form fields"},
+    {&ConversionOptions::bAllowScreen, "bAllowScreen", "Allow screen readers"},
+    {&ConversionOptions::bAllowAssembly, "bAllowAssembly", "Allow change to the assembly"},
 }};
 constexpr std::size_t firstHighLevel = 4;
 
@@ -42,20 +44,45 @@ QLineEdit *makePassword(QLineEdit *field)
 
 SecurityPage::SecurityPage(QWidget *parent) : OptionsPage(QStringLiteral("securityPage"), QStringLiteral("Security Options"), parent)
 {
-    m_useSecurity = addCheck(QStringLiteral("bUseSecurity"), QStringLiteral("Use security"), 9, 4, 137, 10);
-    addGroup(QStringLiteral("Encryption Level"), 6, 18, 225, 25);
-    m_low = addRadio(QStringLiteral("nLevel0"), QStringLiteral("Low (40Bit)"), 18, 29, 82, 10);
-    m_high = addRadio(QStringLiteral("nLevel1"), QStringLiteral("High (128 Bit)"), 119, 29, 82, 10);
-    addGroup(QStringLiteral("Passwords"), 6, 45, 225, 43);
-    addLabel(QStringLiteral("User Password:"), 18, 54, 58, 8);
-    m_userPassword = makePassword(addEdit(QStringLiteral("strUserPassword"), 88, 54, 115, 14));
-    addLabel(QStringLiteral("Owner Password:"), 18, 71, 58, 8);
-    m_ownerPassword = makePassword(addEdit(QStringLiteral("strOwnerPassword"), 88, 71, 115, 14));
-    addGroup(QStringLiteral("Permissions"), 6, 90, 225, 107);
+    m_useSecurity = makeCheck(QStringLiteral("bUseSecurity"), QStringLiteral("Use security"));
+    QGridLayout *levelGrid = nullptr;
+    QGroupBox *level = makeGroup(QStringLiteral("Encryption Level"), &levelGrid);
+    m_low = makeRadio(QStringLiteral("nLevel0"), QStringLiteral("Low (40Bit)"));
+    m_high = makeRadio(QStringLiteral("nLevel1"), QStringLiteral("High (128 Bit)"));
+    levelGrid->addWidget(m_low, 0, 0);
+    levelGrid->addWidget(m_high, 0, 1);
+    levelGrid->setColumnMinimumWidth(0, units().x(95));
+
+    QGridLayout *passwordGrid = nullptr;
+    QGroupBox *passwords = makeGroup(QStringLiteral("Passwords"), &passwordGrid);
+    QLabel *userName = makeLabel(QStringLiteral("User Password:"));
+    m_userPassword = makePassword(makeEdit(QStringLiteral("strUserPassword"), 115));
+    QLabel *ownerName = makeLabel(QStringLiteral("Owner Password:"));
+    m_ownerPassword = makePassword(makeEdit(QStringLiteral("strOwnerPassword"), 115));
+    userName->setBuddy(m_userPassword);
+    ownerName->setBuddy(m_ownerPassword);
+    passwordGrid->addWidget(userName, 0, 0);
+    passwordGrid->addWidget(m_userPassword, 0, 1);
+    passwordGrid->addWidget(ownerName, 1, 0);
+    passwordGrid->addWidget(m_ownerPassword, 1, 1);
+    passwordGrid->setColumnMinimumWidth(0, units().x(64));
+
+    QGridLayout *permissionGrid = nullptr;
+    QGroupBox *permissionFrame = makeGroup(QStringLiteral("Permissions"), &permissionGrid);
+    permissionGrid->setVerticalSpacing(units().y(2));
     for (std::size_t i = 0; i < permissions.size(); ++i) {
         const Permission &p = permissions[i];
-        m_permissionChecks[i] = addCheck(QString::fromLatin1(p.name), QString::fromLatin1(p.label), 18, p.y, 137, 10);
+        m_permissionChecks[i] = makeCheck(QString::fromLatin1(p.name), QString::fromLatin1(p.label));
+        permissionGrid->addWidget(m_permissionChecks[i], static_cast<int>(i), 0);
     }
+
+    QGridLayout *grid = makeGrid(this);
+    grid->setVerticalSpacing(units().y(2));
+    grid->addWidget(m_useSecurity, 0, 0);
+    grid->addWidget(level, 1, 0);
+    grid->addWidget(passwords, 2, 0);
+    grid->addWidget(permissionFrame, 3, 0);
+    grid->setRowStretch(4, 1);
 
     connect(m_useSecurity, &QCheckBox::clicked, this, &SecurityPage::OnUseSecurityClicked);
     connect(m_low, &QRadioButton::clicked, this, &SecurityPage::OnLowClicked);
