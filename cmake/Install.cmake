@@ -1,7 +1,7 @@
 # Installed layout:
 #   bin/tessal
 #   libexec/tessaline/tessal-pubserver, tessal-register
-#   share/tessaline/help/, share/tessaline/install-driver
+#   share/tessaline/help/, share/tessaline/install-driver, share/tessaline/convert-archive-shard
 #   share/applications/tessaline.desktop, share/icons/hicolor/<n>x<n>/apps/tessaline.png
 #   share/man/man1/tessal.1
 # The Debian package (debian/) installs this layout; its maintainer scripts
@@ -14,6 +14,8 @@ install(TARGETS tessal-pubserver tessal-register RUNTIME DESTINATION ${TESSALINE
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TESSALINE_DATADIR}/help)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/install-driver DESTINATION ${TESSALINE_DATADIR} OPTIONAL)
+# The job script of docs/archives.md, for schedulers on every machine.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/convert-archive-shard DESTINATION ${TESSALINE_DATADIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tessaline.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tessal.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 foreach(size 16 32 48 256)
