@@ -1,7 +1,7 @@
 # Installed layout:
 #   bin/tessal, bin/tessal-thumbnailer
 #   libexec/tessaline/tessal-pubserver, tessal-register
-#   share/tessaline/help/, share/tessaline/install-driver
+#   share/tessaline/help/, share/tessaline/install-driver, share/tessaline/convert-archive-shard
 #   share/applications/tessaline.desktop, share/icons/hicolor/<n>x<n>/apps/tessaline.png
 #   share/thumbnailers/tessaline.thumbnailer, share/metainfo/org.example.tessaline.metainfo.xml
 #   share/man/man1/tessal.1, tessal-thumbnailer.1
@@ -17,6 +17,8 @@ install(TARGETS tessal-pubserver tessal-register RUNTIME DESTINATION ${TESSALINE
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TESSALINE_DATADIR}/help)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/install-driver DESTINATION ${TESSALINE_DATADIR} OPTIONAL)
+# The job script of docs/archives.md, for schedulers on every machine.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/convert-archive-shard DESTINATION ${TESSALINE_DATADIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tessaline.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tessaline.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.example.tessaline.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
