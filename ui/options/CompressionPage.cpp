@@ -68,6 +68,14 @@ CompressionPage::CompressionPage(QWidget *parent) : OptionsPage(QStringLiteral("
         image.downsampling = makeList(name(l.names[3]), 64);
         image.resolution = makeList(name(l.names[4]), 54);
         resolutionName->setBuddy(image.resolution);
+        // The three frames repeat the same texts; a screen reader hears the
+        // image class with each, and the lists (no label of their own) their use.
+        const QString title = name(l.title);
+        image.compress->setAccessibleName(title + QStringLiteral(": Compress"));
+        image.resample->setAccessibleName(title + QStringLiteral(": Resample"));
+        image.method->setAccessibleName(title + QStringLiteral(": compression method"));
+        image.downsampling->setAccessibleName(title + QStringLiteral(": downsampling method"));
+        image.resolution->setAccessibleName(title + QStringLiteral(": Resolution"));
         grid->addWidget(image.compress, 0, 0);
         grid->addWidget(image.resample, 0, 1);
         grid->addWidget(resolutionName, 0, 2);

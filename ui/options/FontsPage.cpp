@@ -57,6 +57,8 @@ FontsPage::FontsPage(QWidget *parent) : OptionsPage(QStringLiteral("fontsPage"),
     m_percent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_percent));
     QLabel *sign = makeLabel(QStringLiteral("%"));
     sign->setBuddy(m_percent);
+    // The "%" after the box is its only label: a screen reader says what the number is.
+    m_percent->setAccessibleName(QStringLiteral("Subset fonts below this percentage of used characters"));
 
     QGridLayout *grid = makeGrid(this);
     grid->addWidget(m_embedAll, 0, 0, 1, 3);

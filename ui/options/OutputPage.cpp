@@ -18,6 +18,8 @@ OutputPage::OutputPage(QWidget *parent)
     m_sameFolder = makeRadio(QStringLiteral("nFolder0"), QStringLiteral("Same folder as the original."));
     m_others = makeRadio(QStringLiteral("nFolder1"), QStringLiteral("Others"));
     m_folder = makeEdit(QStringLiteral("strFolder"), 130);
+    // "Others" is the only text beside the folder box.
+    m_folder->setAccessibleName(QStringLiteral("Other output folder"));
     m_browse = makeButton(QStringLiteral("browse"), QStringLiteral("Browse"), 43);
     m_explorer = makeCheck(QStringLiteral("bExplorer"), QStringLiteral("View the converted PDF."));
     // Carries bFeedBack through the dialog unchanged; the user never sees it.
