@@ -82,6 +82,8 @@ protected:
         dialog = std::make_unique<Dialog>();
         scoped = std::make_unique<ScopedPrompts>(prompts);
         dialog->initialise();
+        // A log of this test alone: tests running beside it write the daily one.
+        ASSERT_TRUE(dialog->m_log.Open(dir.filePath(QStringLiteral("batch.log"))));
         logStart = QFileInfo(dialog->m_log.FullPath()).size();
 
         // One worker: the calls come in list order.
