@@ -42,6 +42,12 @@ bool namesSource(int argc, char **argv)
     return true;
 }
 
+// Every way out of main removes the run folder; the command line's own
+// exits remove it themselves.
+struct RunFolderRemoval {
+    ~RunFolderRemoval() { platform::removeRunFolder(); }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -49,6 +55,11 @@ int main(int argc, char **argv)
     commandLineMode = argc >= 2;
     for (int i = 0; i < argc; ++i)
         programArguments() << QString::fromLocal8Bit(argv[i]);
+    // Before any thread exists: Ghostscript and the servers keep their
+    // temporary files in our private folder, which goes with the run (and
+    // which a later run clears when this one is killed).
+    RunFolderRemoval runFolderRemoval;
+    (void)platform::keepTemporariesInRunFolder();
     // The server starts up while the program does; the conversion takes it
     // over once the checks before it have passed.
     if (namesSource(argc, argv))
