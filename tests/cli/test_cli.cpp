@@ -179,6 +179,12 @@ TEST_F(Cli, EncryptionWithoutAnOwnerPasswordIsRefusedWithItsReason)
     EXPECT_GE(told, 0) << err.toStdString();
     EXPECT_GT(failed, told) << err.toStdString();
     EXPECT_GT(why, failed) << err.toStdString();
+    // The log line carries the reason after its usual start.
+    QFile log(runner.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(out + ", failed: Ghostscript cannot run with these PDF options."))
+        << runner.logFile().toStdString();
 }
 
 TEST_F(Cli, UnusualPathsConvertAndAreLoggedExactly)

@@ -133,15 +133,11 @@ int ConvertOneDocument(const CommandLinePlan &plan, LogFile &log, QWidget *boxOw
 
     if (!converted)
         TellUser(converted.error());
-    const QString line = converted ? QStringLiteral("%1 was converted into %2 successfully").arg(source, request.output)
-                                   : QStringLiteral("%1 was converted into %2, failed").arg(source, request.output);
+    const QString line = ConversionLogLine(source, request.output, converted);
     if (!log.Write(line))
         sayOnStderr(QStringLiteral("tessal: the log %1 could not be written.").arg(log.FullPath()));
-    if (!converted) {
+    if (!converted)
         sayOnStderr(line);
-        if (!converted.error().logText.isEmpty())
-            sayOnStderr(converted.error().logText);
-    }
     return converted ? kConverted : kNotConverted;
 }
 

@@ -160,10 +160,8 @@ bool MainWindow::RunBatch(WorkerLink &link)
             TellUser(converted.error());
         }
         entry.status = converted ? EntryStatus::Completed : EntryStatus::Failed;
-        entry.failure = converted ? QString() : converted.error().logText;
-        m_log.Write(converted
-                        ? QStringLiteral("%1 was converted into %2 successfully").arg(request.source, request.output)
-                        : QStringLiteral("%1 was converted into %2, failed").arg(request.source, request.output));
+        entry.failure = converted ? QString() : FailureReason(converted.error());
+        m_log.Write(ConversionLogLine(request.source, request.output, converted));
         show(&entry);
         progress.Ended(index, true);
     };
