@@ -280,6 +280,10 @@ TEST_F(Cli, ASignalStopsEveryWorkerAndLeavesNothingHalfDone)
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 128 + signo) << err.toStdString();
         EXPECT_EQ(runner.leftoverProcesses(), 0);
+        QFile log(runner.logFile());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains(signo == SIGINT ? "The run was interrupted by SIGINT."
+                                                           : "The run was interrupted by SIGTERM."));
         for (const QString &name : QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (name == "pub2007_poi_Simple.pdf")
                 continue;

@@ -106,6 +106,50 @@ TEST(CliLeftovers, AKilledRunTakesItsServersAlongAndTheNextRunClearsWhatItLeft)
     EXPECT_EQ(entries(runtime, "tessaline-*"), kept);
 }
 
+// SIGINT and SIGTERM during a one-document run: stopped like Cancel, the
+// server ended, nothing left, the interruption logged.
+class StoppedBySignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(StoppedBySignal, NothingIsLeftAndTheLogSaysWhy)
+{
+    const int signo = GetParam();
+    CliRunner runner;
+    const QString runtime = runner.environment().value("XDG_RUNTIME_DIR");
+    const QString out = runner.dir() + "/out";
+    ASSERT_TRUE(QDir().mkpath(out));
+    QProcess process;
+    process.setProcessEnvironment(runner.environment());
+    process.start(CliRunner::tessal(),
+                  {"-i", CliRunner::corpus("pub2016_grafdaniel_Poster.pub"), "-o", out + "/poster.pdf"});
+    ASSERT_TRUE(process.waitForStarted());
+    const qint64 pid = process.processId();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList folders = entries(runtime, QStringLiteral("tessaline-%1-*").arg(pid));
+            return !folders.isEmpty() && !entries(runtime + "/" + folders.first(), "*.ps").isEmpty();
+        },
+        60000));
+    ASSERT_EQ(::kill(pid_t(pid), signo), 0);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + signo) << err.toStdString();
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
+    EXPECT_EQ(entries(out, "*"), QStringList()) << "no partial PDF, no .tessal-* file";
+    EXPECT_EQ(entries(runtime, "tessaline-*"), QStringList());
+    QFile log(runner.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains(signo == SIGINT ? "The run was interrupted by SIGINT."
+                                              : "The run was interrupted by SIGTERM."))
+        << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CliLeftovers, StoppedBySignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
 // Every way out of tessal: no process of ours stays behind, nor its run folder.
 struct EarlyExit {
     const char *name;
