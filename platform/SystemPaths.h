@@ -3,6 +3,7 @@
 #include "platform/Result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -26,6 +27,9 @@ void removeRunFolder();
 // private and go with it. Call once at start, before any thread exists:
 // setenv is not safe beside threads reading the environment.
 Result<QString> keepTemporariesInRunFolder();
+// The environment for programs we start that may outlive the run (a viewer,
+// a browser): TMPDIR as the user gave it, not the run folder.
+QStringList environmentForPrograms();
 
 // Whether the run of process `pid` has ended, for a leftover of it last
 // changed at `lastChange` (seconds since the epoch): no such process, or a

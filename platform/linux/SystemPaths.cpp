@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 #include <atomic>
 #include <cerrno>
@@ -77,8 +79,11 @@ QString homeFolder(const char *variable, const char *fallback)
 
 std::mutex runFolderMutex;
 QString currentRunFolder;
-// Where run folders are made, chosen once: TMPDIR later points into the run folder.
+// Where run folders are made once TMPDIR points into the run folder: chosen
+// before that.
 QString runFolderBase;
+// TMPDIR as the user gave it, for the programs we start; unset when null.
+QByteArray userTmpdir;
 
 // Seconds since the epoch at which process `pid` started; -1 when unknown.
 long long processStart(long long pid)
@@ -223,19 +228,18 @@ Result<QString> runFolder()
     std::lock_guard lock(runFolderMutex);
     if (!currentRunFolder.isEmpty())
         return currentRunFolder;
-    if (runFolderBase.isEmpty()) {
-        QString base = privateRuntimeDir();
+    QString base = runFolderBase;
+    if (base.isEmpty()) {
+        base = privateRuntimeDir();
         if (base.isEmpty()) {
             base = envPath("TMPDIR");
             if (base.isEmpty() || !QDir::isAbsolutePath(base))
                 base = QStringLiteral("/tmp");
             base = QDir::cleanPath(base);
         }
-        runFolderBase = base;
-        // Runs killed with SIGKILL could not remove theirs.
-        ClearDeadLeftovers(base, "tessaline-", '-', true);
     }
-    const QString base = runFolderBase;
+    // Runs killed with SIGKILL could not remove theirs.
+    ClearDeadLeftovers(base, "tessaline-", '-', true);
     // The process id tells a later run whose folder this was; mkdtemp's
     // random part makes the name new, so a folder planted under any
     // expected name is simply not ours.
@@ -254,6 +258,7 @@ void removeRunFolder()
     {
         std::lock_guard lock(runFolderMutex);
         folder = std::exchange(currentRunFolder, QString());
+        runFolderBase.clear();
     }
     if (!folder.isEmpty())
         QDir(folder).removeRecursively();
@@ -262,9 +267,29 @@ void removeRunFolder()
 Result<QString> keepTemporariesInRunFolder()
 {
     Result<QString> folder = runFolder();
-    if (folder)
-        ::setenv("TMPDIR", QFile::encodeName(QDir::cleanPath(*folder)).constData(), 1);
+    if (!folder)
+        return folder;
+    {
+        std::lock_guard lock(runFolderMutex);
+        runFolderBase = QFileInfo(QDir::cleanPath(*folder)).path();
+    }
+    if (userTmpdir.isNull() && qEnvironmentVariableIsSet("TMPDIR"))
+        userTmpdir = qgetenv("TMPDIR");
+    ::setenv("TMPDIR", QFile::encodeName(QDir::cleanPath(*folder)).constData(), 1);
     return folder;
+}
+
+QStringList environmentForPrograms()
+{
+    QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
+    const QString tmpdir = QStringLiteral("TMPDIR=");
+    std::lock_guard lock(runFolderMutex);
+    if (!currentRunFolder.isEmpty() && QFile::decodeName(qgetenv("TMPDIR")) == QDir::cleanPath(currentRunFolder)) {
+        environment.removeIf([&](const QString &entry) { return entry.startsWith(tmpdir); });
+        if (!userTmpdir.isEmpty())
+            environment.append(tmpdir + QFile::decodeName(userTmpdir));
+    }
+    return environment;
 }
 
 QString systemFolder()
