@@ -36,6 +36,27 @@ QStringList entries(const QString &folder, const QString &pattern)
     return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Starts tessal on a large poster into `out` and waits until its server has
+// written the print file; the run folder, empty when that never happened.
+QString StartPosterAndWaitForItsPrintFile(const CliRunner &runner, QProcess &process, const QString &out)
+{
+    const QString runtime = runner.environment().value("XDG_RUNTIME_DIR");
+    process.setProcessEnvironment(runner.environment());
+    process.start(CliRunner::tessal(),
+                  {"-i", CliRunner::corpus("pub2016_grafdaniel_Poster.pub"), "-o", out + "/poster.pdf"});
+    if (!process.waitForStarted())
+        return {};
+    QString runFolder;
+    const bool printed = waitFor(
+        [&] {
+            const QStringList folders = entries(runtime, QStringLiteral("tessaline-%1-*").arg(process.processId()));
+            runFolder = folders.isEmpty() ? QString() : runtime + "/" + folders.first();
+            return !runFolder.isEmpty() && !entries(runFolder, "*.ps").isEmpty();
+        },
+        60000);
+    return printed ? runFolder : QString();
+}
+
 TEST(CliLeftovers, AKilledRunTakesItsServersAlongAndTheNextRunClearsWhatItLeft)
 {
     CliRunner runner;
@@ -45,20 +66,10 @@ TEST(CliLeftovers, AKilledRunTakesItsServersAlongAndTheNextRunClearsWhatItLeft)
     ASSERT_TRUE(QDir().mkpath(out));
 
     QProcess process;
-    process.setProcessEnvironment(runner.environment());
-    process.start(CliRunner::tessal(),
-                  {"-i", CliRunner::corpus("pub2016_grafdaniel_Poster.pub"), "-o", out + "/poster.pdf"});
-    ASSERT_TRUE(process.waitForStarted());
-    const qint64 pid = process.processId();
     // Killed once the server has written the print file, with the server running.
-    QString runFolder;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const QStringList folders = entries(runtime, QStringLiteral("tessaline-%1-*").arg(pid));
-            runFolder = folders.isEmpty() ? QString() : runtime + "/" + folders.first();
-            return !runFolder.isEmpty() && !entries(runFolder, "*.ps").isEmpty();
-        },
-        60000));
+    const QString runFolder = StartPosterAndWaitForItsPrintFile(runner, process, out);
+    ASSERT_FALSE(runFolder.isEmpty());
+    const qint64 pid = process.processId();
     ASSERT_GE(runner.leftoverProcesses(), 2) << "tessal and its server";
     ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
     ASSERT_TRUE(process.waitForFinished(10000));
@@ -118,17 +129,8 @@ TEST_P(StoppedBySignal, NothingIsLeftAndTheLogSaysWhy)
     const QString out = runner.dir() + "/out";
     ASSERT_TRUE(QDir().mkpath(out));
     QProcess process;
-    process.setProcessEnvironment(runner.environment());
-    process.start(CliRunner::tessal(),
-                  {"-i", CliRunner::corpus("pub2016_grafdaniel_Poster.pub"), "-o", out + "/poster.pdf"});
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_FALSE(StartPosterAndWaitForItsPrintFile(runner, process, out).isEmpty());
     const qint64 pid = process.processId();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            const QStringList folders = entries(runtime, QStringLiteral("tessaline-%1-*").arg(pid));
-            return !folders.isEmpty() && !entries(runtime + "/" + folders.first(), "*.ps").isEmpty();
-        },
-        60000));
     ASSERT_EQ(::kill(pid_t(pid), signo), 0);
     ASSERT_TRUE(process.waitForFinished(60000));
     const QByteArray err = process.readAllStandardError();

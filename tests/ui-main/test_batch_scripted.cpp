@@ -32,9 +32,8 @@ protected:
         return false;
     }
 
-    // Runs the batch and clicks Cancel in the progress window once `ready`
-    // holds; true when it was clicked.
-    // `stop` stands for the user's Cancel click unless given.
+    // Runs the batch and clicks Cancel in the progress window (or does
+    // `stop` instead) once `ready` holds; true when it was done.
     static bool ConvertAndCancelWhen(MainWindow &dialog, const std::function<bool()> &ready,
                                      const std::function<void(QDialog *)> &stop = {})
     {
@@ -54,6 +53,39 @@ protected:
         poll.start(5);
         dialog.OnConvert();
         return clicked;
+    }
+
+    // Two documents that hang in their servers and a quick one.
+    void ScriptThreeDocuments()
+    {
+        Script({"pages=2", "hangon=hangs"});
+        Options().ResetToDefaults();
+        Options().nFolder = 0;
+        Options().bExplorer = 0;
+    }
+    void AddThreeDocuments(MainWindow &dialog)
+    {
+        for (const char *name : {"quick.pub", "hangs-1.pub", "hangs-2.pub"}) {
+            QFile f(path(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            dialog.AddFile(f.fileName());
+        }
+        dialog.RefreshList();
+    }
+    // Both hanging documents are inside their servers.
+    bool BothHangingOpened()
+    {
+        const auto opened = [this](const char *name) {
+            return Called("OpenDoc(BSTR:" + path(QString::fromLatin1(name)).toStdString());
+        };
+        return opened("hangs-1.pub") && opened("hangs-2.pub");
+    }
+    static std::vector<EntryStatus> Statuses(MainWindow &dialog)
+    {
+        std::vector<EntryStatus> statuses;
+        for (const auto &entry : dialog.fileList())
+            statuses.push_back(entry->status);
+        return statuses;
     }
 };
 
@@ -95,31 +127,17 @@ TEST_F(ScriptedBatch, CancelDuringAHangingServerCallEndsTheServer)
 // no print file, no server.
 TEST_F(ScriptedBatch, CancelDuringAParallelBatchLeavesEachDocumentCompletedOrReady)
 {
-    Script({"pages=2", "hangon=hangs"});
-    Options().ResetToDefaults();
-    Options().nFolder = 0;
-    Options().bExplorer = 0;
+    ScriptThreeDocuments();
 
     MainWindow dialog;
     dialog.workers = 2;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scoped(prompts);
     dialog.initialise();
-    for (const char *name : {"quick.pub", "hangs-1.pub", "hangs-2.pub"}) {
-        QFile f(path(QString::fromLatin1(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        dialog.AddFile(f.fileName());
-    }
-    dialog.RefreshList();
+    AddThreeDocuments(dialog);
 
-    const auto opened = [this](const char *name) {
-        return Called("OpenDoc(BSTR:" + path(QString::fromLatin1(name)).toStdString());
-    };
-    ASSERT_TRUE(ConvertAndCancelWhen(dialog, [&] { return opened("hangs-1.pub") && opened("hangs-2.pub"); }));
-    std::vector<EntryStatus> statuses;
-    for (const auto &entry : dialog.fileList())
-        statuses.push_back(entry->status);
-    EXPECT_EQ(statuses, (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Ready, EntryStatus::Ready}));
+    ASSERT_TRUE(ConvertAndCancelWhen(dialog, [this] { return BothHangingOpened(); }));
+    EXPECT_EQ(Statuses(dialog), (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Ready, EntryStatus::Ready}));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("quick.pdf"))));
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf"), QStringLiteral(".tessal-*")},
                                           QDir::Files | QDir::Hidden),
@@ -143,32 +161,18 @@ struct LoggedWindow : MainWindow {
 TEST_P(SignalledBatch, StopsLikeCancelAndIsLogged)
 {
     const int signo = GetParam();
-    Script({"pages=2", "hangon=hangs"});
-    Options().ResetToDefaults();
-    Options().nFolder = 0;
-    Options().bExplorer = 0;
+    ScriptThreeDocuments();
 
     LoggedWindow dialog;
     dialog.workers = 2;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scoped(prompts);
     dialog.initialise();
-    for (const char *name : {"quick.pub", "hangs-1.pub", "hangs-2.pub"}) {
-        QFile f(path(QString::fromLatin1(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        dialog.AddFile(f.fileName());
-    }
-    dialog.RefreshList();
-    const auto opened = [this](const char *name) {
-        return Called("OpenDoc(BSTR:" + path(QString::fromLatin1(name)).toStdString());
-    };
+    AddThreeDocuments(dialog);
     ASSERT_TRUE(ConvertAndCancelWhen(
-        dialog, [&] { return opened("hangs-1.pub") && opened("hangs-2.pub"); },
+        dialog, [this] { return BothHangingOpened(); },
         [signo](QDialog *) { ASSERT_EQ(::kill(::getpid(), signo), 0); }));
-    std::vector<EntryStatus> statuses;
-    for (const auto &entry : dialog.fileList())
-        statuses.push_back(entry->status);
-    EXPECT_EQ(statuses, (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Ready, EntryStatus::Ready}));
+    EXPECT_EQ(Statuses(dialog), (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Ready, EntryStatus::Ready}));
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf"), QStringLiteral(".tessal-*")},
                                           QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("quick.pdf")});
