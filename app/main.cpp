@@ -37,6 +37,12 @@ bool namesSource(int argc, char **argv)
     return true;
 }
 
+// Every way out of main removes the run folder; the command line's own
+// exits remove it themselves.
+struct RunFolderRemoval {
+    ~RunFolderRemoval() { platform::removeRunFolder(); }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,6 +61,11 @@ int main(int argc, char **argv)
     else if (hasDisplay())
         windowFiles = WindowStartFiles(arguments);
     commandLineMode = !windowFiles;
+    // Before any thread exists: Ghostscript and the servers keep their
+    // temporary files in our private folder, which goes with the run (and
+    // which a later run clears when this one is killed).
+    RunFolderRemoval runFolderRemoval;
+    (void)platform::keepTemporariesInRunFolder();
     // The server starts up while the program does; the conversion takes it
     // over once the checks before it have passed.
     if (commandLineMode && namesSource(argc, argv))

@@ -3,6 +3,9 @@
 #include "platform/Result.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <string>
 
 // Where the platform keeps things, and how it hands a file or address to
 // the desktop. The shell helpers, the log and the registry build on these.
@@ -19,6 +22,26 @@ QString executablePath();
 Result<QString> runFolder();
 // Removes the run folder with what is in it; a later runFolder() makes a new one.
 void removeRunFolder();
+// Makes the run folder and points TMPDIR at it, so that temporary files of
+// libraries in this process (Ghostscript's gs_*) and of our servers are
+// private and go with it. Call once at start, before any thread exists:
+// setenv is not safe beside threads reading the environment.
+Result<QString> keepTemporariesInRunFolder();
+// The environment for programs we start that may outlive the run (a viewer,
+// a browser): TMPDIR as the user gave it, not the run folder.
+QStringList environmentForPrograms();
+
+// Whether the run of process `pid` has ended, for a leftover of it last
+// changed at `lastChange` (seconds since the epoch): no such process, or a
+// process of that number started after the leftover last changed.
+bool RunHasEnded(long long pid, long long lastChange);
+// Removes from `folder` what runs that ended without clearing up left there:
+// entries named `prefix`<pid>`end`... whose run has ended, owned by this user,
+// folders (with what is in them) when `folders`, else plain files; links are
+// never followed. The first run folder of a process does this for its base.
+void ClearDeadLeftovers(const QString &folder, const std::string &prefix, char end, bool folders);
+// The same in the folder open as `dir`.
+void ClearDeadLeftoversAt(int dir, const std::string &prefix, char end, bool folders);
 
 // Machine-wide settings folder: "/etc" unless TESSALINE_SYSTEM_DIR names another.
 QString systemFolder();

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ ChildOutcome runLimited(const Limits &limits, const std::function<int(int result
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return outcome;
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -70,6 +72,10 @@ ChildOutcome runLimited(const Limits &limits, const std::function<int(int result
     }
     if (pid == 0) {
         close(fds[0]);
+        // Ends with the server, even when the server is killed outright;
+        // getppid catches a server gone before the call.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
         enterChild(limits);
         int code = work(fds[1]);
         _exit(code);

@@ -116,7 +116,12 @@ StartResult StartProgram(const QStringList &arguments)
 {
     if (arguments.isEmpty() || arguments.first().isEmpty())
         return StartResult::NoProgram;
-    if (QProcess::startDetached(arguments.first(), arguments.mid(1)))
+    // The program outlives the run: it gets the user's TMPDIR, not ours.
+    QProcess process;
+    process.setProgram(arguments.first());
+    process.setArguments(arguments.mid(1));
+    process.setEnvironment(platform::environmentForPrograms());
+    if (process.startDetached())
         return StartResult::Started;
     qCInfo(lcSupport) << "cannot start" << arguments.first();
     return StartResult::CannotStart;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -152,17 +152,57 @@ ChildProcess::start(const std::string &program, std::function<void(const QString
         }
         return StartError{true, systemReason(error)};
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    // Nothing else of ours (lock files, other pipes) may live on in the child.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // Reports a failed exec: closed by a successful one.
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        const int error = errno;
+        for (int *fds : {in, out, err}) {
+            closeFd(fds[0]);
+            closeFd(fds[1]);
+        }
+        return StartError{true, systemReason(error)};
+    }
     char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec: the parent has threads.
+        // A SIGKILL of the parent cannot be caught, so the kernel ends the
+        // server with it; a parent gone before the call is caught by getppid.
+        int failure = 0;
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            failure = ESRCH;
+        if (!failure && (::dup2(in[0], STDIN_FILENO) < 0 || ::dup2(out[1], STDOUT_FILENO) < 0
+                         || ::dup2(err[1], STDERR_FILENO) < 0))
+            failure = errno;
+        if (!failure) {
+            // Nothing else of ours (lock files, other pipes) may live on in
+            // the child; the report pipe is close-on-exec.
+            for (int fd = 3; fd < report[1]; ++fd)
+                ::close(fd);
+            ::syscall(SYS_close_range, report[1] + 1, ~0U, 0);
+            ::execve(program.c_str(), argv, environ);
+            failure = errno;
+        }
+        (void)!::write(report[1], &failure, sizeof failure);
+        ::_exit(127);
+    }
+    const int forkError = pid < 0 ? errno : 0;
+    closeFd(report[1]);
+    int rc = forkError;
+    if (pid > 0) {
+        int childError = 0;
+        ssize_t n;
+        while ((n = ::read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
+        }
+        if (n == sizeof childError) {
+            rc = childError;
+            int status;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+    closeFd(report[0]);
     closeFd(in[0]);
     closeFd(out[1]);
     closeFd(err[1]);

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 extern char **environ;
 
@@ -41,8 +42,16 @@ bool openWithDesktop(const QString &target, bool waitForVerdict)
     if (argument.startsWith('-'))
         argument.prepend("./");
     char *argv[] = {program.data(), argument.data(), nullptr};
+    // The viewer outlives the run: it gets the user's TMPDIR, not ours.
+    std::vector<QByteArray> variables;
+    for (const QString &variable : environmentForPrograms())
+        variables.push_back(QFile::encodeName(variable));
+    std::vector<char *> environment;
+    for (QByteArray &variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0) {
+    if (::posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv, environment.data()) != 0) {
         qCInfo(lcPlatform) << "cannot start xdg-open for" << target;
         return false;
     }

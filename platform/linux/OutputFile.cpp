@@ -1,4 +1,5 @@
 #include "platform/OutputFile.h"
+#include "platform/SystemPaths.h"
 
 #include "platform/PlatformLog.h"
 
@@ -100,8 +101,12 @@ Result<std::unique_ptr<ReplacementFile>> ReplacementFile::Create(const QString &
     file->m_folderFd = ::open(QFile::encodeName(file->m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (file->m_folderFd < 0)
         return cannot(errno);
+    // The writer's pid in the name lets a later run writing here remove
+    // what a killed run left.
+    ClearDeadLeftoversAt(file->m_folderFd, ".tessal-", '-', false);
+    const QByteArray prefix = ".tessal-" + QByteArray::number(qint64(::getpid())) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = ".tessal-" + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".pdf";
+        const QByteArray name = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".pdf";
         // O_EXCL with O_NOFOLLOW: a name that exists in any form, a link
         // included, is never opened.
         const int fd = ::openat(file->m_folderFd, name.constData(),

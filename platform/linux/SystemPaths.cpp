@@ -1,9 +1,13 @@
 #include "platform/SystemPaths.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +15,13 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <vector>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +79,133 @@ QString homeFolder(const char *variable, const char *fallback)
 
 std::mutex runFolderMutex;
 QString currentRunFolder;
+// Where run folders are made once TMPDIR points into the run folder: chosen
+// before that.
+QString runFolderBase;
+// TMPDIR as the user gave it, for the programs we start; unset when null.
+QByteArray userTmpdir;
+
+// Seconds since the epoch at which process `pid` started; -1 when unknown.
+long long processStart(long long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return -1;
+    // The name in parentheses may hold spaces: fields count from its end.
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(line.substr(close + 2));
+    std::string skipped;
+    for (int field = 3; field < 22; ++field)
+        fields >> skipped;
+    long long ticks = -1;
+    if (!(fields >> ticks) || ticks < 0)
+        return -1;
+    std::ifstream machine("/proc/stat");
+    long long boot = -1;
+    while (std::getline(machine, line))
+        if (line.rfind("btime ", 0) == 0)
+            boot = std::atoll(line.c_str() + 6);
+    const long hertz = ::sysconf(_SC_CLK_TCK);
+    return boot < 0 || hertz <= 0 ? -1 : boot + ticks / hertz;
+}
+
+// Removes the folder `name` in `parent` with what is in it, without ever
+// following a link: a link is removed as a link.
+void removeTreeAt(int parent, const char *name, int depth = 0)
+{
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(parent, name, 0);
+        return;
+    }
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string child = entry->d_name;
+        if (child == "." || child == "..")
+            continue;
+        if ((entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) && depth < 16)
+            removeTreeAt(::dirfd(dir), child.c_str(), depth + 1);
+        else
+            ::unlinkat(::dirfd(dir), child.c_str(), 0);
+    }
+    ::closedir(dir);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// The pid in a leftover's name after `prefix`, up to `end`; 0 when the name
+// is not one of ours.
+long long pidInName(const std::string &name, const std::string &prefix, char end)
+{
+    if (name.rfind(prefix, 0) != 0)
+        return 0;
+    std::size_t at = prefix.size();
+    long long pid = 0;
+    while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < (1LL << 40))
+        pid = pid * 10 + (name[at++] - '0');
+    return at > prefix.size() && at < name.size() && name[at] == end ? pid : 0;
+}
+
+} // namespace
+
+bool RunHasEnded(long long pid, long long lastChange)
+{
+    if (pid <= 0)
+        return false;
+    if (pid == ::getpid())
+        return false;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    // The number is in use again when its process started after the
+    // leftover last changed; unknown or close calls count as alive.
+    const long long started = processStart(pid);
+    return started >= 0 && started > lastChange + 2;
+}
+
+void ClearDeadLeftoversAt(int dir, const std::string &prefix, char end, bool folders)
+{
+    DIR *listing = ::fdopendir(::dup(dir));
+    std::vector<std::string> dead;
+    if (listing) {
+        while (const dirent *entry = ::readdir(listing)) {
+            const std::string name = entry->d_name;
+            const long long pid = pidInName(name, prefix, end);
+            struct stat st;
+            if (pid == 0 || ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            // Only what this user owns, of the expected kind, never through a link.
+            if (st.st_uid != ::geteuid() || (folders ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)))
+                continue;
+            if (RunHasEnded(pid, static_cast<long long>(st.st_mtim.tv_sec)))
+                dead.push_back(name);
+        }
+        ::closedir(listing);
+    }
+    for (const std::string &name : dead) {
+        qCInfo(lcPlatform, "removing %s, left by a run that ended without clearing up", name.c_str());
+        if (folders)
+            removeTreeAt(dir, name.c_str());
+        else
+            ::unlinkat(dir, name.c_str(), 0);
+    }
+}
+
+void ClearDeadLeftovers(const QString &folder, const std::string &prefix, char end, bool folders)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    ClearDeadLeftoversAt(dir, prefix, end, folders);
+    ::close(dir);
+}
+
+namespace {
 
 } // namespace
 
@@ -90,13 +228,18 @@ Result<QString> runFolder()
     std::lock_guard lock(runFolderMutex);
     if (!currentRunFolder.isEmpty())
         return currentRunFolder;
-    QString base = privateRuntimeDir();
+    QString base = runFolderBase;
     if (base.isEmpty()) {
-        base = envPath("TMPDIR");
-        if (base.isEmpty() || !QDir::isAbsolutePath(base))
-            base = QStringLiteral("/tmp");
-        base = QDir::cleanPath(base);
+        base = privateRuntimeDir();
+        if (base.isEmpty()) {
+            base = envPath("TMPDIR");
+            if (base.isEmpty() || !QDir::isAbsolutePath(base))
+                base = QStringLiteral("/tmp");
+            base = QDir::cleanPath(base);
+        }
     }
+    // Runs killed with SIGKILL could not remove theirs.
+    ClearDeadLeftovers(base, "tessaline-", '-', true);
     // The process id tells a later run whose folder this was; mkdtemp's
     // random part makes the name new, so a folder planted under any
     // expected name is simply not ours.
@@ -115,9 +258,38 @@ void removeRunFolder()
     {
         std::lock_guard lock(runFolderMutex);
         folder = std::exchange(currentRunFolder, QString());
+        runFolderBase.clear();
     }
     if (!folder.isEmpty())
         QDir(folder).removeRecursively();
+}
+
+Result<QString> keepTemporariesInRunFolder()
+{
+    Result<QString> folder = runFolder();
+    if (!folder)
+        return folder;
+    {
+        std::lock_guard lock(runFolderMutex);
+        runFolderBase = QFileInfo(QDir::cleanPath(*folder)).path();
+    }
+    if (userTmpdir.isNull() && qEnvironmentVariableIsSet("TMPDIR"))
+        userTmpdir = qgetenv("TMPDIR");
+    ::setenv("TMPDIR", QFile::encodeName(QDir::cleanPath(*folder)).constData(), 1);
+    return folder;
+}
+
+QStringList environmentForPrograms()
+{
+    QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
+    const QString tmpdir = QStringLiteral("TMPDIR=");
+    std::lock_guard lock(runFolderMutex);
+    if (!currentRunFolder.isEmpty() && QFile::decodeName(qgetenv("TMPDIR")) == QDir::cleanPath(currentRunFolder)) {
+        environment.removeIf([&](const QString &entry) { return entry.startsWith(tmpdir); });
+        if (!userTmpdir.isEmpty())
+            environment.append(tmpdir + QFile::decodeName(userTmpdir));
+    }
+    return environment;
 }
 
 QString systemFolder()

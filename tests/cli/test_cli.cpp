@@ -179,6 +179,12 @@ TEST_F(Cli, EncryptionWithoutAnOwnerPasswordIsRefusedWithItsReason)
     EXPECT_GE(told, 0) << err.toStdString();
     EXPECT_GT(failed, told) << err.toStdString();
     EXPECT_GT(why, failed) << err.toStdString();
+    // The log line carries the reason after its usual start.
+    QFile log(runner.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(out + ", failed: Ghostscript cannot run with these PDF options."))
+        << runner.logFile().toStdString();
 }
 
 TEST_F(Cli, UnusualPathsConvertAndAreLoggedExactly)
@@ -274,6 +280,10 @@ TEST_F(Cli, ASignalStopsEveryWorkerAndLeavesNothingHalfDone)
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 128 + signo) << err.toStdString();
         EXPECT_EQ(runner.leftoverProcesses(), 0);
+        QFile log(runner.logFile());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains(signo == SIGINT ? "The run was interrupted by SIGINT."
+                                                           : "The run was interrupted by SIGTERM."));
         for (const QString &name : QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (name == "pub2007_poi_Simple.pdf")
                 continue;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -120,6 +121,26 @@ TEST(ShellHelpers, TempFolderIsFreshAndPrivatePerRun)
     const QString second = TempFolder();
     EXPECT_NE(second, first);
     platform::removeRunFolder();
+}
+
+// Libraries' temporary files (Ghostscript's gs_*) go into the run folder by
+// TMPDIR; a program we start that may outlive the run gets the user's TMPDIR.
+TEST(ShellHelpers, TemporariesStayInTheRunFolderAndProgramsGetTheUsersTmpdir)
+{
+    QTemporaryDir tmp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    ScopedEnv env("TMPDIR", tmp.path().toLocal8Bit());
+    platform::removeRunFolder();
+    const Result<QString> folder = platform::keepTemporariesInRunFolder();
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->startsWith(tmp.path() + QStringLiteral("/tessaline-")));
+    EXPECT_EQ(qgetenv("TMPDIR"), QFile::encodeName(QDir::cleanPath(*folder)));
+    EXPECT_EQ(TempFolder(), *folder);
+    const QStringList forPrograms = platform::environmentForPrograms();
+    EXPECT_EQ(forPrograms.filter(QRegularExpression(QStringLiteral("^TMPDIR="))),
+              QStringList{QStringLiteral("TMPDIR=") + tmp.path()});
+    platform::removeRunFolder();
+    EXPECT_FALSE(QFileInfo::exists(*folder));
 }
 
 TEST(ShellHelpers, PlantedFoldersBlockNothing)

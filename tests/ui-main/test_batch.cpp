@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QTableWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -278,7 +279,8 @@ TEST_F(BatchTest, AFailureForTheUserIsShownAndItsDocumentFails)
     EXPECT_EQ(shown[1].text, QStringLiteral("Convert operation completed."));
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("refused.pdf, failed")));
+    // The reason follows the line's usual start.
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("refused.pdf, failed: refused"))) << lines[0].toStdString();
 }
 
 TEST_F(BatchTest, FinishedBatchRefreshesAndSaysSo)
@@ -295,8 +297,17 @@ TEST_F(BatchTest, FinishedBatchRefreshesAndSaysSo)
     EXPECT_EQ(dialog->paneText(2), QStringLiteral("1 files converted successfully."));
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("fails.pdf, failed")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("fails.pdf, failed: failed"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("works.pdf successfully")));
+    // The failed entry says why in its status cell and its tooltip.
+    QTableWidget *list = dialog->documentList();
+    QStringList cells, tips;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        cells << list->item(row, 3)->text();
+        tips << list->item(row, 3)->toolTip();
+    }
+    EXPECT_EQ(cells, (QStringList{QStringLiteral("Ready"), QStringLiteral("Failed: failed"), QStringLiteral("Completed")}));
+    EXPECT_EQ(tips, (QStringList{QString(), QStringLiteral("failed"), QString()}));
 }
 
 TEST_F(BatchTest, EveryDocumentFailingStillCompletes)

@@ -15,7 +15,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <csignal>
 #include <functional>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,9 +32,10 @@ protected:
         return false;
     }
 
-    // Runs the batch and clicks Cancel in the progress window once `ready`
-    // holds; true when it was clicked.
-    static bool ConvertAndCancelWhen(MainWindow &dialog, const std::function<bool()> &ready)
+    // Runs the batch and clicks Cancel in the progress window (or does
+    // `stop` instead) once `ready` holds; true when it was done.
+    static bool ConvertAndCancelWhen(MainWindow &dialog, const std::function<bool()> &ready,
+                                     const std::function<void(QDialog *)> &stop = {})
     {
         bool clicked = false;
         QTimer poll;
@@ -40,12 +44,48 @@ protected:
             if (!window || window->objectName() != QStringLiteral("progressWindow") || !ready())
                 return;
             poll.stop();
-            window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+            if (stop)
+                stop(window);
+            else
+                window->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
             clicked = true;
         });
         poll.start(5);
         dialog.OnConvert();
         return clicked;
+    }
+
+    // Two documents that hang in their servers and a quick one.
+    void ScriptThreeDocuments()
+    {
+        Script({"pages=2", "hangon=hangs"});
+        Options().ResetToDefaults();
+        Options().nFolder = 0;
+        Options().bExplorer = 0;
+    }
+    void AddThreeDocuments(MainWindow &dialog)
+    {
+        for (const char *name : {"quick.pub", "hangs-1.pub", "hangs-2.pub"}) {
+            QFile f(path(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            dialog.AddFile(f.fileName());
+        }
+        dialog.RefreshList();
+    }
+    // Both hanging documents are inside their servers.
+    bool BothHangingOpened()
+    {
+        const auto opened = [this](const char *name) {
+            return Called("OpenDoc(BSTR:" + path(QString::fromLatin1(name)).toStdString());
+        };
+        return opened("hangs-1.pub") && opened("hangs-2.pub");
+    }
+    static std::vector<EntryStatus> Statuses(MainWindow &dialog)
+    {
+        std::vector<EntryStatus> statuses;
+        for (const auto &entry : dialog.fileList())
+            statuses.push_back(entry->status);
+        return statuses;
     }
 };
 
@@ -87,31 +127,17 @@ TEST_F(ScriptedBatch, CancelDuringAHangingServerCallEndsTheServer)
 // no print file, no server.
 TEST_F(ScriptedBatch, CancelDuringAParallelBatchLeavesEachDocumentCompletedOrReady)
 {
-    Script({"pages=2", "hangon=hangs"});
-    Options().ResetToDefaults();
-    Options().nFolder = 0;
-    Options().bExplorer = 0;
+    ScriptThreeDocuments();
 
     MainWindow dialog;
     dialog.workers = 2;
     platform::testing::RecordingPrompts prompts;
     platform::testing::ScopedPrompts scoped(prompts);
     dialog.initialise();
-    for (const char *name : {"quick.pub", "hangs-1.pub", "hangs-2.pub"}) {
-        QFile f(path(QString::fromLatin1(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        dialog.AddFile(f.fileName());
-    }
-    dialog.RefreshList();
+    AddThreeDocuments(dialog);
 
-    const auto opened = [this](const char *name) {
-        return Called("OpenDoc(BSTR:" + path(QString::fromLatin1(name)).toStdString());
-    };
-    ASSERT_TRUE(ConvertAndCancelWhen(dialog, [&] { return opened("hangs-1.pub") && opened("hangs-2.pub"); }));
-    std::vector<EntryStatus> statuses;
-    for (const auto &entry : dialog.fileList())
-        statuses.push_back(entry->status);
-    EXPECT_EQ(statuses, (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Ready, EntryStatus::Ready}));
+    ASSERT_TRUE(ConvertAndCancelWhen(dialog, [this] { return BothHangingOpened(); }));
+    EXPECT_EQ(Statuses(dialog), (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Ready, EntryStatus::Ready}));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("quick.pdf"))));
     EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf"), QStringLiteral(".tessal-*")},
                                           QDir::Files | QDir::Hidden),
@@ -123,5 +149,49 @@ TEST_F(ScriptedBatch, CancelDuringAParallelBatchLeavesEachDocumentCompletedOrRea
     // documents took theirs down.
     EXPECT_EQ(ServerPids().size(), 2u);
 }
+
+// SIGINT and SIGTERM stop a running batch the way Cancel does, and the log
+// says so; the window stays and its own handlers come back.
+class SignalledBatch : public ScriptedBatch, public ::testing::WithParamInterface<int> {};
+
+struct LoggedWindow : MainWindow {
+    using MainWindow::m_log;
+};
+
+TEST_P(SignalledBatch, StopsLikeCancelAndIsLogged)
+{
+    const int signo = GetParam();
+    ScriptThreeDocuments();
+
+    LoggedWindow dialog;
+    dialog.workers = 2;
+    platform::testing::RecordingPrompts prompts;
+    platform::testing::ScopedPrompts scoped(prompts);
+    dialog.initialise();
+    AddThreeDocuments(dialog);
+    ASSERT_TRUE(ConvertAndCancelWhen(
+        dialog, [this] { return BothHangingOpened(); },
+        [signo](QDialog *) { ASSERT_EQ(::kill(::getpid(), signo), 0); }));
+    EXPECT_EQ(Statuses(dialog), (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Ready, EntryStatus::Ready}));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.pdf"), QStringLiteral(".tessal-*")},
+                                          QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("quick.pdf")});
+    EXPECT_TRUE(NoServerLeft());
+    QFile log(dialog.m_log.FullPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(signo == SIGINT ? "The batch was interrupted by SIGINT."
+                                                       : "The batch was interrupted by SIGTERM."));
+    for (const auto &request : prompts.requests())
+        EXPECT_NE(request.text, QStringLiteral("Convert operation completed."));
+    // The batch's handler is gone again.
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(signo, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledBatch, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
 
 } // namespace

@@ -45,6 +45,8 @@ constexpr int kBadCommandLine = -3;
 std::atomic<bool> commandLineStop{false};
 // SIGINT or SIGTERM that stopped the run; 0 when none did.
 std::atomic<int> stopSignal{0};
+// The run's log, once it is open: an interruption is written to it.
+LogFile *runLog = nullptr;
 
 extern "C" void onStopSignal(int signo)
 {
@@ -85,7 +87,10 @@ private:
 {
     if (const int signo = stopSignal.load()) {
         qCInfo(lcUi) << "command line stopped by signal" << signo;
-        std::fprintf(stderr, "tessal: stopped by %s\n", signo == SIGINT ? "SIGINT" : "SIGTERM");
+        const char *name = signo == SIGINT ? "SIGINT" : "SIGTERM";
+        std::fprintf(stderr, "tessal: stopped by %s\n", name);
+        if (runLog)
+            runLog->Write(QStringLiteral("The run was interrupted by %1.").arg(QLatin1String(name)));
         code = 128 + signo;
     }
     qCInfo(lcUi) << "command line ends with" << code;
@@ -133,15 +138,11 @@ int ConvertOneDocument(const CommandLinePlan &plan, LogFile &log, QWidget *boxOw
 
     if (!converted)
         TellUser(converted.error());
-    const QString line = converted ? QStringLiteral("%1 was converted into %2 successfully").arg(source, request.output)
-                                   : QStringLiteral("%1 was converted into %2, failed").arg(source, request.output);
+    const QString line = ConversionLogLine(source, request.output, converted);
     if (!log.Write(line))
         sayOnStderr(QStringLiteral("tessal: the log %1 could not be written.").arg(log.FullPath()));
-    if (!converted) {
+    if (!converted)
         sayOnStderr(line);
-        if (!converted.error().logText.isEmpty())
-            sayOnStderr(converted.error().logText);
-    }
     return converted ? kConverted : kNotConverted;
 }
 
@@ -233,6 +234,7 @@ void RunCommandLineAndExit(LogFile &log, QWidget *window)
         window->showMinimized();
     if (log.FullPath().isEmpty())
         log.Open(DailyLogPath());
+    runLog = &log;
 
     switch (plan.run) {
     case CommandLinePlan::Run::OneDocument:

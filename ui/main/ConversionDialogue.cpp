@@ -35,6 +35,24 @@ WebAddressOpener SetWebAddressOpener(WebAddressOpener opener)
     return webOpener.exchange(opener ? opener : &OpenWebAddress);
 }
 
+QString ConversionLogLine(const QString &source, const QString &output, const Result<void> &result)
+{
+    if (result)
+        return QStringLiteral("%1 was converted into %2 successfully").arg(source, output);
+    QString line = QStringLiteral("%1 was converted into %2, failed").arg(source, output);
+    const QString reason = FailureReason(result.error());
+    if (!reason.isEmpty())
+        line += QStringLiteral(": ") + reason;
+    return line;
+}
+
+QString FailureReason(const Failure &failure)
+{
+    // One line: the log and the list cell show a reason, not a page.
+    const QString reason = failure.logText.isEmpty() ? failure.userText : failure.logText;
+    return reason.simplified();
+}
+
 void TellUser(const Failure &failure)
 {
     if (!failure.userText.isEmpty())

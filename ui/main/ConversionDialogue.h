@@ -23,6 +23,13 @@ bool CheckPrerequisites();
 // failure's log text says why the output was refused.
 Result<void> PrepareOutputPath(ConversionRequest &request);
 
+// The log line of one document: "<source> was converted into <output>
+// successfully", or "..., failed: <reason>". Tools read the start of the
+// line; the reason follows it.
+// Why a document failed, on one line: the failure's log text, else its user text.
+QString FailureReason(const Failure &failure);
+QString ConversionLogLine(const QString &source, const QString &output, const Result<void> &result);
+
 // Shows the failure's user text, when it has one, in a message box.
 void TellUser(const Failure &failure);
 

@@ -122,7 +122,7 @@ void MainWindowBase::InsertRow(ListEntry &entry, int index)
     m_documentList->setItem(index, 0, name);
     m_documentList->setItem(index, 1, new QTableWidgetItem(entry.path));
     m_documentList->setItem(index, 2, new QTableWidgetItem(entry.sizeText));
-    auto *status = new QTableWidgetItem(StatusText(entry.status));
+    auto *status = new QTableWidgetItem(StatusCellText(entry.status, entry.failure));
     if (entry.status == EntryStatus::Failed)
         status->setToolTip(entry.failure);
     m_documentList->setItem(index, 3, status);
@@ -135,10 +135,18 @@ void MainWindowBase::ShowEntryStatus(const ListEntry &entry, EntryStatus status,
         QTableWidgetItem *cell = m_documentList->item(row, 3);
         if (!name || !cell || name->data(Qt::UserRole).value<quintptr>() != reinterpret_cast<quintptr>(&entry))
             continue;
-        cell->setText(StatusText(status));
+        cell->setText(StatusCellText(status, failure));
         cell->setToolTip(status == EntryStatus::Failed ? failure : QString());
         return;
     }
+}
+
+QString MainWindowBase::StatusCellText(EntryStatus status, const QString &failure)
+{
+    // The reason in the cell too: a user sees why without hovering.
+    if (status == EntryStatus::Failed && !failure.isEmpty())
+        return tr("Failed: %1").arg(failure);
+    return StatusText(status);
 }
 
 QString MainWindowBase::StatusText(EntryStatus status)

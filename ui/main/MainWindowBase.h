@@ -60,6 +60,8 @@ public:
     void ShowEntryStatus(const ListEntry &entry, EntryStatus status, const QString &failure);
     // "Ready", "Converting", "Completed", "Failed"; empty for any other value.
     static QString StatusText(EntryStatus status);
+    // The status cell: "Failed: <reason>" when there is a reason.
+    static QString StatusCellText(EntryStatus status, const QString &failure);
     // The size column's text: "0.50K", "1K", "1024K", "4.77M".
     static QString SizeText(quint64 size);
     // Removes the entries of the selected rows, then refreshes.

@@ -12,11 +12,65 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <csignal>
 #include <map>
 #include <mutex>
+#include <signal.h>
 #include <vector>
 
 namespace {
+
+// The stop flag of the batch running now, for SIGINT and SIGTERM.
+std::atomic<std::atomic<bool> *> batchStop{nullptr};
+// The signal that stopped it; 0 when none did.
+std::atomic<int> batchSignal{0};
+
+extern "C" void onBatchSignal(int signo)
+{
+    // Only lock-free atomics here: they are safe in a signal handler.
+    batchSignal = signo;
+    if (std::atomic<bool> *stop = batchStop.load())
+        *stop = true;
+}
+
+// While a batch runs, SIGINT and SIGTERM stop it the way Cancel does: every
+// worker removes its print file and partial PDF and ends its server. A
+// second signal ends the process at once; the earlier handlers come back
+// when the batch is over.
+class StopBatchOnSignals {
+public:
+    explicit StopBatchOnSignals(std::atomic<bool> &stop)
+    {
+        batchSignal = 0;
+        batchStop = &stop;
+        struct sigaction action {};
+        action.sa_handler = onBatchSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(SIGINT, &action, &m_int);
+        ::sigaction(SIGTERM, &action, &m_term);
+    }
+    ~StopBatchOnSignals()
+    {
+        ::sigaction(SIGINT, &m_int, nullptr);
+        ::sigaction(SIGTERM, &m_term, nullptr);
+        batchStop = nullptr;
+    }
+    StopBatchOnSignals(const StopBatchOnSignals &) = delete;
+    StopBatchOnSignals &operator=(const StopBatchOnSignals &) = delete;
+
+    // "SIGINT" or "SIGTERM" when one stopped the batch, else empty.
+    static QString Signal()
+    {
+        const int signo = batchSignal.load();
+        return signo == SIGINT ? QStringLiteral("SIGINT") : signo == SIGTERM ? QStringLiteral("SIGTERM") : QString();
+    }
+
+private:
+    struct sigaction m_int {};
+    struct sigaction m_term {};
+};
 
 // What the progress window shows of a batch: documents done of all, and the
 // names of those in flight.
@@ -160,10 +214,8 @@ bool MainWindow::RunBatch(WorkerLink &link)
             TellUser(converted.error());
         }
         entry.status = converted ? EntryStatus::Completed : EntryStatus::Failed;
-        entry.failure = converted ? QString() : converted.error().logText;
-        m_log.Write(converted
-                        ? QStringLiteral("%1 was converted into %2 successfully").arg(request.source, request.output)
-                        : QStringLiteral("%1 was converted into %2, failed").arg(request.source, request.output));
+        entry.failure = converted ? QString() : FailureReason(converted.error());
+        m_log.Write(ConversionLogLine(request.source, request.output, converted));
         show(&entry);
         progress.Ended(index, true);
     };
@@ -173,7 +225,14 @@ bool MainWindow::RunBatch(WorkerLink &link)
     steps.convert = engine.convertDocument;
     steps.shutDownServer = engine.shutDownServer;
     engine::ParallelConversions run(workers, m_stopRequested, steps);
-    run.Run(entries.size(), hooks);
+    {
+        StopBatchOnSignals stopOnSignals(m_stopRequested);
+        run.Run(entries.size(), hooks);
+        if (const QString signal = StopBatchOnSignals::Signal(); !signal.isEmpty()) {
+            qCInfo(lcUi) << "batch interrupted by" << signal;
+            m_log.Write(QStringLiteral("The batch was interrupted by %1.").arg(signal));
+        }
+    }
 
     const bool completed = !stopped();
     qCInfo(lcUi) << (completed ? "batch completed" : "batch stopped");

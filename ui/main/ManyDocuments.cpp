@@ -184,8 +184,7 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
     };
     hooks.finished = [&](std::size_t index, const ConversionRequest &request, const Result<void> &result,
                          bool stopped) {
-        log.Write(result ? QStringLiteral("%1 was converted into %2 successfully").arg(request.source, request.output)
-                         : QStringLiteral("%1 was converted into %2, failed").arg(request.source, request.output));
+        log.Write(ConversionLogLine(request.source, request.output, result));
         if (!result && !result.error().userText.isEmpty()) {
             bool first = false;
             {
