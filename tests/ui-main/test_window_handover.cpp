@@ -84,7 +84,9 @@ TEST_F(HandOver, SecondStartsFilesAppearInTheFirstsList)
     // A name relative to the second start's folder, as typed in a terminal.
     const SecondStart second = startTessal({kDocument}, corpusFolder());
     EXPECT_EQ(second.exitCode, 0) << second.stderrText.toStdString();
-    EXPECT_EQ(listed(), QStringList{QDir(corpusFolder()).absoluteFilePath(kDocument)});
+    // The second start makes the name absolute against its working folder,
+    // where links above it are already resolved.
+    EXPECT_EQ(listed(), QStringList{QFileInfo(QDir(corpusFolder()).absoluteFilePath(kDocument)).canonicalFilePath()});
 
     // A start without files only brings the window forward; one with the same
     // file again adds nothing; other files than documents are not taken.
