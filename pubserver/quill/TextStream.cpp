@@ -277,6 +277,10 @@ TextStream readTextStream(const Bytes &b)
             out.fonts = readFonts(b, c);
         }
     }
+    uint64_t storyUnits = 0;
+    for (uint32_t units : lengths)
+        storyUnits += units;
+    out.storiesCoverText = 2 * storyUnits == (text ? text->length : 0);
     if (!text)
         return out;
     // Each story's characters, cut into paragraphs where a run ends.

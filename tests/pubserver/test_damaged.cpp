@@ -80,23 +80,56 @@ TEST(DamagedDocuments, EveryCallIsAnsweredAndTheServerLives)
 }
 
 
-// A document cut short is refused as damaged, never drawn as blank pages.
-struct Cut {
+// A document cut short, or one whose structures no longer agree, is
+// refused as damaged, never drawn as blank pages.
+struct Damage {
     const char *document;
-    double share; // of its bytes that are kept
+    double share = 1;          // of its bytes that are kept
+    std::string find = {};     // bytes of the document, found once...
+    size_t at = 0;             // ...and the byte this far into them...
+    char becomes = 0;          // ...changed to this
+    const char *what = "";
 };
 
-std::ostream &operator<<(std::ostream &os, const Cut &c) { return os << c.document << " cut to " << c.share; }
+Damage cutTo(const char *document, double share) { return {document, share}; }
 
-class TruncatedDocument : public ::testing::TestWithParam<Cut> {};
+// Publisher 2000's text stream lists one story of 68 characters ("STRS": a
+// count, the bytes up to the lengths, then the lengths); one more byte
+// before the lengths made libmspub read it as 0 characters, and the
+// document printed as one blank page.
+const Damage kStoryLengthShifted {"pub2000_libmspubtest_text-style.pub", 1,
+                                  std::string("\x01\0\0\0\x08\0\0\0\xff\0\0\0\x44\0\0\0", 16), 4, '\x09',
+                                  "with its story lengths shifted by a byte"};
 
-TEST_P(TruncatedDocument, IsRefusedAsDamaged)
+std::ostream &operator<<(std::ostream &os, const Damage &d)
 {
-    const std::string bytes = pstest::readFile(pstest::corpusDoc(GetParam().document));
+    os << d.document << " ";
+    return d.find.empty() ? os << "cut to " << d.share : os << d.what;
+}
+
+// The document's bytes with the damage done; empty when the bytes to change are not found once.
+std::string damaged(const Damage &d)
+{
+    std::string bytes = pstest::readFile(pstest::corpusDoc(d.document));
+    bytes.resize(static_cast<size_t>(bytes.size() * d.share));
+    if (d.find.empty())
+        return bytes;
+    const size_t at = bytes.find(d.find);
+    if (at == std::string::npos || bytes.find(d.find, at + 1) != std::string::npos)
+        return {};
+    bytes[at + d.at] = d.becomes;
+    return bytes;
+}
+
+class DamagedDocument : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedDocument, IsRefusedAsDamaged)
+{
+    const std::string bytes = damaged(GetParam());
     ASSERT_FALSE(bytes.empty());
     pstest::TempDir dir;
-    const std::string cut = dir.file("cut.pub");
-    std::ofstream(cut, std::ios::binary) << bytes.substr(0, static_cast<size_t>(bytes.size() * GetParam().share));
+    const std::string cut = dir.file("damaged.pub");
+    std::ofstream(cut, std::ios::binary) << bytes;
 
     ServerProcess server;
     ASSERT_TRUE(server.started());
@@ -116,15 +149,17 @@ TEST_P(TruncatedDocument, IsRefusedAsDamaged)
     EXPECT_EQ(server.wait(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(CorpusCuts, TruncatedDocument,
-                         ::testing::Values(Cut {"pub98_libmspubtest_essai98.pub", 0.3},
-                                           Cut {"pub98_libmspubtest_essai98.pub", 0.5},
-                                           Cut {"pub98_libmspubtest_essai98.pub", 0.9},
-                                           Cut {"pub97_libmspubtest_test97.pub", 0.5},
-                                           Cut {"pub2000_libmspubtest_text-format.pub", 0.7},
-                                           Cut {"pub2003-07_poi_SampleBrochure.pub", 0.95},
-                                           Cut {"pub2007_poi_Sample.pub", 0.1},
-                                           Cut {"pub2007_poi_Sample.pub", 0.99},
-                                           Cut {"pub2016_thegamma_poster.pub", 0.9}));
+INSTANTIATE_TEST_SUITE_P(CorpusCuts, DamagedDocument,
+                         ::testing::Values(cutTo("pub98_libmspubtest_essai98.pub", 0.3),
+                                           cutTo("pub98_libmspubtest_essai98.pub", 0.5),
+                                           cutTo("pub98_libmspubtest_essai98.pub", 0.9),
+                                           cutTo("pub97_libmspubtest_test97.pub", 0.5),
+                                           cutTo("pub2000_libmspubtest_text-format.pub", 0.7),
+                                           cutTo("pub2003-07_poi_SampleBrochure.pub", 0.95),
+                                           cutTo("pub2007_poi_Sample.pub", 0.1),
+                                           cutTo("pub2007_poi_Sample.pub", 0.99),
+                                           cutTo("pub2016_thegamma_poster.pub", 0.9)));
+
+INSTANTIATE_TEST_SUITE_P(CorpusChanges, DamagedDocument, ::testing::Values(kStoryLengthShifted));
 
 } // namespace
