@@ -3,6 +3,7 @@
 
 #include "PsHelpers.h"
 #include "ServerProcess.h"
+#include "tests/common/CorpusDamage.h"
 
 #include <gtest/gtest.h>
 
@@ -82,50 +83,15 @@ TEST(DamagedDocuments, EveryCallIsAnsweredAndTheServerLives)
 
 // A document cut short, or one whose structures no longer agree, is
 // refused as damaged, never drawn as blank pages.
-struct Damage {
-    const char *document;
-    double share = 1;          // of its bytes that are kept
-    std::string find = {};     // bytes of the document, found once...
-    size_t at = 0;             // ...and the byte this far into them...
-    char becomes = 0;          // ...changed to this
-    const char *what = "";
-};
-
-Damage cutTo(const char *document, double share) { return {document, share}; }
-
-// Publisher 2000's text stream lists one story of 68 characters ("STRS": a
-// count, the bytes up to the lengths, then the lengths); one more byte
-// before the lengths made libmspub read it as 0 characters, and the
-// document printed as one blank page.
-const Damage kStoryLengthShifted {"pub2000_libmspubtest_text-style.pub", 1,
-                                  std::string("\x01\0\0\0\x08\0\0\0\xff\0\0\0\x44\0\0\0", 16), 4, '\x09',
-                                  "with its story lengths shifted by a byte"};
-
-std::ostream &operator<<(std::ostream &os, const Damage &d)
-{
-    os << d.document << " ";
-    return d.find.empty() ? os << "cut to " << d.share : os << d.what;
-}
-
-// The document's bytes with the damage done; empty when the bytes to change are not found once.
-std::string damaged(const Damage &d)
-{
-    std::string bytes = pstest::readFile(pstest::corpusDoc(d.document));
-    bytes.resize(static_cast<size_t>(bytes.size() * d.share));
-    if (d.find.empty())
-        return bytes;
-    const size_t at = bytes.find(d.find);
-    if (at == std::string::npos || bytes.find(d.find, at + 1) != std::string::npos)
-        return {};
-    bytes[at + d.at] = d.becomes;
-    return bytes;
-}
+using corpusdamage::cutTo;
+using corpusdamage::Damage;
 
 class DamagedDocument : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedDocument, IsRefusedAsDamaged)
 {
-    const std::string bytes = damaged(GetParam());
+    const std::string bytes =
+        corpusdamage::damaged(GetParam(), pstest::readFile(pstest::corpusDoc(GetParam().document)));
     ASSERT_FALSE(bytes.empty());
     pstest::TempDir dir;
     const std::string cut = dir.file("damaged.pub");
@@ -160,6 +126,6 @@ INSTANTIATE_TEST_SUITE_P(CorpusCuts, DamagedDocument,
                                            cutTo("pub2007_poi_Sample.pub", 0.99),
                                            cutTo("pub2016_thegamma_poster.pub", 0.9)));
 
-INSTANTIATE_TEST_SUITE_P(CorpusChanges, DamagedDocument, ::testing::Values(kStoryLengthShifted));
+INSTANTIATE_TEST_SUITE_P(CorpusChanges, DamagedDocument, ::testing::Values(corpusdamage::kStoryLengthShifted));
 
 } // namespace
