@@ -125,7 +125,15 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     // fills, wrap data) is read from them directly.
     officeart::complete(out, officeart::loadDrawing(input));
     // So are lists and the spacing paragraphs inherit from their styles.
-    quill::complete(out, quill::loadTextStream(input));
+    const quill::TextStream text = quill::loadTextStream(input);
+    // libmspub goes by the stories' lengths alone: where they do not add up
+    // to the text, it lost text (or read other bytes as text) and reports
+    // success.
+    if (!text.storiesCoverText) {
+        note("the stories of the text stream do not add up to its text");
+        return LoadStatus::Damaged;
+    }
+    quill::complete(out, text);
     // Publisher prints on the paper of the document's print settings.
     const contents::Setup setup = contents::loadSetup(input);
     // libmspub leaves out the pages whose shapes it could not read; pages

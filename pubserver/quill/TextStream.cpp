@@ -256,10 +256,10 @@ TextStream readTextStream(const Bytes &b)
     const Chunk *text = nullptr;
     std::vector<uint32_t> lengths; // of the stories, in UTF-16 units
     std::vector<Run> runs;
-    int styleSheets = 0;
+    int styleSheets = 0, texts = 0;
     const std::vector<Chunk> all = chunks(b);
     for (const Chunk &c : all) {
-        if (c.name == "TEXT" && !text) {
+        if (c.name == "TEXT" && texts++ == 0) {
             text = &c;
         } else if (c.name == "STRS") {
             const Bytes chunk = b.slice(c.offset, c.length);
@@ -277,6 +277,11 @@ TextStream readTextStream(const Bytes &b)
             out.fonts = readFonts(b, c);
         }
     }
+    uint64_t storyUnits = 0;
+    for (uint32_t units : lengths)
+        storyUnits += units;
+    // Publisher writes one text chunk; of several, which holds what is not known.
+    out.storiesCoverText = texts > 1 || 2 * storyUnits == (text ? text->length : 0);
     if (!text)
         return out;
     // Each story's characters, cut into paragraphs where a run ends.

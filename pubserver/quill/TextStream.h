@@ -57,6 +57,11 @@ struct TextStream {
     std::vector<Story> stories;
     std::vector<ParagraphProps> styles; ///< paragraph styles by index
     std::vector<std::string> fonts;     ///< font names by index
+    /// False when the stories' lengths do not add up to the text the stream
+    /// holds: Publisher writes the stories one after another and nothing
+    /// else, so a reader going by those lengths would lose text or read
+    /// other bytes as text.
+    bool storiesCoverText = true;
 };
 
 /// Reads the bytes of a text stream. Every count and offset is checked

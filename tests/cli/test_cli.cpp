@@ -2,6 +2,7 @@
 // Ghostscript, run without a display as a script would.
 
 #include "tests/cli/CliRunner.h"
+#include "tests/common/CorpusDamage.h"
 #include "tests/common/PdfCheck.h"
 
 #include "platform/InstanceGuard.h"
@@ -124,38 +125,35 @@ TEST_F(Cli, CorruptDocumentFailsWithoutOutputOrLeftoverServer)
     EXPECT_TRUE(err.contains("damaged document") || err.contains("not a Publisher document")) << err.toStdString();
 }
 
-// A document cut short fails with "damaged document" and leaves no PDF:
+// A damaged document fails with "damaged document" and leaves no PDF:
 // before the container was checked, a Publisher 98 document cut to half its
-// bytes came out as three blank pages and exit 0.
-struct CutDocument {
-    const char *name;
-    double share; // of its bytes that are kept
-};
+// bytes came out as three blank pages and exit 0, and before the text
+// stream was, a Publisher 2000 document with its story lengths shifted came
+// out as one blank page.
+class DamagedDocument : public Cli, public ::testing::WithParamInterface<corpusdamage::Damage> {};
 
-std::ostream &operator<<(std::ostream &os, const CutDocument &c) { return os << c.name << " cut to " << c.share; }
-
-class TruncatedDocument : public Cli, public ::testing::WithParamInterface<CutDocument> {};
-
-TEST_P(TruncatedDocument, FailsAsDamagedWithoutOutput)
+TEST_P(DamagedDocument, FailsAsDamagedWithoutOutput)
 {
-    QFile source(CliRunner::corpus(GetParam().name));
+    QFile source(CliRunner::corpus(GetParam().document));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
-    const QString cut = runner.dir() + "/cut.pub";
-    ASSERT_TRUE(writeFile(cut, bytes.left(static_cast<qsizetype>(bytes.size() * GetParam().share))));
-    const QString out = runner.dir() + "/cut.pdf";
+    const std::string bytes = corpusdamage::damaged(GetParam(), source.readAll().toStdString());
+    ASSERT_FALSE(bytes.empty());
+    const QString damaged = runner.dir() + "/damaged.pub";
+    ASSERT_TRUE(writeFile(damaged, QByteArray::fromStdString(bytes)));
+    const QString out = runner.dir() + "/damaged.pdf";
 
-    auto r = runner.run({"-i", cut, "-o", out});
+    auto r = runner.run({"-i", damaged, "-o", out});
     EXPECT_EQ(r.exitCode, 254) << r.stderrText.toStdString();
     EXPECT_TRUE(r.stderrText.contains("damaged document")) << r.stderrText.toStdString();
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_EQ(runner.leftoverProcesses(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(CorpusCuts, TruncatedDocument,
-                         ::testing::Values(CutDocument {"pub98_libmspubtest_essai98.pub", 0.5},
-                                           CutDocument {"pub2003-07_poi_SampleBrochure.pub", 0.9},
-                                           CutDocument {"pub2007_poi_Sample.pub", 0.99}));
+INSTANTIATE_TEST_SUITE_P(CorpusDamage, DamagedDocument,
+                         ::testing::Values(corpusdamage::cutTo("pub98_libmspubtest_essai98.pub", 0.5),
+                                           corpusdamage::cutTo("pub2003-07_poi_SampleBrochure.pub", 0.9),
+                                           corpusdamage::cutTo("pub2007_poi_Sample.pub", 0.99),
+                                           corpusdamage::kStoryLengthShifted));
 
 // Options the interpreter cannot produce: the user reads why on stderr, the
 // document is not converted and no unprotected PDF appears.

@@ -36,9 +36,10 @@ QStringList entries(const QString &folder, const QString &pattern)
     return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-// Starts tessal on a large poster into `out` and waits until its server has
-// written the print file; the run folder, empty when that never happened.
-QString StartPosterAndWaitForItsPrintFile(const CliRunner &runner, QProcess &process, const QString &out)
+// Starts tessal on a large poster into `out` and waits until `ready` holds
+// for its run folder; the run folder, empty when that never happened.
+QString StartPosterAndWaitFor(const CliRunner &runner, QProcess &process, const QString &out,
+                              const std::function<bool(const QString &runFolder)> &ready)
 {
     const QString runtime = runner.environment().value("XDG_RUNTIME_DIR");
     process.setProcessEnvironment(runner.environment());
@@ -47,14 +48,21 @@ QString StartPosterAndWaitForItsPrintFile(const CliRunner &runner, QProcess &pro
     if (!process.waitForStarted())
         return {};
     QString runFolder;
-    const bool printed = waitFor(
+    const bool reached = waitFor(
         [&] {
             const QStringList folders = entries(runtime, QStringLiteral("tessaline-%1-*").arg(process.processId()));
             runFolder = folders.isEmpty() ? QString() : runtime + "/" + folders.first();
-            return !runFolder.isEmpty() && !entries(runFolder, "*.ps").isEmpty();
+            return !runFolder.isEmpty() && ready(runFolder);
         },
         60000);
-    return printed ? runFolder : QString();
+    return reached ? runFolder : QString();
+}
+
+// ... until its server has written the print file.
+QString StartPosterAndWaitForItsPrintFile(const CliRunner &runner, QProcess &process, const QString &out)
+{
+    return StartPosterAndWaitFor(runner, process, out,
+                                 [](const QString &runFolder) { return !entries(runFolder, "*.ps").isEmpty(); });
 }
 
 TEST(CliLeftovers, AKilledRunTakesItsServersAlongAndTheNextRunClearsWhatItLeft)
@@ -66,9 +74,12 @@ TEST(CliLeftovers, AKilledRunTakesItsServersAlongAndTheNextRunClearsWhatItLeft)
     ASSERT_TRUE(QDir().mkpath(out));
 
     QProcess process;
-    // Killed once the server has written the print file, with the server running.
-    const QString runFolder = StartPosterAndWaitForItsPrintFile(runner, process, out);
-    ASSERT_FALSE(runFolder.isEmpty());
+    // Killed once Ghostscript has made its temporary files, wherever it
+    // made them, with the server running.
+    const QString runFolder = StartPosterAndWaitFor(runner, process, out, [&](const QString &folder) {
+        return !entries(folder, "gs_*").isEmpty() || !entries(tmp, "gs_*").isEmpty();
+    });
+    ASSERT_FALSE(runFolder.isEmpty()) << "Ghostscript made no temporary files";
     const qint64 pid = process.processId();
     ASSERT_GE(runner.leftoverProcesses(), 2) << "tessal and its server";
     ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);

@@ -3,6 +3,7 @@
 
 #include "PsHelpers.h"
 #include "ServerProcess.h"
+#include "tests/common/CorpusDamage.h"
 
 #include <gtest/gtest.h>
 
@@ -80,23 +81,21 @@ TEST(DamagedDocuments, EveryCallIsAnsweredAndTheServerLives)
 }
 
 
-// A document cut short is refused as damaged, never drawn as blank pages.
-struct Cut {
-    const char *document;
-    double share; // of its bytes that are kept
-};
+// A document cut short, or one whose structures no longer agree, is
+// refused as damaged, never drawn as blank pages.
+using corpusdamage::cutTo;
+using corpusdamage::Damage;
 
-std::ostream &operator<<(std::ostream &os, const Cut &c) { return os << c.document << " cut to " << c.share; }
+class DamagedDocument : public ::testing::TestWithParam<Damage> {};
 
-class TruncatedDocument : public ::testing::TestWithParam<Cut> {};
-
-TEST_P(TruncatedDocument, IsRefusedAsDamaged)
+TEST_P(DamagedDocument, IsRefusedAsDamaged)
 {
-    const std::string bytes = pstest::readFile(pstest::corpusDoc(GetParam().document));
+    const std::string bytes =
+        corpusdamage::damaged(GetParam(), pstest::readFile(pstest::corpusDoc(GetParam().document)));
     ASSERT_FALSE(bytes.empty());
     pstest::TempDir dir;
-    const std::string cut = dir.file("cut.pub");
-    std::ofstream(cut, std::ios::binary) << bytes.substr(0, static_cast<size_t>(bytes.size() * GetParam().share));
+    const std::string cut = dir.file("damaged.pub");
+    std::ofstream(cut, std::ios::binary) << bytes;
 
     ServerProcess server;
     ASSERT_TRUE(server.started());
@@ -116,15 +115,17 @@ TEST_P(TruncatedDocument, IsRefusedAsDamaged)
     EXPECT_EQ(server.wait(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(CorpusCuts, TruncatedDocument,
-                         ::testing::Values(Cut {"pub98_libmspubtest_essai98.pub", 0.3},
-                                           Cut {"pub98_libmspubtest_essai98.pub", 0.5},
-                                           Cut {"pub98_libmspubtest_essai98.pub", 0.9},
-                                           Cut {"pub97_libmspubtest_test97.pub", 0.5},
-                                           Cut {"pub2000_libmspubtest_text-format.pub", 0.7},
-                                           Cut {"pub2003-07_poi_SampleBrochure.pub", 0.95},
-                                           Cut {"pub2007_poi_Sample.pub", 0.1},
-                                           Cut {"pub2007_poi_Sample.pub", 0.99},
-                                           Cut {"pub2016_thegamma_poster.pub", 0.9}));
+INSTANTIATE_TEST_SUITE_P(CorpusCuts, DamagedDocument,
+                         ::testing::Values(cutTo("pub98_libmspubtest_essai98.pub", 0.3),
+                                           cutTo("pub98_libmspubtest_essai98.pub", 0.5),
+                                           cutTo("pub98_libmspubtest_essai98.pub", 0.9),
+                                           cutTo("pub97_libmspubtest_test97.pub", 0.5),
+                                           cutTo("pub2000_libmspubtest_text-format.pub", 0.7),
+                                           cutTo("pub2003-07_poi_SampleBrochure.pub", 0.95),
+                                           cutTo("pub2007_poi_Sample.pub", 0.1),
+                                           cutTo("pub2007_poi_Sample.pub", 0.99),
+                                           cutTo("pub2016_thegamma_poster.pub", 0.9)));
+
+INSTANTIATE_TEST_SUITE_P(CorpusChanges, DamagedDocument, ::testing::Values(corpusdamage::kStoryLengthShifted));
 
 } // namespace

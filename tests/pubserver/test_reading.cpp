@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sys/file.h>
 #include <unistd.h>
@@ -65,6 +66,23 @@ TEST(DocumentLoader, CorpusDocuments)
         EXPECT_EQ(loadDocumentFile(pstest::corpusDoc(c.name), rec), c.status) << c.name;
         EXPECT_EQ(rec.pages.size(), c.pages) << c.name;
     }
+}
+
+// The checks that refuse damaged documents must let every document Publisher
+// wrote through (Publisher 1.0 aside, which is not read at all).
+TEST(DocumentLoader, EveryCorpusDocumentOfPublisher2OrLaterLoads)
+{
+    int loaded = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(pstest::corpusDoc(""))) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".pub" || name.rfind("pub1_", 0) == 0)
+            continue;
+        Recording rec;
+        EXPECT_EQ(loadDocumentFile(entry.path().string(), rec), LoadStatus::Ok) << name;
+        EXPECT_FALSE(rec.pages.empty()) << name;
+        ++loaded;
+    }
+    EXPECT_GE(loaded, 50);
 }
 
 TEST(DocumentLoader, BrochureKeepsAllItsText)
