@@ -3,6 +3,7 @@
 #include "engine/EngineLog.h"
 
 #include <algorithm>
+#include <numeric>
 #include <sched.h>
 #include <thread>
 #include <vector>
@@ -33,6 +34,15 @@ void ParallelConversions::Run(std::size_t count, const Hooks &hooks)
 {
     m_next = 0;
     const int threads = static_cast<int>(std::min<std::size_t>(std::size_t(m_workers), std::max<std::size_t>(count, 1)));
+    m_order.resize(count);
+    std::iota(m_order.begin(), m_order.end(), std::size_t{0});
+    if (threads > 1 && hooks.cost) {
+        std::vector<std::uint64_t> costs(count);
+        for (std::size_t i = 0; i < count; ++i)
+            costs[i] = hooks.cost(i);
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
+    }
     qCInfo(lcEngine) << count << "documents on" << threads << "workers";
     std::vector<std::thread> others;
     others.reserve(std::size_t(threads - 1));
@@ -50,9 +60,10 @@ void ParallelConversions::Work(std::size_t count, const Hooks &hooks)
     for (;;) {
         if (m_stop.load())
             break;
-        const std::size_t index = m_next++;
-        if (index >= count)
+        const std::size_t taken = m_next++;
+        if (taken >= count)
             break;
+        const std::size_t index = m_order[taken];
         std::optional<ConversionRequest> request = hooks.prepare ? hooks.prepare(index) : std::nullopt;
         if (!request)
             continue;

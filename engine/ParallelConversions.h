@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -17,7 +19,9 @@ int DefaultWorkers();
 // session of its own (its own Publisher server, started when it takes its
 // first document and started afresh after a failed one, so a crashed or hung
 // server takes down only its own document); every conversion has its own
-// print file and its own Ghostscript instance. Items are taken in order.
+// print file and its own Ghostscript instance. Items are taken in order;
+// with several workers and a cost for each, the costliest first, so that no
+// large document starts last and ends the batch alone.
 class ParallelConversions {
 public:
     // What the caller decides and hears, called on the worker threads
@@ -26,6 +30,8 @@ public:
         // The request for item `index`, or nullopt to skip it (nothing to do,
         // or the output was refused).
         std::function<std::optional<ConversionRequest>(std::size_t index)> prepare;
+        // How much work item `index` is, roughly (its file's size); optional.
+        std::function<std::uint64_t(std::size_t index)> cost;
         // The conversion of item `index` begins.
         std::function<void(std::size_t index, const ConversionRequest &request)> started;
         // It ended; `stopped` tells a conversion cut off by Stop() from one
@@ -61,6 +67,7 @@ private:
     int m_workers;
     std::atomic<bool> &m_stop;
     Steps m_steps;
+    std::vector<std::size_t> m_order; // the items, in the order workers take them
     std::atomic<std::size_t> m_next{0};
 };
 

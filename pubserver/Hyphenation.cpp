@@ -1,7 +1,8 @@
 #include "pubserver/Hyphenation.h"
 
+#include "pubserver/HyphenCache.h"
+
 #include <glib.h>
-#include <hyphen.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +21,7 @@ struct DictFree {
 
 std::mutex g_mutex;
 std::string g_folder = "/usr/share/hyphen";
+std::string g_cacheFolder = defaultHyphenCacheFolder();
 std::map<std::string, std::unique_ptr<HyphenDict, DictFree>> g_dicts; // by "en_US"; null for none
 
 bool isFile(const std::string &path)
@@ -55,7 +57,7 @@ HyphenDict *dictionary(const std::string &language, const std::string &country)
     HyphenDict *dict = nullptr;
     for (const std::string &candidate : {name, base}) {
         const std::string path = g_folder + "/hyph_" + candidate + ".dic";
-        if (isFile(path) && (dict = hnj_hyphen_load(path.c_str())))
+        if (isFile(path) && (dict = loadHyphenDictionary(path, g_cacheFolder)))
             break;
     }
     g_dicts[name].reset(dict);
@@ -68,6 +70,13 @@ void setHyphenationFolder(const std::string &folder)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_folder = folder;
+    g_dicts.clear();
+}
+
+void setHyphenationCacheFolder(const std::string &folder)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_cacheFolder = folder;
     g_dicts.clear();
 }
 

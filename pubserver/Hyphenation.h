@@ -46,4 +46,8 @@ bool settleHyphens(PangoLayout *layout, std::string &text, std::vector<size_t> &
 /// Where the dictionaries are looked for; tests point it elsewhere.
 void setHyphenationFolder(const std::string &folder);
 
+/// Where built dictionaries are kept between processes (empty: nowhere);
+/// by default the user's cache folder.
+void setHyphenationCacheFolder(const std::string &folder);
+
 } // namespace pubserver

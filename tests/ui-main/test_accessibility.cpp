@@ -3,6 +3,7 @@
 // it is, every control that takes focus is reached by Tab, and no two
 // controls of one page sound alike.
 #include "options/ConversionOptions.h"
+#include "tests/common/OptionsPages.h"
 #include "ui/main/MainWindow.h"
 #include "ui/options/OptionsDialog.h"
 
@@ -159,21 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         WindowCase{"OptionsDialog",
                    [](const auto &check) {
-                       const ConversionOptions saved = Options();
-                       Options().ResetToDefaults();
-                       OptionsDialog dialog;
-                       dialog.show();
-                       auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tree"));
-                       ASSERT_NE(tree, nullptr);
-                       for (QTreeWidgetItem *item :
-                            tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive)) {
-                           tree->setCurrentItem(item);
-                           const QString page = item->parent() ? item->parent()->text(0) + u'/' + item->text(0)
-                                                               : item->text(0);
+                       ForEachOptionsPage([&](OptionsDialog &dialog, const QString &page) {
                            check(&dialog, QStringLiteral("options, ") + page);
-                       }
-                       dialog.reject();
-                       Options() = saved;
+                       });
                    }}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -14,6 +14,7 @@
 #include "ui/main/UsageDialog.h"
 #include "ui/options/OptionsDialog.h"
 #include "options/ConversionOptions.h"
+#include "tests/common/OptionsPages.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -354,19 +355,9 @@ TEST_P(LayoutFit, MainWindow)
 
 TEST_P(LayoutFit, OptionsDialogOnEveryPage)
 {
-    const ConversionOptions saved = Options();
-    Options().ResetToDefaults();
-    OptionsDialog dialog;
-    dialog.show();
-    auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tree"));
-    ASSERT_NE(tree, nullptr);
-    for (QTreeWidgetItem *item : tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive)) {
-        tree->setCurrentItem(item);
-        const QString page = item->parent() ? item->parent()->text(0) + u'/' + item->text(0) : item->text(0);
+    ForEachOptionsPage([&](OptionsDialog &dialog, const QString &page) {
         EXPECT_FITS(checkWindow(&dialog, where(QStringLiteral("options, ") + page)));
-    }
-    dialog.reject();
-    Options() = saved;
+    });
 }
 
 TEST_P(LayoutFit, ProgressWindow)

@@ -187,6 +187,7 @@ bool MainWindow::RunBatch(WorkerLink &link)
             return std::nullopt;
         return request;
     };
+    hooks.cost = [&](std::size_t index) { return std::uint64_t(QFileInfo(entries[index]->path).size()); };
     hooks.started = [&](std::size_t index, const ConversionRequest &request) {
         ListEntry &entry = *entries[index];
         existed[index] = QFileInfo::exists(request.output);

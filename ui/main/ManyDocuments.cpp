@@ -174,6 +174,7 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
         }
         return request;
     };
+    hooks.cost = [&](std::size_t index) { return std::uint64_t(QFileInfo(documents[qsizetype(index)]).size()); };
     hooks.started = [&](std::size_t index, const ConversionRequest &request) {
         std::lock_guard lock(tally.mutex);
         tally.inFlight[index] = QFileInfo(request.source).fileName();
