@@ -56,25 +56,39 @@ struct Sink {
     std::string setup; ///< replaces the marker; empty once written
     bool failed = false;
     int error = 0;
-    std::string held; ///< output that may be the start of the marker
+    std::string held;    ///< output that may be the start of the marker
+    std::string pending; ///< output not yet written: cairo hands it over some 30 bytes at a time
 
+    // Writes in large pieces: a write per piece cairo hands over cost a
+    // document with large pictures a tenth of its time in system calls.
     bool put(const char *data, std::size_t length)
     {
-        while (length > 0) {
+        pending.append(data, length);
+        return pending.size() < kFlushAt ? !failed : flush();
+    }
+    bool put(const std::string &text) { return put(text.data(), text.size()); }
+
+    bool flush()
+    {
+        const char *data = pending.data();
+        std::size_t length = pending.size();
+        while (length > 0 && !failed) {
             ssize_t n = ::write(fd, data, length);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
                 failed = true;
                 error = errno;
-                return false;
+                break;
             }
             data += n;
             length -= static_cast<std::size_t>(n);
         }
-        return true;
+        pending.clear();
+        return !failed;
     }
-    bool put(const std::string &text) { return put(text.data(), text.size()); }
+
+    static constexpr std::size_t kFlushAt = 1 << 16;
 };
 
 cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int length)
@@ -178,6 +192,7 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
     cairo_surface_destroy(surface);
     if (!sink.failed && !sink.held.empty())
         sink.put(sink.held);
+    sink.flush();
     if (sink.failed)
         return std::string("The print file cannot be written: ") + std::strerror(sink.error) + ".";
     if (status != CAIRO_STATUS_SUCCESS)

@@ -7,6 +7,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -651,6 +653,28 @@ TEST_F(Drawing, RefusesPagesThatDoNotExist)
         int fd = open(dir.file("bad.ps").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_FALSE(writePostScript(rec, order, fd));
         close(fd);
+    }
+}
+
+TEST_F(Drawing, AFullDiskIsAFailureNamedAsSuch)
+{
+    // Small pages fit in one buffered write, large ones take many: both
+    // must fail when the disk takes nothing, however the output is cut.
+    for (int pages : {1, 2000}) {
+        SCOPED_TRACE(pages);
+        Recording rec;
+        std::vector<int> order;
+        for (int i = 0; i < pages; ++i) {
+            rec.pages.push_back(page(400, 400, {}));
+            order.push_back(i);
+        }
+        EXPECT_EQ(std::filesystem::file_size(write(rec, order)) > (1u << 17), pages > 1);
+        const int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const Result<> written = writePostScript(rec, order, fd);
+        close(fd);
+        ASSERT_FALSE(written);
+        EXPECT_NE(written.error().find("No space left on device"), std::string::npos) << written.error();
     }
 }
 
