@@ -7,6 +7,8 @@
 #include "pubserver/PrintFile.h"
 #include "platform/linux/cups/CupsDestinations.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
@@ -311,6 +313,9 @@ int serve(int in, int out)
     if (!wire::writeFrame(out, wire::encodeHello()))
         return 1;
     note("ready, protocol " + std::to_string(wire::kProtocolVersion));
+    // Fonts are set up once, here, and not again in every document's child:
+    // the children inherit the configuration and its caches.
+    FcInit();
     Server server;
     std::string payload;
     while (wire::readFrame(in, payload)) {
