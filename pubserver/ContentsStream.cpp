@@ -29,6 +29,18 @@ int dataLength(uint8_t type)
     }
 }
 
+} // namespace
+
+bool knownBlockType(uint8_t type)
+{
+    switch (type) {
+    case 0x05: case 0x08: case 0x0a: case 0x78: return true; // markers without data
+    default: return dataLength(type) != 0;
+    }
+}
+
+namespace {
+
 namespace type {
 constexpr uint8_t TrailerDirectory = 0x90;
 constexpr uint8_t Container = 0x88;

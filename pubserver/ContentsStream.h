@@ -26,6 +26,12 @@ struct Block {
     size_t end = 0;          ///< offset just past the block
 };
 
+/// Whether a block of this type is one whose length is known: the marker
+/// types without data and every type with data. readBlock takes any other
+/// type for a marker, as libmspub does; a reader that must not guess stops
+/// there. The text stream ("Quill/QuillSub/CONTENTS") uses the same blocks.
+bool knownBlockType(uint8_t type);
+
 /// Reads the block at `at`; false when it does not fit in `bytes`.
 bool readBlock(const officeart::Bytes &bytes, size_t at, Block &out);
 

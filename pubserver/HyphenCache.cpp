@@ -1,5 +1,7 @@
 #include "pubserver/HyphenCache.h"
 
+#include "pubserver/WholeIo.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -207,7 +209,7 @@ void stamp(std::string &out, const struct stat &source)
     put64(out, static_cast<uint64_t>(source.st_ino));
 }
 
-bool readAll(const std::string &file, std::string &out)
+bool readFile(const std::string &file, std::string &out)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
@@ -216,14 +218,7 @@ bool readAll(const std::string &file, std::string &out)
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (1ll << 30);
     if (ok) {
         out.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (ok && done < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            done += ok ? static_cast<size_t>(n) : 0;
-        }
+        ok = readAll(fd, out.data(), out.size());
     }
     ::close(fd);
     return ok;
@@ -254,15 +249,7 @@ bool writeHyphenCache(const HyphenDict &dict, const std::string &file, const str
     const int fd = ::mkstemp(part.data());
     if (fd < 0)
         return false;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? static_cast<size_t>(n) : 0;
-    }
+    bool ok = writeAll(fd, data.data(), data.size());
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(part.c_str(), file.c_str()) != 0) {
         ::unlink(part.c_str());
@@ -274,7 +261,7 @@ bool writeHyphenCache(const HyphenDict &dict, const std::string &file, const str
 HyphenDict *readHyphenCache(const std::string &file, const struct stat &source)
 {
     std::string data;
-    if (!readAll(file, data))
+    if (!readFile(file, data))
         return nullptr;
     std::string expected;
     stamp(expected, source);

@@ -2,6 +2,7 @@
 
 #include "pubserver/Fonts.h"
 #include "pubserver/Painter.h"
+#include "pubserver/WholeIo.h"
 
 #include <cairo-ps.h>
 
@@ -70,19 +71,9 @@ struct Sink {
 
     bool flush()
     {
-        const char *data = pending.data();
-        std::size_t length = pending.size();
-        while (length > 0 && !failed) {
-            ssize_t n = ::write(fd, data, length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                failed = true;
-                error = errno;
-                break;
-            }
-            data += n;
-            length -= static_cast<std::size_t>(n);
+        if (!failed && !writeAll(fd, pending.data(), pending.size())) {
+            failed = true;
+            error = errno;
         }
         pending.clear();
         return !failed;

@@ -3,6 +3,7 @@
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/PageRenderer.h"
 #include "pubserver/Recording.h"
+#include "pubserver/WholeIo.h"
 
 #include <cairo.h>
 
@@ -18,15 +19,7 @@ namespace {
 
 cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int length)
 {
-    const int fd = *static_cast<int *>(closure);
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n <= 0)
-            return CAIRO_STATUS_WRITE_ERROR;
-        data += n;
-        length -= static_cast<unsigned>(n);
-    }
-    return CAIRO_STATUS_SUCCESS;
+    return writeAll(*static_cast<int *>(closure), data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // Runs in the limited child: 0 when the PNG was written to `fd`.

@@ -1,5 +1,7 @@
 #include "pubserver/quill/TextStream.h"
 
+#include "pubserver/ContentsStream.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -57,61 +59,18 @@ std::string utf8(const Bytes &b, size_t at, size_t units)
     return out;
 }
 
-// How many bytes of data a block of this type has, -1 when its data starts
-// with its own length; false for a type this reader does not know.
-bool dataLength(uint8_t type, int &out)
-{
-    switch (type) {
-    case 0x05: case 0x08: case 0x0a: case 0x78: out = 0; return true;
-    case 0x07: case 0x10: case 0x12: case 0x18: case 0x1a: out = 2; return true;
-    case 0x20: case 0x22: case 0x58: case 0x68: case 0x70: case 0xb8: out = 4; return true;
-    case 0x28: out = 8; return true;
-    case 0x38: out = 16; return true;
-    case 0x48: out = 24; return true;
-    case 0x80: case 0x82: case 0x88: case 0x8a: case 0x90: case 0x98: case 0xa0: case 0xc0: out = -1; return true;
-    default: return false;
-    }
-}
-
-struct Block {
-    uint8_t id = 0, type = 0;
-    uint32_t value = 0; ///< the data of a fixed block of 2 or 4 bytes
-    Bytes inner;        ///< the blocks inside a block of variable length
-};
+using contents::Block;
 
 // The blocks of `b`, one after another; stops at the first that does not
-// fit or is of a type this reader does not know.
+// fit or is of a type whose length is not known.
 std::vector<Block> blockList(const Bytes &b)
 {
     std::vector<Block> out;
-    for (size_t at = 0; at + 2 <= b.size();) {
-        Block k;
-        k.id = b.data()[at];
-        k.type = b.data()[at + 1];
-        int n = 0;
-        if (!dataLength(k.type, n))
-            break;
-        at += 2;
-        if (n < 0) {
-            uint32_t len = 0; // counts its own four bytes
-            if (!b.u32(at, len) || len < 4 || len > b.size() - at)
-                break;
-            k.inner = b.slice(at + 4, len - 4);
-            at += len;
-        } else {
-            if (static_cast<size_t>(n) > b.size() - at)
-                break;
-            if (n == 2) {
-                uint16_t v = 0;
-                b.u16(at, v);
-                k.value = v;
-            } else if (n == 4) {
-                b.u32(at, k.value);
-            }
-            at += static_cast<size_t>(n);
-        }
+    Block k;
+    for (size_t at = 0; at + 2 <= b.size() && contents::knownBlockType(b.data()[at + 1])
+                        && contents::readBlock(b, at, k);
+         at = k.end)
         out.push_back(k);
-    }
     return out;
 }
 
@@ -156,7 +115,7 @@ ParagraphProps paragraphProps(const Bytes &set)
         case 0x34: p.lineSpacing = k.value; break;
         case 0x57:
             if (k.type == 0x8a)
-                p.list = listMarker(k.inner);
+                p.list = listMarker(k.body);
             break;
         case 0x58: delimiter = k.value >> 16; break;
         default: break;
