@@ -2,6 +2,8 @@
 
 #include "pubserver/officeart/Drawing.h"
 
+#include <optional>
+
 namespace pubserver::contents {
 
 using officeart::Bytes;
@@ -55,6 +57,10 @@ constexpr uint8_t kPaperWidth = 0x0b, kPaperHeight = 0x0c;
 // A page chunk, its list of shapes and the name it has when it is a master.
 constexpr uint32_t kPageChunk = 0x43;
 constexpr uint8_t kPageShapes = 0x02, kMasterName = 0x0e;
+// A shape chunk (or its alternative form), the id of its story, its place
+// among the story's linked boxes and the marker of a box that hyphenates.
+constexpr uint32_t kShapeChunk = 0x01, kAltShapeChunk = 0x20;
+constexpr uint8_t kShapeTextId = 0x27, kShapeTextLink = 0x28, kHyphenates = 0x02;
 
 } // namespace
 
@@ -192,11 +198,35 @@ int pagesWithShapes(const Bytes &stream)
     return count;
 }
 
+std::set<uint32_t> storiesNotHyphenated(const Bytes &stream)
+{
+    std::set<uint32_t> off, seen;
+    for (const Chunk &chunk : chunks(stream)) {
+        if (chunk.type != kShapeChunk && chunk.type != kAltShapeChunk)
+            continue;
+        std::optional<uint32_t> story;
+        bool linked = false, hyphenates = false;
+        for (const Block &b : blocks(chunk.body)) {
+            if (b.id == kShapeTextId && b.type == 0x20)
+                story = b.value;
+            else if (b.id == kShapeTextLink && !b.variable)
+                linked = b.value != 0;
+            else if (b.id == kHyphenates && b.type == 0x08)
+                hyphenates = true;
+        }
+        if (!story || linked || !seen.insert(*story).second)
+            continue;
+        if (!hyphenates)
+            off.insert(*story);
+    }
+    return off;
+}
+
 Setup loadSetup(librevenge::RVNGInputStream &document)
 {
     const std::vector<unsigned char> bytes = officeart::readSubStream(document, "Contents", kMaxStreamBytes);
     const Bytes stream(bytes.data(), bytes.size());
-    return {paper(stream), format(stream), pagesWithShapes(stream)};
+    return {paper(stream), format(stream), pagesWithShapes(stream), storiesNotHyphenated(stream)};
 }
 
 } // namespace pubserver::contents

@@ -11,6 +11,7 @@
 #include <librevenge-stream/librevenge-stream.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace pubserver::contents {
@@ -68,11 +69,18 @@ unsigned format(const officeart::Bytes &stream);
 /// are not read here.
 int pagesWithShapes(const officeart::Bytes &stream);
 
+/// The stories (by the id the text stream gives them) whose text box does
+/// not hyphenate. A text box that hyphenates carries the marker 0x02 in its
+/// shape chunk; a story's setting is that of its first box (the one without
+/// a place in a chain of linked boxes, 0x28). Empty for older streams.
+std::set<uint32_t> storiesNotHyphenated(const officeart::Bytes &stream);
+
 /// What the document's "Contents" stream says about its printing.
 struct Setup {
     Paper paper;
     unsigned format = 0;
     int pagesWithShapes = 0; ///< as pagesWithShapes()
+    std::set<uint32_t> storiesNotHyphenated; ///< as storiesNotHyphenated()
 };
 
 /// Reads the "Contents" stream of an OLE document.

@@ -125,7 +125,7 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     // fills, wrap data) is read from them directly.
     officeart::complete(out, officeart::loadDrawing(input));
     // So are lists and the spacing paragraphs inherit from their styles.
-    const quill::TextStream text = quill::loadTextStream(input);
+    quill::TextStream text = quill::loadTextStream(input);
     // libmspub goes by the stories' lengths alone: where they do not add up
     // to the text, it lost text (or read other bytes as text) and reports
     // success.
@@ -133,9 +133,12 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
         note("the stories of the text stream do not add up to its text");
         return LoadStatus::Damaged;
     }
-    quill::complete(out, text);
-    // Publisher prints on the paper of the document's print settings.
+    // Publisher prints on the paper of the document's print settings;
+    // "Contents" also tells which text boxes hyphenate.
     const contents::Setup setup = contents::loadSetup(input);
+    for (quill::Story &story : text.stories)
+        story.hyphenate = !story.id || !setup.storiesNotHyphenated.count(*story.id);
+    quill::complete(out, text);
     // libmspub leaves out the pages whose shapes it could not read; pages
     // that list shapes but come out as nothing are a damaged document, not
     // blank pages (documents that hold only properties list none).

@@ -221,6 +221,9 @@ void complete(Recording &rec, const TextStream &text)
             if (found == byText.end())
                 continue;
             const Story &story = text.stories[found->second];
+            if (!story.hyphenate)
+                for (size_t call : t.calls)
+                    page.calls[call].props.insert("fo:hyphenate", "false");
             for (size_t i = 0; i < t.calls.size() && i < story.paragraphs.size(); ++i) {
                 const ParagraphProps &own = story.paragraphs[i].props;
                 // A paragraph that names no style has the first one, "Normal".

@@ -17,7 +17,8 @@ std::string markerCharacter(unsigned code, const std::string &font);
 /// story of `text` the properties the library did not report: the list
 /// marker ("text:bullet-char" or "style:num-format" with "style:num-prefix",
 /// "style:num-suffix" and "text:start-value", the marker's font and size),
-/// and the style's spacing, indents and alignment where it gave none.
+/// and the style's spacing, indents and alignment where it gave none; and
+/// "fo:hyphenate" false in a story whose box does not hyphenate.
 void complete(Recording &rec, const TextStream &text);
 
 } // namespace pubserver::quill

@@ -214,6 +214,7 @@ TextStream readTextStream(const Bytes &b)
     TextStream out;
     const Chunk *text = nullptr;
     std::vector<uint32_t> lengths; // of the stories, in UTF-16 units
+    std::vector<uint32_t> ids;     // of the stories, in the same order
     std::vector<Run> runs;
     int styleSheets = 0, texts = 0;
     const std::vector<Chunk> all = chunks(b);
@@ -227,6 +228,12 @@ TextStream readTextStream(const Bytes &b)
                 continue;
             for (uint32_t i = 0, len = 0; i < count && chunk.u32(4 + size_t(skip) + 4 * size_t(i), len); ++i)
                 lengths.push_back(len);
+        } else if (c.name == "SYID") {
+            const Bytes chunk = b.slice(c.offset, c.length);
+            uint32_t count = 0;
+            chunk.u32(4, count);
+            for (uint32_t i = 0, id = 0; i < count && chunk.u32(8 + 4 * size_t(i), id); ++i)
+                ids.push_back(id);
         } else if (c.name == "FDPP") {
             readParagraphRuns(b, c, runs);
         } else if (c.name == "STSH") {
@@ -251,6 +258,8 @@ TextStream readTextStream(const Bytes &b)
         if (end > uint64_t(text->offset) + text->length || end > b.size())
             break;
         Story story;
+        if (out.stories.size() < ids.size())
+            story.id = ids[out.stories.size()];
         for (uint64_t at = start; at < end;) {
             while (run < runs.size() && runs[run].end <= at)
                 ++run;

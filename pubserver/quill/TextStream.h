@@ -50,6 +50,8 @@ struct Paragraph {
 /// One story (the text of a text box, or of several linked ones).
 struct Story {
     std::vector<Paragraph> paragraphs;
+    std::optional<uint32_t> id; ///< the id its text boxes name it by
+    bool hyphenate = true;      ///< its box's setting, Publisher's default on
 };
 
 /// What the text stream holds.

@@ -340,6 +340,42 @@ TEST(CompleteParagraphs, CorpusBrochureGetsBulletsAndNormalSpacing)
     EXPECT_TRUE(headingSpaced);
 }
 
+TEST(CompleteParagraphs, BoxesThatDoNotHyphenateAreMarked)
+{
+    struct Case {
+        const char *document, *paragraph; // its text, or how it starts ("...")
+        bool hyphenates;
+    };
+    // Publisher's own PDFs of these documents hyphenate the body text and
+    // leave the headings of these boxes whole where a hyphen would fit.
+    for (const Case &c : {Case {"pub2016plus_dlx_brochure_r2.pub", "Digital Linguistics (DLx)", false},
+                          Case {"pub2016plus_dlx_brochure_r2.pub", "What is Digital Linguistics?", false},
+                          Case {"pub2016plus_dlx_brochure_r2.pub", "Digital Linguistics (DLx) is the science...", true},
+                          Case {"pub2016plus_dlx_brochure_r2.pub", "Standalone tools for converting...", true},
+                          Case {"pub2010_hackpsu_brochure.pub", "Affordable braces treatment...", false},
+                          Case {"pub2010_hackpsu_brochure.pub", "We practice strict sterilization...", true}}) {
+        SCOPED_TRACE(c.paragraph);
+        std::string start = c.paragraph;
+        const bool prefix = start.size() > 3 && start.compare(start.size() - 3, 3, "...") == 0;
+        if (prefix)
+            start.resize(start.size() - 3);
+        Recording rec;
+        ASSERT_EQ(loadDocumentFile(pstest::corpusDoc(c.document), rec), LoadStatus::Ok);
+        int found = 0;
+        for (const RecordedPage &p : rec.pages)
+            for (size_t i = 0; i + 2 < p.calls.size(); ++i) {
+                std::string text = p.calls[i + 2].text; // the last of a story keeps its paragraph end
+                if (!text.empty() && text.back() == '\r')
+                    text.pop_back();
+                if (p.calls[i].op == Op::OpenParagraph && (prefix ? text.rfind(start, 0) == 0 : text == start)) {
+                    ++found;
+                    EXPECT_EQ(props::string(p.calls[i].props, "fo:hyphenate", "true") != "false", c.hyphenates);
+                }
+            }
+        EXPECT_GE(found, 1);
+    }
+}
+
 // ---- spacing inherited from a style ----
 
 TEST_F(Typography, ParagraphSitsWhereItsStyleSpacingPutsIt)
@@ -390,6 +426,7 @@ struct HyphenCase {
     double width;       // of the box, points
     const char *text;
     const char *broken; // the line-end fragment with its hyphen, or "" for none
+    bool boxHyphenates = true;
 };
 
 class Hyphenated : public Typography, public ::testing::WithParamInterface<HyphenCase> {};
@@ -398,7 +435,10 @@ TEST_P(Hyphenated, AtADictionaryPointWithAHyphen)
 {
     const HyphenCase &c = GetParam();
     Recording rec;
-    rec.pages.push_back(page(400, 300, textObject(box(36, 36, c.width, 200), {{{}, c.text}}, span(12, c.language, ""))));
+    librevenge::RVNGPropertyList para;
+    if (!c.boxHyphenates)
+        para.insert("fo:hyphenate", "false");
+    rec.pages.push_back(page(400, 300, textObject(box(36, 36, c.width, 200), {{para, c.text}}, span(12, c.language, ""))));
     const std::vector<Word> ws = words(rec);
     std::string all;
     for (const Word &w : ws)
@@ -418,7 +458,9 @@ INSTANTIATE_TEST_SUITE_P(
         // (doc-u-men-ta-tion).
         HyphenCase {"english", "en", 110, "Read the documentation now", "documen-"},
         // A language without a dictionary: the word goes down whole.
-        HyphenCase {"no dictionary", "xx", 110, "Read the documentation now", ""}),
+        HyphenCase {"no dictionary", "xx", 110, "Read the documentation now", ""},
+        // A box whose setting is off.
+        HyphenCase {"box turns it off", "en", 110, "Read the documentation now", "", false}),
     [](const auto &info) {
         std::string n = info.param.name;
         for (char &ch : n)
