@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class KeptPdfWrite;
+
 // What to do with a file that already stands at a conversion's output.
 enum class ReplaceRule {
     // Leave it: the conversion fails rather than overwrite anything, also a
@@ -69,6 +71,9 @@ public:
     // Why the last conversion of this session failed, for the log; empty
     // after a success.
     QString failure;
+
+    // The PDF writer (an interpreter), kept from one document to the next.
+    std::shared_ptr<KeptPdfWrite> interpreter;
 };
 
 // What a conversion needs installed before it can run.

@@ -7,7 +7,6 @@
 #include "engine/PrintFile.h"
 
 #include "base/ProductNames.h"
-#include "ghostscript/GhostscriptInstance.h"
 #include "ghostscript/PdfWrite.h"
 #include "platform/OutputFile.h"
 
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 
 namespace {
 
@@ -101,26 +101,33 @@ Failure Retold(Failure failure, const QString &logText)
     return failure;
 }
 
-// The steps from the started interpreter to the finished PDF in `pdf`.
+// The steps from the print to the finished PDF in `pdf`. The session's
+// interpreter is readied (started, for its first document) while the
+// server prints, and reads the print file once it is complete.
 Result<void> PrintAndMakePdf(const ConversionRequest &request, const QString &printFile,
-                             platform::ReplacementFile &pdf, GhostscriptInstance &gs, PdfWriteRun &pdfWrite,
-                             ConversionSession &session)
+                             platform::ReplacementFile &pdf, KeptPdfWrite &writer, ConversionSession &session)
 {
-    if (!gs.IsReady())
-        return Retold(gs.Status().error(), QStringLiteral("Ghostscript could not be started."));
-    if (Result<void> started = pdfWrite.Start(printFile, pdf.WritablePath(), request.options); !started)
-        return Retold(started.error(), QStringLiteral("Ghostscript cannot run with these PDF options."));
-    if (Result<void> printed = PrintThroughServer(request, printFile, session); !printed)
+    const QString output = pdf.WritablePath();
+    std::future<Result<void>> readied =
+        std::async(std::launch::async, [&] { return writer.Prepare(request.options); });
+    Result<void> printed = PrintThroughServer(request, printFile, session);
+    if (printed) {
+        engine::TraceStage("wait");
+        if (!engine::WaitForPrintFile(printFile, engine::CurrentPrintWait(), &session.stop))
+            printed = Failure::logOnly(QStringLiteral("The printed document did not arrive in time."));
+    }
+    // Options that allow no run are the user's to mend: told first.
+    if (Result<void> prepared = readied.get(); !prepared)
+        return Retold(prepared.error(), writer.OptionsRefused()
+                                            ? QStringLiteral("Ghostscript cannot run with these PDF options.")
+                                            : QStringLiteral("Ghostscript could not be started."));
+    if (!printed)
         return printed;
-    engine::TraceStage("wait");
-    if (!engine::WaitForPrintFile(printFile, engine::CurrentPrintWait(), &session.stop))
-        return Failure::logOnly(QStringLiteral("The printed document did not arrive in time."));
     engine::TraceStage("ghostscript");
-    Result<void> finished = pdfWrite.Finish();
+    Result<void> finished = writer.Write(printFile, output);
     if (session.stop.load())
         return Failure::logOnly(QStringLiteral("Stopped."));
     if (!finished) {
-        // A full or read-only disk shows here as a failed or cut-short run.
         const QString problem = pdf.WriteProblem();
         if (!problem.isEmpty())
             return Retold(finished.error(), QStringLiteral("Cannot write %1: %2.").arg(pdf.Target(), problem));
@@ -158,15 +165,16 @@ Result<void> Convert(const ConversionRequest &request, ConversionSession &sessio
         return created.error();
     platform::ReplacementFile &pdf = **created;
 
-    // Ghostscript starts up while the server prints, and reads the print
-    // file once it is complete.
-    GhostscriptInstance gs(&session.stop);
-    gs.SetStopFlag(&session.stop);
-    PdfWriteRun pdfWrite(gs, PdfWriteRun::FailedOutput::LeaveToCaller);
-    Result<void> converted = PrintAndMakePdf(request, *printFile, pdf, gs, pdfWrite, session);
+    // The session's interpreter is kept from one document to the next.
+    if (!session.interpreter) {
+        // Its placeholder PDF takes the place of a print file of this run.
+        QString placeholder = *printFile;
+        placeholder.replace(placeholder.size() - 3, 3, QStringLiteral(".pdf"));
+        session.interpreter = std::make_shared<KeptPdfWrite>(&session.stop, placeholder);
+    }
+    Result<void> converted = PrintAndMakePdf(request, *printFile, pdf, *session.interpreter, session);
     if (session.stop.load())
         converted = Failure::logOnly(QStringLiteral("Stopped."));
-    pdfWrite.Abandon();
     QFile::remove(*printFile);
     if (converted) {
         engine::TraceStage("rename");

@@ -211,6 +211,45 @@ int GhostscriptInstance::Run()
     return code;
 }
 
+int GhostscriptInstance::RunString(const std::string &code)
+{
+    if (!m_ready || m_exited)
+        return NotReadyCode;
+    int exitCode = 0;
+    return m_runString(m_instance, code.c_str(), 0, &exitCode);
+}
+
+int GhostscriptInstance::RunFileInPieces(const QString &path)
+{
+    if (!m_ready || m_exited)
+        return NotReadyCode;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // The interpreter's "needs more input", which every piece but the last answers.
+    constexpr int kNeedInput = -106;
+    int exitCode = 0;
+    int code = m_runStringBegin(m_instance, 0, &exitCode);
+    std::vector<char> piece(64 * 1024);
+    while (code == 0 || code == kNeedInput) {
+        if (StopRequested()) {
+            code = -1;
+            break;
+        }
+        const qint64 got = file.read(piece.data(), qint64(piece.size()));
+        if (got < 0) {
+            code = -1;
+            break;
+        }
+        if (got == 0)
+            return m_runStringEnd(m_instance, 0, &exitCode);
+        code = m_runStringContinue(m_instance, piece.data(), static_cast<unsigned>(got), 0, &exitCode);
+    }
+    // A run that ended with an error, or was stopped, still ends its string.
+    m_runStringEnd(m_instance, 0, &exitCode);
+    return code;
+}
+
 int GhostscriptInstance::StdinCallback(void *caller, char *buffer, int length)
 {
     auto *self = static_cast<GhostscriptInstance *>(caller);

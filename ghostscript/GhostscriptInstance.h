@@ -61,6 +61,8 @@ public:
     void MovePostScriptToArguments();
     // Empties both lists and forgets any lost characters.
     void ClearArguments();
+    // Puts `arguments` (narrow already) in place of the switch list.
+    void ReplaceArguments(std::vector<std::string> arguments) { m_switches = std::move(arguments); }
     // True when an argument added since the last clear lost characters that
     // the narrow encoding cannot represent.
     bool LostCharacters() const { return m_lostCharacters; }
@@ -88,6 +90,15 @@ public:
     // returns the interpreter's code; NotReadyCode without calling it when
     // the binding is not ready.
     int Run();
+
+    // Runs `code` in an interpreter that Run() started and returns its code
+    // (0, or an error; QuitCode when the code ended the interpreter).
+    int RunString(const std::string &code);
+    // Runs the file at `path` as one piece of code, read and handed over in
+    // pieces; between pieces the stop flag is looked at, and a set flag ends
+    // the run with an error. Returns the interpreter's code, or -1 when the
+    // file cannot be read.
+    int RunFileInPieces(const QString &path);
 
     // Ends the interpreter (gsapi_exit), which closes the output device and
     // so completes the PDF. Once only; returns the interpreter's code, 0

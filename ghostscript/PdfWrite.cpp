@@ -13,6 +13,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -268,4 +273,197 @@ void PdfWriteRun::Abandon()
     m_binding.ClearArguments();
     m_binding.Exit();
     DropFailedOutput();
+}
+
+namespace {
+
+// The title in the header comments of the print file at `path` (its
+// "%%Title:" line, with octal escapes for Latin-1 characters), as a mark
+// for the document information; empty when there is none. A mark in the
+// document itself comes later and wins.
+std::string TitleMark(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (int line = 0; line < 64 && !file.atEnd(); ++line) {
+        const QByteArray text = file.readLine(1024).trimmed();
+        if (text.startsWith("%%EndComments"))
+            break;
+        if (!text.startsWith("%%Title:"))
+            continue;
+        const QByteArray raw = text.mid(8).trimmed();
+        QString title;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 3 < raw.size()) {
+                bool ok = false;
+                const int code = raw.mid(i + 1, 3).toInt(&ok, 8);
+                if (ok && code <= 0xff) {
+                    title += QChar(code);
+                    i += 3;
+                    continue;
+                }
+            }
+            title += QChar(uchar(raw[i]));
+        }
+        if (title.isEmpty())
+            return {};
+        QByteArray utf16 = "FEFF";
+        for (QChar c : title)
+            utf16 += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+        return "[ /Title <" + utf16.toStdString() + "> /DOCINFO pdfmark\n";
+    }
+    return {};
+}
+
+// `path` as a PostScript string that no character in it can end early:
+// hex digits of its bytes.
+std::string PostScriptString(const QString &path)
+{
+    return "<" + QFile::encodeName(path).toHex().toStdString() + ">";
+}
+
+} // namespace
+
+KeptPdfWrite::KeptPdfWrite(const std::atomic<bool> *stop, QString placeholder)
+    : m_stop(stop), m_placeholder(std::move(placeholder))
+{
+    // The descriptor each document's PDF is reached through; until then
+    // it holds nothing.
+    m_slot = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+KeptPdfWrite::~KeptPdfWrite()
+{
+    End();
+    if (m_slot >= 0)
+        ::close(m_slot);
+}
+
+QString KeptPdfWrite::SlotPath() const
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(m_slot);
+}
+
+void KeptPdfWrite::ClearSlot()
+{
+    const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (empty >= 0) {
+        ::dup3(empty, m_slot, O_CLOEXEC);
+        ::close(empty);
+    }
+}
+
+void KeptPdfWrite::End()
+{
+    if (m_binding) {
+        m_binding->Exit();
+        m_binding.reset();
+    }
+    m_arguments.clear();
+    ClearSlot();
+    RemoveFile(m_placeholder);
+}
+
+Result<void> KeptPdfWrite::Prepare(const ConversionOptions &options)
+{
+    m_optionsRefused = false;
+    if (m_slot < 0)
+        return Failure::logOnly(QStringLiteral("No descriptor is left for the PDF."));
+    std::unique_ptr<GhostscriptInstance> fresh;
+    GhostscriptInstance *binding = m_binding.get();
+    if (!binding) {
+        fresh = std::make_unique<GhostscriptInstance>(m_stop);
+        fresh->SetStopFlag(m_stop);
+        binding = fresh.get();
+        if (!binding->IsReady())
+            return binding->Status();
+    }
+    // The arguments of a one-off run on the placeholder, which the
+    // interpreter writes to between documents; then without its end
+    // (-dBATCH) and its input, and allowed to write the one path each
+    // document's PDF is reached through (the run's -sOutputFile is the only
+    // other file it may write).
+    if (Result<void> prepared = PrepareRun(m_placeholder, *binding, m_placeholder, options); !prepared) {
+        m_optionsRefused = true;
+        return prepared;
+    }
+    std::vector<std::string> arguments = binding->Arguments();
+    binding->ClearArguments();
+    arguments.pop_back();
+    arguments.erase(std::remove(arguments.begin(), arguments.end(), std::string("-dBATCH")), arguments.end());
+    // Its comment parser keeps a title from one document to the next in
+    // some orders (a document after two with the same title gets theirs):
+    // each document's title is handed over as a mark instead (Write).
+    std::replace(arguments.begin(), arguments.end(), std::string("-dParseDSCCommentsForDocInfo=true"),
+                 std::string("-dParseDSCCommentsForDocInfo=false"));
+    arguments.insert(arguments.begin() + 1, "--permit-file-write=" + SlotPath().toStdString());
+    if (m_binding && arguments == m_arguments)
+        return {};
+    if (!fresh) {
+        End();
+        fresh = std::make_unique<GhostscriptInstance>(m_stop);
+        fresh->SetStopFlag(m_stop);
+        if (!fresh->IsReady())
+            return fresh->Status();
+    }
+    fresh->ReplaceArguments(arguments);
+    const int code = fresh->Run();
+    fresh->ClearArguments();
+    if (code != 0) {
+        qCInfo(lcGs) << "a kept interpreter failed to start:" << code;
+        fresh->Exit();
+        RemoveFile(m_placeholder);
+        return Failure::logOnly(QStringLiteral("The interpreter could not be started (%1).").arg(code));
+    }
+    ++m_starts;
+    m_binding = std::move(fresh);
+    m_arguments = std::move(arguments);
+    return {};
+}
+
+Result<void> KeptPdfWrite::Write(const QString &psPath, const QString &pdfPath)
+{
+    if (!m_binding)
+        return Failure::logOnly(QStringLiteral("No interpreter was readied for %1.").arg(pdfPath));
+    // The interpreter reaches the PDF through the slot, whatever its name.
+    const int fd = ::open(QFile::encodeName(pdfPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Failure::logOnly(QStringLiteral("Cannot open %1: %2.").arg(pdfPath, QString::fromLocal8Bit(std::strerror(errno))));
+    const bool placed = ::dup3(fd, m_slot, O_CLOEXEC) >= 0;
+    ::close(fd);
+    if (!placed)
+        return Failure::logOnly(QStringLiteral("Cannot open %1.").arg(pdfPath));
+    GhostscriptInstance &gs = *m_binding;
+    auto failed = [this](const char *step, int code) -> Result<void> {
+        qCInfo(lcGs) << "the kept interpreter failed at" << step << "with" << code;
+        End();
+        return Failure::logOnly(QStringLiteral("The interpreter ended with %1 and wrote no PDF.").arg(code));
+    };
+    if (int code = gs.RunString("<< /OutputFile " + PostScriptString(SlotPath()) + " >> setpagedevice"); code != 0)
+        return failed("opening the PDF", code);
+    if (int code = gs.RunString("/tessal_job save def"); code != 0)
+        return failed("save", code);
+    if (const std::string title = TitleMark(psPath); !title.empty())
+        if (int code = gs.RunString(title); code != 0)
+            return failed("the title", code);
+    if (int code = gs.RunFileInPieces(psPath); code != 0) {
+        // The document ended the interpreter: that ended its PDF too.
+        if (code == GhostscriptInstance::QuitCode) {
+            End();
+            return CheckPdfComplete(pdfPath);
+        }
+        return failed("the print file", code);
+    }
+    if (int code = gs.RunString("clear cleardictstack tessal_job restore"); code != 0)
+        return failed("restore", code);
+    // Going back to the placeholder ends the document's PDF.
+    if (int code = gs.RunString("<< /OutputFile " + PostScriptString(m_placeholder) + " >> setpagedevice"); code != 0)
+        return failed("ending the PDF", code);
+    ClearSlot();
+    if (Result<void> complete = CheckPdfComplete(pdfPath); !complete) {
+        End();
+        return complete;
+    }
+    return {};
 }

@@ -539,3 +539,171 @@ TEST_F(PdfWrite, EarlyStartNeedsAStopFlagAndRunnableOptions)
     EXPECT_TRUE(prompts.requests().empty());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("refused-early.pdf"))));
 }
+
+// ---- one interpreter kept for a worker's documents ----
+
+namespace {
+
+// A one-page document whose text is `text`, with a title when one is given.
+QByteArray TextPage(const QByteArray &text, const QByteArray &title, const QByteArray &extraCode = {})
+{
+    QByteArray ps = "%!PS-Adobe-3.0\n";
+    if (!title.isEmpty())
+        ps += "%%Title: " + title + "\n";
+    ps += "%%Pages: 1\n%%EndComments\n%%Page: 1 1\n" + extraCode +
+          "/Helvetica findfont 20 scalefont setfont 72 700 moveto (" + text + ") show showpage\n%%EOF\n";
+    return ps;
+}
+
+class KeptInterpreter : public PdfWrite {
+protected:
+    QString Fixture(const QString &name, const QByteArray &ps)
+    {
+        const QString file = path(name);
+        EXPECT_TRUE(fixture::Write(file, ps));
+        return file;
+    }
+    static Result<void> Convert(KeptPdfWrite &kept, const QString &ps, const QString &pdf)
+    {
+        if (Result<void> prepared = kept.Prepare(Options()); !prepared)
+            return prepared;
+        return kept.Write(ps, pdf);
+    }
+    static QString Text(const QString &pdf) { return RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out; }
+    std::atomic<bool> stop{false};
+};
+
+TEST_F(KeptInterpreter, WritesEachDocumentWholeAndKeepsNothingOfOneForTheNext)
+{
+    const QString placeholder = path(QStringLiteral("placeholder.pdf"));
+    // The second document leaves a definition behind (and comes twice, as
+    // a title that repeats once kept the next document's away); the third
+    // shows whether it is still there, and names no title of its own.
+    const QString second = Fixture(QStringLiteral("second.ps"), TextPage("Second page", "Second", "/TessalLeftOver 1 def\n"));
+    const QString third = Fixture(QStringLiteral("third.ps"),
+                                  TextPage("Third page", {}, "/Helvetica findfont 20 scalefont setfont 72 600 moveto\n"
+                                                             "/TessalLeftOver where { pop (LEFT OVER) } { (CLEAN) } ifelse show\n"));
+    // The title as the server writes it: Latin-1 characters in octal escapes.
+    const QString fourth = Fixture(QStringLiteral("fourth.ps"), TextPage("Fourth page", "Caf\\351 \\134 1"));
+    {
+        KeptPdfWrite kept(&stop, placeholder);
+        const struct {
+            QString ps, pdf, text, title;
+        } documents[] = {{imagePage, path(QStringLiteral("first.pdf")), QString::fromLatin1(fixture::pageText), QStringLiteral("Tessaline fixture")},
+                         {second, path(QStringLiteral("second.pdf")), QStringLiteral("Second page"), QStringLiteral("Second")},
+                         {second, path(QStringLiteral("again.pdf")), QStringLiteral("Second page"), QStringLiteral("Second")},
+                         {third, path(QStringLiteral("third.pdf")), QStringLiteral("Third page"), QString()},
+                         {fourth, path(QStringLiteral("fourth.pdf")), QStringLiteral("Fourth page"), QString::fromUtf8("Caf\u00e9 \\ 1")}};
+        for (const auto &d : documents) {
+            SCOPED_TRACE(d.pdf.toStdString());
+            ASSERT_TRUE(Convert(kept, d.ps, d.pdf));
+            // Complete before the next document starts.
+            EXPECT_TRUE(CheckPdfComplete(d.pdf));
+            EXPECT_EQ(PdfInfo(d.pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+            EXPECT_TRUE(Text(d.pdf).contains(d.text));
+            EXPECT_EQ(PdfInfo(d.pdf, QStringLiteral("Title")), d.title);
+        }
+        EXPECT_TRUE(Text(path(QStringLiteral("third.pdf"))).contains(QStringLiteral("CLEAN")));
+        EXPECT_FALSE(Text(path(QStringLiteral("second.pdf"))).contains(QLatin1String(fixture::pageText)));
+        EXPECT_EQ(ListImages(path(QStringLiteral("first.pdf"))).size(), 3u);
+        EXPECT_EQ(kept.Starts(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(placeholder));
+}
+
+TEST_F(KeptInterpreter, StartsAgainAfterAFailureAStopOrForOtherSettings)
+{
+    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+    const QString good = Fixture(QStringLiteral("good.ps"), TextPage("Good page", "Good"));
+    const QString broken = Fixture(QStringLiteral("broken.ps"), TextPage("Broken page", "Broken", "tessal_no_such_operator\n"));
+    ASSERT_TRUE(Convert(kept, good, path(QStringLiteral("1.pdf"))));
+    EXPECT_FALSE(Convert(kept, broken, path(QStringLiteral("2.pdf"))));
+    ASSERT_TRUE(Convert(kept, good, path(QStringLiteral("3.pdf"))));
+    EXPECT_TRUE(Text(path(QStringLiteral("3.pdf"))).contains(QStringLiteral("Good page")));
+    EXPECT_EQ(kept.Starts(), 2);
+
+    stop = true;
+    EXPECT_FALSE(Convert(kept, imagePage, path(QStringLiteral("4.pdf"))));
+    stop = false;
+    ASSERT_TRUE(Convert(kept, good, path(QStringLiteral("5.pdf"))));
+    const int afterStop = kept.Starts();
+    EXPECT_GE(afterStop, 3);
+
+    // Other options: another interpreter, with what they ask for. Another
+    // folder needs none.
+    Options().nCompatiblity = 1; // PDF 1.3
+    ASSERT_TRUE(Convert(kept, good, path(QStringLiteral("6.pdf"))));
+    EXPECT_EQ(PdfInfo(path(QStringLiteral("6.pdf")), QStringLiteral("PDF version")), QStringLiteral("1.3"));
+    EXPECT_EQ(kept.Starts(), afterStop + 1);
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("other"))));
+    ASSERT_TRUE(Convert(kept, good, path(QStringLiteral("other/7.pdf"))));
+    EXPECT_TRUE(CheckPdfComplete(path(QStringLiteral("other/7.pdf"))));
+    EXPECT_EQ(kept.Starts(), afterStop + 1);
+}
+
+TEST_F(KeptInterpreter, WritesNoFileButTheDocumentsPdf)
+{
+    // A document that tries to write a file of its own: the interpreter
+    // refuses it as it refuses a one-off run's.
+    // Its own temporary files go where the pipeline puts them, not here.
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("tmp"))));
+    qputenv("TMPDIR", QFile::encodeName(path(QStringLiteral("tmp"))));
+    const QString target = path(QStringLiteral("written-by-the-document.txt"));
+    const QString writer = Fixture(QStringLiteral("writer.ps"),
+                                   TextPage("Writer", "Writer", "(" + QFile::encodeName(target) + ") (w) file closefile\n"));
+    {
+        KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+        ASSERT_TRUE(Convert(kept, imagePage, path(QStringLiteral("first.pdf"))));
+        EXPECT_FALSE(Convert(kept, writer, path(QStringLiteral("writer.pdf"))));
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    if (previousTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", previousTmp);
+}
+
+TEST_F(KeptInterpreter, AFullDiskIsAFailedDocumentAndTheNextOneConverts)
+{
+    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+    ASSERT_TRUE(Convert(kept, imagePage, path(QStringLiteral("before.pdf"))));
+    // Every write to this name fails for want of space.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path(QStringLiteral("full.pdf"))));
+    EXPECT_FALSE(Convert(kept, imagePage, path(QStringLiteral("full.pdf"))));
+    ASSERT_TRUE(Convert(kept, imagePage, path(QStringLiteral("after.pdf"))));
+    EXPECT_TRUE(CheckPdfComplete(path(QStringLiteral("after.pdf"))));
+    EXPECT_EQ(ListImages(path(QStringLiteral("after.pdf"))).size(), 3u);
+}
+
+TEST_F(KeptInterpreter, EveryDocumentIsEncryptedAsTheOptionsSay)
+{
+    Options().bUseSecurity = 1;
+    Options().strOwnerPassword = QStringLiteral("owner");
+    Options().nLevel = 1; // 128 bits
+    Options().nCompatiblity = 2; // PDF 1.4
+    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+    for (const QString name : {QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}) {
+        ASSERT_TRUE(Convert(kept, imagePage, path(name)));
+        EXPECT_TRUE(PdfInfo(path(name), QStringLiteral("Encrypted")).startsWith(QStringLiteral("yes"))) << name.toStdString();
+    }
+    EXPECT_EQ(kept.Starts(), 1);
+}
+
+TEST_F(KeptInterpreter, OutputNamesAreTakenAsTheyAre)
+{
+    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+    // A page-number format, and what would end a PostScript string.
+    const QString odd = path(QStringLiteral("50%off %d (a) \\ ).pdf"));
+    ASSERT_TRUE(Convert(kept, imagePage, path(QStringLiteral("plain.pdf"))));
+    ASSERT_TRUE(Convert(kept, imagePage, odd));
+    EXPECT_TRUE(CheckPdfComplete(odd));
+    QStringList expected{QStringLiteral("50%off %d (a) \\ ).pdf"), QStringLiteral("plain.pdf"),
+                         QStringLiteral("placeholder.pdf")};
+    QStringList found = QDir(path(QString())).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    found.sort();
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}
+
+} // namespace
