@@ -325,8 +325,8 @@ std::string PostScriptString(const QString &path)
 
 } // namespace
 
-KeptPdfWrite::KeptPdfWrite(const std::atomic<bool> *stop, QString placeholder)
-    : m_stop(stop), m_placeholder(std::move(placeholder))
+KeptPdfWrite::KeptPdfWrite(const std::atomic<bool> *stop, QString placeholder, int documentsEach)
+    : m_stop(stop), m_placeholder(std::move(placeholder)), m_documentsEach(std::max(1, documentsEach))
 {
     // The descriptor each document's PDF is reached through; until then
     // it holds nothing.
@@ -361,6 +361,7 @@ void KeptPdfWrite::End()
         m_binding.reset();
     }
     m_arguments.clear();
+    m_documents = 0;
     ClearSlot();
     RemoveFile(m_placeholder);
 }
@@ -398,7 +399,7 @@ Result<void> KeptPdfWrite::Prepare(const ConversionOptions &options)
     std::replace(arguments.begin(), arguments.end(), std::string("-dParseDSCCommentsForDocInfo=true"),
                  std::string("-dParseDSCCommentsForDocInfo=false"));
     arguments.insert(arguments.begin() + 1, "--permit-file-write=" + SlotPath().toStdString());
-    if (m_binding && arguments == m_arguments)
+    if (m_binding && arguments == m_arguments && m_documents < m_documentsEach)
         return {};
     if (!fresh) {
         End();
@@ -461,6 +462,7 @@ Result<void> KeptPdfWrite::Write(const QString &psPath, const QString &pdfPath)
     if (int code = gs.RunString("<< /OutputFile " + PostScriptString(m_placeholder) + " >> setpagedevice"); code != 0)
         return failed("ending the PDF", code);
     ClearSlot();
+    ++m_documents;
     if (Result<void> complete = CheckPdfComplete(pdfPath); !complete) {
         End();
         return complete;

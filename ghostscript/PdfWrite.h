@@ -79,8 +79,11 @@ private:
 // interpreter; the next document starts a new one.
 class KeptPdfWrite {
 public:
-    // `stop` must outlive this; `placeholder` is a path of ours, removed at the end.
-    KeptPdfWrite(const std::atomic<bool> *stop, QString placeholder);
+    // `stop` must outlive this; `placeholder` is a path of ours, removed at
+    // the end. An interpreter grows a little with each document (its
+    // caches, the heap): after `documentsEach` it is ended and a new one
+    // started.
+    KeptPdfWrite(const std::atomic<bool> *stop, QString placeholder, int documentsEach = 32);
     ~KeptPdfWrite();
     KeptPdfWrite(const KeptPdfWrite &) = delete;
     KeptPdfWrite &operator=(const KeptPdfWrite &) = delete;
@@ -110,6 +113,8 @@ private:
     std::unique_ptr<GhostscriptInstance> m_binding;
     std::vector<std::string> m_arguments; // what the running one was started with
     int m_starts = 0;
+    int m_documentsEach;
+    int m_documents = 0; // written by the running one
     bool m_optionsRefused = false;
 };
 

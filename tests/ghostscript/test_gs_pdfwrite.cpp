@@ -641,6 +641,18 @@ TEST_F(KeptInterpreter, StartsAgainAfterAFailureAStopOrForOtherSettings)
     EXPECT_EQ(kept.Starts(), afterStop + 1);
 }
 
+TEST_F(KeptInterpreter, IsStartedAnewAfterItsShareOfDocuments)
+{
+    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")), 2);
+    const QString good = Fixture(QStringLiteral("good.ps"), TextPage("Good page", "Good"));
+    for (int i = 1; i <= 5; ++i) {
+        const QString pdf = path(QStringLiteral("%1.pdf").arg(i));
+        ASSERT_TRUE(Convert(kept, good, pdf)) << i;
+        EXPECT_TRUE(Text(pdf).contains(QStringLiteral("Good page")));
+    }
+    EXPECT_EQ(kept.Starts(), 3);
+}
+
 TEST_F(KeptInterpreter, WritesNoFileButTheDocumentsPdf)
 {
     // A document that tries to write a file of its own: the interpreter
