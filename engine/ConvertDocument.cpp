@@ -166,12 +166,8 @@ Result<void> Convert(const ConversionRequest &request, ConversionSession &sessio
     platform::ReplacementFile &pdf = **created;
 
     // The session's interpreter is kept from one document to the next.
-    if (!session.interpreter) {
-        // Its placeholder PDF takes the place of a print file of this run.
-        QString placeholder = *printFile;
-        placeholder.replace(placeholder.size() - 3, 3, QStringLiteral(".pdf"));
-        session.interpreter = std::make_shared<KeptPdfWrite>(&session.stop, placeholder);
-    }
+    if (!session.interpreter)
+        session.interpreter = std::make_shared<KeptPdfWrite>(&session.stop);
     Result<void> converted = PrintAndMakePdf(request, *printFile, pdf, *session.interpreter, session);
     if (session.stop.load())
         converted = Failure::logOnly(QStringLiteral("Stopped."));

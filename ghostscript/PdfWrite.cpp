@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -325,24 +326,32 @@ std::string PostScriptString(const QString &path)
 
 } // namespace
 
-KeptPdfWrite::KeptPdfWrite(const std::atomic<bool> *stop, QString placeholder, int documentsEach)
-    : m_stop(stop), m_placeholder(std::move(placeholder)), m_documentsEach(std::max(1, documentsEach))
+KeptPdfWrite::KeptPdfWrite(const std::atomic<bool> *stop, int documentsEach)
+    : m_stop(stop), m_documentsEach(std::max(1, documentsEach))
 {
     // The descriptor each document's PDF is reached through; until then
     // it holds nothing.
     m_slot = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // The placeholder is a file in memory: nothing on disk to leave behind.
+    m_placeholder = ::memfd_create("tessal-pdf-placeholder", MFD_CLOEXEC);
 }
 
 KeptPdfWrite::~KeptPdfWrite()
 {
     End();
-    if (m_slot >= 0)
-        ::close(m_slot);
+    for (int fd : {m_slot, m_placeholder})
+        if (fd >= 0)
+            ::close(fd);
 }
 
 QString KeptPdfWrite::SlotPath() const
 {
     return QStringLiteral("/proc/self/fd/%1").arg(m_slot);
+}
+
+QString KeptPdfWrite::PlaceholderPath() const
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(m_placeholder);
 }
 
 void KeptPdfWrite::ClearSlot()
@@ -363,13 +372,14 @@ void KeptPdfWrite::End()
     m_arguments.clear();
     m_documents = 0;
     ClearSlot();
-    RemoveFile(m_placeholder);
+    if (m_placeholder >= 0 && ::ftruncate(m_placeholder, 0) != 0)
+        qCInfo(lcGs) << "the placeholder PDF could not be emptied";
 }
 
 Result<void> KeptPdfWrite::Prepare(const ConversionOptions &options)
 {
     m_optionsRefused = false;
-    if (m_slot < 0)
+    if (m_slot < 0 || m_placeholder < 0)
         return Failure::logOnly(QStringLiteral("No descriptor is left for the PDF."));
     std::unique_ptr<GhostscriptInstance> fresh;
     GhostscriptInstance *binding = m_binding.get();
@@ -385,7 +395,7 @@ Result<void> KeptPdfWrite::Prepare(const ConversionOptions &options)
     // (-dBATCH) and its input, and allowed to write the one path each
     // document's PDF is reached through (the run's -sOutputFile is the only
     // other file it may write).
-    if (Result<void> prepared = PrepareRun(m_placeholder, *binding, m_placeholder, options); !prepared) {
+    if (Result<void> prepared = PrepareRun(PlaceholderPath(), *binding, PlaceholderPath(), options); !prepared) {
         m_optionsRefused = true;
         return prepared;
     }
@@ -414,7 +424,6 @@ Result<void> KeptPdfWrite::Prepare(const ConversionOptions &options)
     if (code != 0) {
         qCInfo(lcGs) << "a kept interpreter failed to start:" << code;
         fresh->Exit();
-        RemoveFile(m_placeholder);
         return Failure::logOnly(QStringLiteral("The interpreter could not be started (%1).").arg(code));
     }
     ++m_starts;
@@ -459,7 +468,7 @@ Result<void> KeptPdfWrite::Write(const QString &psPath, const QString &pdfPath)
     if (int code = gs.RunString("clear cleardictstack tessal_job restore"); code != 0)
         return failed("restore", code);
     // Going back to the placeholder ends the document's PDF.
-    if (int code = gs.RunString("<< /OutputFile " + PostScriptString(m_placeholder) + " >> setpagedevice"); code != 0)
+    if (int code = gs.RunString("<< /OutputFile " + PostScriptString(PlaceholderPath()) + " >> setpagedevice"); code != 0)
         return failed("ending the PDF", code);
     ClearSlot();
     ++m_documents;

@@ -71,19 +71,18 @@ private:
 // One pdfwrite interpreter kept for a worker's documents, one after
 // another. Starting an interpreter costs 40 to 60 ms of CPU, which a batch
 // pays once per worker instead of once per document. It is started on a
-// placeholder PDF in a folder of ours; for each document the PDF is opened
-// (through a descriptor of this object's, the one other file it may write),
-// the print file run inside save and restore (what one document defines
-// does not reach the next) and the PDF ended by going back to the
-// placeholder, so it is complete before it is checked. Any failure ends the
-// interpreter; the next document starts a new one.
+// placeholder PDF (a file in memory); for each document the PDF is opened
+// through a descriptor of this object's (with the placeholder, the only
+// files it may write), the print file run inside save and restore (what
+// one document defines does not reach the next) and the PDF ended by going
+// back to the placeholder, so it is complete before it is checked. Any
+// failure ends the interpreter; the next document starts a new one.
 class KeptPdfWrite {
 public:
-    // `stop` must outlive this; `placeholder` is a path of ours, removed at
-    // the end. An interpreter grows a little with each document (its
-    // caches, the heap): after `documentsEach` it is ended and a new one
-    // started.
-    KeptPdfWrite(const std::atomic<bool> *stop, QString placeholder, int documentsEach = 32);
+    // `stop` must outlive this. An interpreter grows a little with each
+    // document (its caches, the heap): after `documentsEach` it is ended
+    // and a new one started.
+    explicit KeptPdfWrite(const std::atomic<bool> *stop, int documentsEach = 32);
     ~KeptPdfWrite();
     KeptPdfWrite(const KeptPdfWrite &) = delete;
     KeptPdfWrite &operator=(const KeptPdfWrite &) = delete;
@@ -104,12 +103,13 @@ public:
 
 private:
     QString SlotPath() const;
+    QString PlaceholderPath() const;
     void ClearSlot();
     void End();
 
     const std::atomic<bool> *m_stop;
-    QString m_placeholder;
     int m_slot = -1;
+    int m_placeholder = -1;
     std::unique_ptr<GhostscriptInstance> m_binding;
     std::vector<std::string> m_arguments; // what the running one was started with
     int m_starts = 0;

@@ -575,7 +575,6 @@ protected:
 
 TEST_F(KeptInterpreter, WritesEachDocumentWholeAndKeepsNothingOfOneForTheNext)
 {
-    const QString placeholder = path(QStringLiteral("placeholder.pdf"));
     // The second document leaves a definition behind (and comes twice, as
     // a title that repeats once kept the next document's away); the third
     // shows whether it is still there, and names no title of its own.
@@ -586,7 +585,7 @@ TEST_F(KeptInterpreter, WritesEachDocumentWholeAndKeepsNothingOfOneForTheNext)
     // The title as the server writes it: Latin-1 characters in octal escapes.
     const QString fourth = Fixture(QStringLiteral("fourth.ps"), TextPage("Fourth page", "Caf\\351 \\134 1"));
     {
-        KeptPdfWrite kept(&stop, placeholder);
+        KeptPdfWrite kept(&stop);
         const struct {
             QString ps, pdf, text, title;
         } documents[] = {{imagePage, path(QStringLiteral("first.pdf")), QString::fromLatin1(fixture::pageText), QStringLiteral("Tessaline fixture")},
@@ -608,12 +607,16 @@ TEST_F(KeptInterpreter, WritesEachDocumentWholeAndKeepsNothingOfOneForTheNext)
         EXPECT_EQ(ListImages(path(QStringLiteral("first.pdf"))).size(), 3u);
         EXPECT_EQ(kept.Starts(), 1);
     }
-    EXPECT_FALSE(QFileInfo::exists(placeholder));
+    // Nothing of the writer's own is left beside the documents.
+    QStringList pdfs = QDir(path(QString())).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    pdfs.sort();
+    EXPECT_EQ(pdfs, (QStringList{QStringLiteral("again.pdf"), QStringLiteral("first.pdf"), QStringLiteral("fourth.pdf"),
+                                 QStringLiteral("second.pdf"), QStringLiteral("third.pdf")}));
 }
 
 TEST_F(KeptInterpreter, StartsAgainAfterAFailureAStopOrForOtherSettings)
 {
-    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+    KeptPdfWrite kept(&stop);
     const QString good = Fixture(QStringLiteral("good.ps"), TextPage("Good page", "Good"));
     const QString broken = Fixture(QStringLiteral("broken.ps"), TextPage("Broken page", "Broken", "tessal_no_such_operator\n"));
     ASSERT_TRUE(Convert(kept, good, path(QStringLiteral("1.pdf"))));
@@ -643,7 +646,7 @@ TEST_F(KeptInterpreter, StartsAgainAfterAFailureAStopOrForOtherSettings)
 
 TEST_F(KeptInterpreter, IsStartedAnewAfterItsShareOfDocuments)
 {
-    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")), 2);
+    KeptPdfWrite kept(&stop, 2);
     const QString good = Fixture(QStringLiteral("good.ps"), TextPage("Good page", "Good"));
     for (int i = 1; i <= 5; ++i) {
         const QString pdf = path(QStringLiteral("%1.pdf").arg(i));
@@ -665,7 +668,7 @@ TEST_F(KeptInterpreter, WritesNoFileButTheDocumentsPdf)
     const QString writer = Fixture(QStringLiteral("writer.ps"),
                                    TextPage("Writer", "Writer", "(" + QFile::encodeName(target) + ") (w) file closefile\n"));
     {
-        KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+        KeptPdfWrite kept(&stop);
         ASSERT_TRUE(Convert(kept, imagePage, path(QStringLiteral("first.pdf"))));
         EXPECT_FALSE(Convert(kept, writer, path(QStringLiteral("writer.pdf"))));
         EXPECT_FALSE(QFileInfo::exists(target));
@@ -678,7 +681,7 @@ TEST_F(KeptInterpreter, WritesNoFileButTheDocumentsPdf)
 
 TEST_F(KeptInterpreter, AFullDiskIsAFailedDocumentAndTheNextOneConverts)
 {
-    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+    KeptPdfWrite kept(&stop);
     ASSERT_TRUE(Convert(kept, imagePage, path(QStringLiteral("before.pdf"))));
     // Every write to this name fails for want of space.
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path(QStringLiteral("full.pdf"))));
@@ -694,7 +697,7 @@ TEST_F(KeptInterpreter, EveryDocumentIsEncryptedAsTheOptionsSay)
     Options().strOwnerPassword = QStringLiteral("owner");
     Options().nLevel = 1; // 128 bits
     Options().nCompatiblity = 2; // PDF 1.4
-    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+    KeptPdfWrite kept(&stop);
     for (const QString name : {QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}) {
         ASSERT_TRUE(Convert(kept, imagePage, path(name)));
         EXPECT_TRUE(PdfInfo(path(name), QStringLiteral("Encrypted")).startsWith(QStringLiteral("yes"))) << name.toStdString();
@@ -704,14 +707,13 @@ TEST_F(KeptInterpreter, EveryDocumentIsEncryptedAsTheOptionsSay)
 
 TEST_F(KeptInterpreter, OutputNamesAreTakenAsTheyAre)
 {
-    KeptPdfWrite kept(&stop, path(QStringLiteral("placeholder.pdf")));
+    KeptPdfWrite kept(&stop);
     // A page-number format, and what would end a PostScript string.
     const QString odd = path(QStringLiteral("50%off %d (a) \\ ).pdf"));
     ASSERT_TRUE(Convert(kept, imagePage, path(QStringLiteral("plain.pdf"))));
     ASSERT_TRUE(Convert(kept, imagePage, odd));
     EXPECT_TRUE(CheckPdfComplete(odd));
-    QStringList expected{QStringLiteral("50%off %d (a) \\ ).pdf"), QStringLiteral("plain.pdf"),
-                         QStringLiteral("placeholder.pdf")};
+    QStringList expected{QStringLiteral("50%off %d (a) \\ ).pdf"), QStringLiteral("plain.pdf")};
     QStringList found = QDir(path(QString())).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     found.sort();
     expected.sort();
