@@ -381,15 +381,18 @@ Result<void> KeptPdfWrite::Prepare(const ConversionOptions &options)
     m_optionsRefused = false;
     if (m_slot < 0 || m_placeholder < 0)
         return Failure::logOnly(QStringLiteral("No descriptor is left for the PDF."));
+    auto newBinding = [this] {
+        auto binding = std::make_unique<GhostscriptInstance>(m_stop);
+        binding->SetStopFlag(m_stop);
+        return binding;
+    };
     std::unique_ptr<GhostscriptInstance> fresh;
-    GhostscriptInstance *binding = m_binding.get();
-    if (!binding) {
-        fresh = std::make_unique<GhostscriptInstance>(m_stop);
-        fresh->SetStopFlag(m_stop);
-        binding = fresh.get();
-        if (!binding->IsReady())
-            return binding->Status();
+    if (!m_binding) {
+        fresh = newBinding();
+        if (!fresh->IsReady())
+            return fresh->Status();
     }
+    GhostscriptInstance *binding = m_binding ? m_binding.get() : fresh.get();
     // The arguments of a one-off run on the placeholder, which the
     // interpreter writes to between documents; then without its end
     // (-dBATCH) and its input, and allowed to write the one path each
@@ -413,8 +416,7 @@ Result<void> KeptPdfWrite::Prepare(const ConversionOptions &options)
         return {};
     if (!fresh) {
         End();
-        fresh = std::make_unique<GhostscriptInstance>(m_stop);
-        fresh->SetStopFlag(m_stop);
+        fresh = newBinding();
         if (!fresh->IsReady())
             return fresh->Status();
     }
