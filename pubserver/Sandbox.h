@@ -4,7 +4,9 @@
 // memory and time, so that a hostile file can crash or stall only the child.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <sys/types.h>
 
 namespace pubserver {
 
@@ -31,5 +33,36 @@ struct ChildOutcome {
 /// TESSAL_PUBSERVER_DEBUG is set, and runs `work(resultFd)`, whose return
 /// value becomes its exit code. The parent collects the result pipe and waits.
 ChildOutcome runLimited(const Limits &limits, const std::function<int(int resultFd)> &work);
+
+/// A child that did a first piece of work and waits, with what it read, for
+/// one request more. Destroying it ends the child.
+class KeptChild {
+public:
+    /// What the child runs on the request: `printFd` is the descriptor the
+    /// request came with; the return value becomes its exit code.
+    using Work = std::function<int(const std::string &request, int printFd, int resultFd)>;
+
+    KeptChild() = default;
+    KeptChild(const KeptChild &) = delete;
+    KeptChild &operator=(const KeptChild &) = delete;
+    ~KeptChild();
+
+    /// Forks as runLimited does and runs `first(resultFd)` in the child. A
+    /// first answer that ends with a newline keeps the child waiting for
+    /// `then`; any other answer, a failure or a timeout ends it, and the
+    /// outcome says so as runLimited's would.
+    static ChildOutcome start(const Limits &limits, const std::function<int(int resultFd)> &first,
+                              Work then, std::unique_ptr<KeptChild> &kept);
+
+    /// Hands `request` and `printFd` to the child, which then has the full
+    /// time limit again, and collects its outcome. False, and nothing
+    /// collected, when the child is gone: the caller does the work afresh.
+    bool finish(const std::string &request, int printFd, ChildOutcome &outcome);
+
+private:
+    pid_t m_pid = -1;
+    int m_channel = -1;
+    Limits m_limits;
+};
 
 } // namespace pubserver

@@ -97,6 +97,47 @@ std::string docInfo(const DocumentProperties &props, const Recording &rec)
     return docInfoPostScript(withTextLanguage(props, rec), std::string("Tessaline ") + TESSALINE_VERSION);
 }
 
+
+// What a print asks of the child that draws it.
+struct PrintRequest {
+    int first = 1, last = 1, copies = 1;
+    bool collate = true;
+    DocumentProperties properties;
+};
+
+std::string encodePrintRequest(const PrintRequest &job)
+{
+    return std::to_string(job.first) + " " + std::to_string(job.last) + " " + std::to_string(job.copies) + " "
+         + (job.collate ? "1" : "0") + "\n" + encodeProperties(job.properties);
+}
+
+bool decodePrintRequest(const std::string &text, PrintRequest &job)
+{
+    const size_t end = text.find('\n');
+    int collate = 0;
+    if (end == std::string::npos
+        || std::sscanf(text.c_str(), "%d %d %d %d", &job.first, &job.last, &job.copies, &collate) != 4)
+        return false;
+    job.collate = collate != 0;
+    return decodeProperties(text.substr(end + 1), job.properties);
+}
+
+// Runs in the child: prints `rec`, read from `path` with status `st`, into
+// `fd`; a failure's message goes to `resultFd`.
+int printInChild(const Recording &rec, LoadStatus st, const std::string &path, const PrintRequest &job, int fd,
+                 int resultFd)
+{
+    const Result<> written =
+        st == LoadStatus::Ok
+            ? writePostScript(rec, pageOrder(job.first, job.last, job.copies, job.collate), fd,
+                              path.substr(path.find_last_of('/') + 1), docInfo(job.properties, rec))
+            : Result<>(std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".");
+    if (written)
+        return 0;
+    const std::string &message = written.error();
+    return write(resultFd, message.data(), message.size()) < 0 ? 2 : 1;
+}
+
 } // namespace
 
 Response Server::handle(const wire::Request &request, bool &quit)
@@ -152,12 +193,27 @@ Response Server::openDoc(Call &c)
     if (path.empty())
         return c.error("No document was named. Give the path of a .pub file.");
 
-    ChildOutcome out = runLimited(m_limits, [&](int resultFd) {
-        Recording rec;
-        LoadStatus status = loadDocumentFile(path, rec);
-        std::string line = std::to_string(int(status)) + " " + std::to_string(rec.pages.size()) + "\n";
-        return write(resultFd, line.data(), line.size()) == ssize_t(line.size()) ? 0 : 1;
-    });
+    // One child reads the document and, when the document is printed next,
+    // prints what it read: the reading is not done twice. Only the document
+    // opened last keeps its child.
+    if (m_active)
+        m_active->reader.reset();
+    Recording rec;
+    std::unique_ptr<KeptChild> reader;
+    ChildOutcome out = KeptChild::start(
+        m_limits,
+        [&](int resultFd) {
+            LoadStatus status = loadDocumentFile(path, rec);
+            std::string line = std::to_string(int(status)) + " " + std::to_string(rec.pages.size()) + "\n";
+            return write(resultFd, line.data(), line.size()) == ssize_t(line.size()) ? 0 : 1;
+        },
+        [&rec, path](const std::string &request, int printFd, int resultFd) {
+            PrintRequest job;
+            if (!decodePrintRequest(request, job))
+                return 3;
+            return printInChild(rec, LoadStatus::Ok, path, job, printFd, resultFd);
+        },
+        reader);
     int status = int(LoadStatus::Crashed), count = 0;
     if (out.exited && out.exitCode == 0 && std::sscanf(out.output.c_str(), "%d %d", &status, &count) != 2)
         status = int(LoadStatus::Crashed);
@@ -183,6 +239,7 @@ Response Server::openDoc(Call &c)
     doc->path = path;
     doc->pageCount = count;
     doc->printer = wire::fromUtf8(platform::cups::defaultDestination());
+    doc->reader = std::move(reader);
     m_active = doc;
     note("opened " + path + ", " + std::to_string(count) + " pages");
     return c.ok(Value::fromObject(add(Object::Type::Document, doc)));
@@ -219,6 +276,7 @@ Response Server::document(Call &c, Document &doc)
         if (!c.args({}, bad))
             return bad;
         doc.closed = true;
+        doc.reader.reset();
         return c.ok();
     }
     return c.unknownMember();
@@ -267,24 +325,18 @@ Response Server::printRange(Call &c, Document &doc)
         && docStat.st_dev == fileStat.st_dev && docStat.st_ino == fileStat.st_ino)
         return c.error("The print file \"" + file + "\" is the document itself. Name another file.");
 
-    std::vector<int> order = pageOrder(first, last, copies, collate);
+    const PrintRequest job {first, last, copies, collate, readPropertiesLimited(doc.path, m_limits)};
     const std::string path = doc.path;
     const Limits limits = m_limits;
-    const DocumentProperties properties = readPropertiesLimited(path, limits);
     Result<> printed = writeLocked(file, [&](int fd) -> Result<> {
-        ChildOutcome out = runLimited(limits, [&](int resultFd) {
-            Recording rec;
-            LoadStatus st = loadDocumentFile(path, rec);
-            const Result<> written =
-                st == LoadStatus::Ok
-                    ? writePostScript(rec, order, fd, path.substr(path.find_last_of('/') + 1),
-                                      docInfo(properties, rec))
-                    : Result<>(std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".");
-            if (written)
-                return 0;
-            const std::string &message = written.error();
-            return write(resultFd, message.data(), message.size()) < 0 ? 2 : 1;
-        });
+        ChildOutcome out;
+        const bool kept = doc.reader && doc.reader->finish(encodePrintRequest(job), fd, out);
+        doc.reader.reset();
+        if (!kept)
+            out = runLimited(limits, [&](int resultFd) {
+                Recording rec;
+                return printInChild(rec, loadDocumentFile(path, rec), path, job, fd, resultFd);
+            });
         if (out.exited && out.exitCode == 0)
             return {};
         if (!out.output.empty())

@@ -31,6 +31,10 @@ private:
         std::u16string printer;
         int pageCount = 0;
         bool closed = false;
+        /// The child that read the document at its opening and waits to
+        /// print it; none once it has printed, or when another document was
+        /// opened since.
+        std::unique_ptr<KeptChild> reader;
     };
     struct Object {
         enum class Type { Document, Pages } type;

@@ -23,6 +23,8 @@ public:
 
     /// True once the hello arrived.
     bool started() const { return m_started; }
+    /// The server's process id.
+    pid_t pid() const { return m_pid; }
     /// Sends a request and reads its response; nullopt when the pipe broke.
     std::optional<wire::Response> call(uint32_t object, int32_t dispid, wire::Kind kind,
                                        std::vector<wire::Value> args = {});

@@ -302,6 +302,70 @@ TEST_F(Protocol, PrinterMustBeInstalled)
     EXPECT_EQ(server.call(other, DocPrinter, Kind::Get)->result.str, before->result.str);
 }
 
+// The child that read a document at its opening prints it, so a print shows
+// the document as it was opened; a document opened before another one, or
+// printed once already, is read again from its file.
+TEST_F(Protocol, PrintsTheDocumentAsOpened)
+{
+    struct Case {
+        const char *what;
+        bool openAnother; // another document is opened before the print
+        bool printBefore; // the document was printed once already
+        bool printed;     // the print, after the file was replaced with other bytes
+    } cases[] = {
+        {"right after opening", false, false, true},
+        {"printed a second time", false, true, false},
+        {"after another document was opened", true, false, false},
+    };
+    const std::string source = pstest::readFile(pstest::corpusDoc("pub2003-07_poi_SampleBrochure.pub"));
+    for (const Case &c : cases) {
+        const std::string path = dir.file("brochure.pub"), ps = dir.file("brochure.ps");
+        std::ofstream(path, std::ios::binary) << source;
+        const uint32_t doc = open(server, path);
+        ASSERT_NE(doc, 0u) << c.what;
+        if (c.printBefore)
+            ASSERT_TRUE(print(server, doc, 1, 2, ps)->ok) << c.what;
+        if (c.openAnother)
+            ASSERT_NE(open(server, pstest::corpusDoc("pub2007_poi_Simple.pub")), 0u) << c.what;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "not a document any more";
+        auto r = print(server, doc, 1, 2, ps);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->ok, c.printed) << c.what << ": " << description(r);
+        if (c.printed) {
+            EXPECT_EQ(pstest::countPages(ps), 2) << c.what;
+            EXPECT_NE(pstest::extractText(ps, dir.path()).find("Contoso"), std::string::npos) << c.what;
+        } else {
+            EXPECT_NE(description(r).find("again"), std::string::npos) << c.what << ": " << description(r);
+        }
+    }
+}
+
+// A document's waiting child ends when the document is closed, when another
+// is opened, and with the server.
+TEST_F(Protocol, NoReadingChildOutlivesItsDocument)
+{
+    ASSERT_TRUE(server.started());
+    auto children = [&] {
+        std::ifstream in("/proc/" + std::to_string(server.pid()) + "/task/" + std::to_string(server.pid())
+                         + "/children");
+        int n = 0;
+        for (pid_t pid; in >> pid;)
+            ++n;
+        return n;
+    };
+    const uint32_t first = open(server, pstest::corpusDoc("pub2007_poi_Simple.pub"));
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(children(), 1);
+    const uint32_t second = open(server, pstest::corpusDoc("pub98fmt_poi_Sample98.pub"));
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(children(), 1);
+    ASSERT_TRUE(server.call(second, CloseDoc, Kind::Method)->ok);
+    EXPECT_EQ(children(), 0);
+    wire::Response failure;
+    EXPECT_EQ(open(server, dir.file("missing.pub"), &failure), 0u);
+    EXPECT_EQ(children(), 0);
+}
+
 TEST_F(Protocol, QuitServerAnswersThenExits)
 {
     ASSERT_TRUE(server.started());
