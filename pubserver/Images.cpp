@@ -168,7 +168,12 @@ void paintImage(cairo_t *cr, cairo_surface_t *img, double x, double y, double w,
     cairo_translate(cr, x, y);
     cairo_scale(cr, w / iw, h / ih);
     cairo_set_source_surface(cr, img, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    // Padding keeps a scaled picture's edges from fading into the
+    // transparency around it where pixels are drawn. PostScript has no
+    // such fading, and there cairo would pad the picture into a new image
+    // one to three pixels larger, losing the JPEG it could copy as it is.
+    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PS)
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     cairo_restore(cr);
 }

@@ -7,6 +7,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 
 #include <fcntl.h>
@@ -367,6 +369,43 @@ TEST_F(Drawing, RecolouredJpegIsNotEmbeddedAsTheOriginal)
     ASSERT_NE(img, nullptr);
     EXPECT_TRUE(near(pstest::pixel(img, 108, 72), {76, 76, 76}, 20));
     cairo_surface_destroy(img);
+}
+
+// A JPEG picture reaches the print file as the JPEG it is (DCTDecode), also
+// when its frame crops it; one whose colours were changed cannot.
+TEST_F(Drawing, JpegPicturesArePassedThroughUnlessRecoloured)
+{
+    GdkPixbuf *red = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 37, 23);
+    gdk_pixbuf_fill(red, 0xff0000ff);
+    gchar *jpeg = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(red, &jpeg, &size, "jpeg", nullptr, nullptr));
+    g_object_unref(red);
+    const librevenge::RVNGBinaryData data(reinterpret_cast<const unsigned char *>(jpeg), size);
+    g_free(jpeg);
+    struct Case {
+        const char *what;
+        std::map<std::string, double> numbers;
+        const char *colourMode;
+        bool passed;
+    } cases[] = {
+        {"as it is", {}, nullptr, true},
+        {"cropped by its frame", {{"tessal:crop-left", 0.3}, {"tessal:crop-bottom", 0.2}}, nullptr, true},
+        {"recoloured", {}, "greyscale", false},
+    };
+    for (const Case &c : cases) {
+        librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                                                 {"librevenge:mime-type", "image/jpeg"}, {"style:repeat", "stretch"}});
+        st.insert("draw:fill-image", data);
+        for (const auto &[key, value] : c.numbers)
+            st.insert(key.c_str(), value);
+        if (c.colourMode)
+            st.insert("draw:color-mode", c.colourMode);
+        Recording rec;
+        rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.37, 0.41, 1.93, 1.17), {}}}));
+        const std::string ps = pstest::readFile(write(rec));
+        EXPECT_EQ(ps.find("/DCTDecode") != std::string::npos, c.passed) << c.what;
+    }
 }
 
 // A plain Windows metafile: a 200 x 100 window, red on the left half, green on the right.
