@@ -79,9 +79,14 @@ cairo_surface_t *toSurface(GdkPixbuf *pixbuf)
     for (int y = 0; y < h; ++y) {
         const guchar *in = src + static_cast<size_t>(y) * stride;
         auto *out = reinterpret_cast<uint32_t *>(dst + static_cast<size_t>(y) * dstride);
+        if (!alpha) {
+            for (int x = 0; x < w; ++x, in += channels)
+                out[x] = 0xff000000u | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+            continue;
+        }
         for (int x = 0; x < w; ++x, in += channels) {
-            uint32_t a = alpha ? in[3] : 255;
-            uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
+            const uint32_t a = in[3];
+            const uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
             out[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -30,6 +31,13 @@ namespace {
 
 void enterChild(const Limits &limits)
 {
+    // A child lives for one call. Its pictures take megabytes each, which
+    // glibc would map afresh for each one and hand back when freed, so that
+    // the next is faulted in page by page again: a fifth of the children's
+    // page faults, which cost this server more than decoding the pictures.
+    // Freed memory stays for reuse instead.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     struct rlimit mem {limits.memoryBytes, limits.memoryBytes};
     setrlimit(RLIMIT_AS, &mem);
     struct rlimit cpu {limits.seconds, limits.seconds + 1};
