@@ -349,20 +349,28 @@ TEST_F(Drawing, PictureColourModesGreyRecolourAndMono)
     }
 }
 
+// A red JPEG picture of `width` x `height` pixels.
+librevenge::RVNGBinaryData redJpeg(int width, int height)
+{
+    GdkPixbuf *red = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+    gdk_pixbuf_fill(red, 0xff0000ff);
+    gchar *jpeg = nullptr;
+    gsize size = 0;
+    const bool saved = gdk_pixbuf_save_to_buffer(red, &jpeg, &size, "jpeg", nullptr, nullptr);
+    g_object_unref(red);
+    EXPECT_TRUE(saved);
+    librevenge::RVNGBinaryData data(reinterpret_cast<const unsigned char *>(jpeg), saved ? size : 0);
+    g_free(jpeg);
+    return data;
+}
+
 TEST_F(Drawing, RecolouredJpegIsNotEmbeddedAsTheOriginal)
 {
     // PostScript output passes JPEG pictures through unchanged; a recoloured
     // one must be drawn from its changed pixels instead.
-    GdkPixbuf *red = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 8);
-    gdk_pixbuf_fill(red, 0xff0000ff);
-    gchar *jpeg = nullptr;
-    gsize size = 0;
-    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(red, &jpeg, &size, "jpeg", nullptr, nullptr));
-    g_object_unref(red);
     librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
                                              {"librevenge:mime-type", "image/jpeg"}, {"draw:color-mode", "greyscale"}});
-    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(jpeg), size));
-    g_free(jpeg);
+    st.insert("draw:fill-image", redJpeg(8, 8));
     Recording rec;
     rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.5, 0.5, 2, 1), {}}}));
     cairo_surface_t *img = render(rec);
@@ -375,14 +383,7 @@ TEST_F(Drawing, RecolouredJpegIsNotEmbeddedAsTheOriginal)
 // when its frame crops it; one whose colours were changed cannot.
 TEST_F(Drawing, JpegPicturesArePassedThroughUnlessRecoloured)
 {
-    GdkPixbuf *red = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 37, 23);
-    gdk_pixbuf_fill(red, 0xff0000ff);
-    gchar *jpeg = nullptr;
-    gsize size = 0;
-    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(red, &jpeg, &size, "jpeg", nullptr, nullptr));
-    g_object_unref(red);
-    const librevenge::RVNGBinaryData data(reinterpret_cast<const unsigned char *>(jpeg), size);
-    g_free(jpeg);
+    const librevenge::RVNGBinaryData data = redJpeg(37, 23);
     struct Case {
         const char *what;
         std::map<std::string, double> numbers;
