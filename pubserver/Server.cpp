@@ -97,7 +97,6 @@ std::string docInfo(const DocumentProperties &props, const Recording &rec)
     return docInfoPostScript(withTextLanguage(props, rec), std::string("Tessaline ") + TESSALINE_VERSION);
 }
 
-
 // What a print asks of the child that draws it.
 struct PrintRequest {
     int first = 1, last = 1, copies = 1;
