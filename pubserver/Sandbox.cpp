@@ -29,8 +29,13 @@ Limits Limits::fromEnvironment()
 
 namespace {
 
-void enterChild(const Limits &limits)
+// Runs first in every child: `parent` is the server that forked it.
+void enterChild(pid_t parent, const Limits &limits)
 {
+    // Ends with the server, even when the server is killed outright;
+    // getppid catches a server gone before the call.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(127);
     // A child lives for one call. Its pictures take megabytes each, which
     // glibc would map afresh for each one and hand back when freed, so that
     // the next is faulted in page by page again: a fifth of the children's
@@ -179,11 +184,7 @@ ChildOutcome runLimited(const Limits &limits, const std::function<int(int result
     }
     if (pid == 0) {
         close(fds[0]);
-        // Ends with the server, even when the server is killed outright;
-        // getppid catches a server gone before the call.
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
-            _exit(127);
-        enterChild(limits);
+        enterChild(parent, limits);
         int code = work(fds[1]);
         _exit(code);
     }
@@ -217,9 +218,7 @@ ChildOutcome KeptChild::start(const Limits &limits, const std::function<int(int 
     if (pid == 0) {
         close(fds[0]);
         close(channel[0]);
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
-            _exit(127);
-        enterChild(limits);
+        enterChild(parent, limits);
         // Room for the second piece of work's own CPU time (set below).
         struct rlimit cpu {limits.seconds, 2 * limits.seconds + 1};
         setrlimit(RLIMIT_CPU, &cpu);

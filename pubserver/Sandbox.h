@@ -47,9 +47,9 @@ public:
     KeptChild &operator=(const KeptChild &) = delete;
     ~KeptChild();
 
-    /// Forks as runLimited does and runs `first(resultFd)` in the child. A
-    /// first answer that ends with a newline keeps the child waiting for
-    /// `then`; any other answer, a failure or a timeout ends it, and the
+    /// Forks as runLimited does and runs `first(resultFd)` in the child.
+    /// When `first` returns 0 the child stays, in `kept`, waiting for the
+    /// request that `then` runs on; a failure or a timeout ends it, and the
     /// outcome says so as runLimited's would.
     static ChildOutcome start(const Limits &limits, const std::function<int(int resultFd)> &first,
                               Work then, std::unique_ptr<KeptChild> &kept);
