@@ -2,7 +2,10 @@
 
 #include "pubserver/officeart/Drawing.h"
 
+#include <algorithm>
+#include <deque>
 #include <optional>
+#include <unordered_map>
 
 namespace pubserver::contents {
 
@@ -222,11 +225,63 @@ std::set<uint32_t> storiesNotHyphenated(const Bytes &stream)
     return off;
 }
 
+int groupDepth(const Bytes &stream, int limit)
+{
+    uint32_t magic = 0, directoryAt = 0;
+    uint16_t count = 0;
+    if (!stream.u32(0, magic) || magic == kMagic2002 || !stream.u32(0x16, directoryAt)
+        || !stream.u16(directoryAt, count))
+        return 0;
+    // Ten bytes for each chunk: flags, its number, its parent's, its offset.
+    // Its kind is the first two bytes at its offset.
+    struct Ref {
+        uint16_t num = 0, parent = 0, kind = 0xffff;
+    };
+    std::vector<Ref> refs;
+    std::unordered_multimap<uint16_t, size_t> children;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = size_t(directoryAt) + 2 + 10 * i;
+        Ref r;
+        uint32_t offset = 0;
+        if (!stream.u16(at + 2, r.num) || !stream.u16(at + 4, r.parent) || !stream.u32(at + 6, offset))
+            break;
+        stream.u16(offset, r.kind);
+        children.emplace(r.parent, refs.size());
+        refs.push_back(r);
+    }
+    constexpr uint16_t kPage = 0x14, kGroup = 0x0f;
+    // Level by level down from the pages, as libmspub reads them. A chunk
+    // has one parent, but numbers may repeat, so each is taken once.
+    std::vector<bool> seen(refs.size());
+    std::deque<std::pair<size_t, int>> todo;
+    for (size_t i = 0; i < refs.size(); ++i)
+        if (refs[i].kind == kPage) {
+            seen[i] = true;
+            todo.emplace_back(i, 0);
+        }
+    int deepest = 0;
+    while (!todo.empty()) {
+        const auto [i, depth] = todo.front();
+        todo.pop_front();
+        deepest = std::max(deepest, depth);
+        if (depth > limit)
+            break;
+        auto [from, to] = children.equal_range(refs[i].num);
+        for (auto it = from; it != to; ++it)
+            if (!seen[it->second] && refs[it->second].kind == kGroup) {
+                seen[it->second] = true;
+                todo.emplace_back(it->second, depth + 1);
+            }
+    }
+    return deepest;
+}
+
 Setup loadSetup(librevenge::RVNGInputStream &document)
 {
     const std::vector<unsigned char> bytes = officeart::readSubStream(document, "Contents", kMaxStreamBytes);
     const Bytes stream(bytes.data(), bytes.size());
-    return {paper(stream), format(stream), pagesWithShapes(stream), storiesNotHyphenated(stream)};
+    return {paper(stream), format(stream), pagesWithShapes(stream), storiesNotHyphenated(stream),
+            groupDepth(stream, kMaxGroupDepth)};
 }
 
 } // namespace pubserver::contents

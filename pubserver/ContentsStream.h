@@ -75,13 +75,26 @@ int pagesWithShapes(const officeart::Bytes &stream);
 /// a place in a chain of linked boxes, 0x28). Empty for older streams.
 std::set<uint32_t> storiesNotHyphenated(const officeart::Bytes &stream);
 
+/// How deep groups nest on the pages of an older stream (Publisher 97 to
+/// 2000), whose chunk directory gives each chunk its parent: 0 when no page
+/// holds a group, 1 for groups of shapes, 2 for a group within one, and so
+/// on. Counting stops past `limit`. 0 for streams of Publisher 2002 and
+/// later, whose groups are in the drawing stream.
+int groupDepth(const officeart::Bytes &stream, int limit);
+
 /// What the document's "Contents" stream says about its printing.
 struct Setup {
     Paper paper;
     unsigned format = 0;
     int pagesWithShapes = 0; ///< as pagesWithShapes()
     std::set<uint32_t> storiesNotHyphenated; ///< as storiesNotHyphenated()
+    int groupDepth = 0;                      ///< as groupDepth(), up to kMaxGroupDepth + 1
 };
+
+/// The deepest groups a document may hold. libmspub reads nested groups of
+/// the older formats by recursion and overflows its stack some thousands
+/// deep; documents nest them a few deep.
+constexpr int kMaxGroupDepth = 1000;
 
 /// Reads the "Contents" stream of an OLE document.
 Setup loadSetup(librevenge::RVNGInputStream &document);

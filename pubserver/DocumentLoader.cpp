@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +113,13 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     if (!libmspub::MSPUBDocument::isSupported(&input))
         return LoadStatus::Damaged;
 
+    // Publisher prints on the paper of the document's print settings;
+    // "Contents" also tells which text boxes hyphenate.
+    const contents::Setup setup = contents::loadSetup(input);
+    if (setup.groupDepth > contents::kMaxGroupDepth) {
+        note("groups are nested more than " + std::to_string(contents::kMaxGroupDepth) + " deep");
+        return LoadStatus::Damaged;
+    }
     if (!parseInto(input, out)) {
         HidingInputStream hiding(&input);
         if (!parseInto(hiding, out))
@@ -133,9 +141,6 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
         note("the stories of the text stream do not add up to its text");
         return LoadStatus::Damaged;
     }
-    // Publisher prints on the paper of the document's print settings;
-    // "Contents" also tells which text boxes hyphenate.
-    const contents::Setup setup = contents::loadSetup(input);
     for (quill::Story &story : text.stories)
         story.hyphenate = !story.id || !setup.storiesNotHyphenated.count(*story.id);
     quill::complete(out, text);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -180,6 +181,69 @@ TEST(DocumentLoader, PagesWithShapesAsContentsListsThem)
             EXPECT_EQ(contents::pagesWithShapes(officeart::Bytes(bytes.data(), bytes.size())), -1) << name;
         }
     }
+}
+
+// An older "Contents": the directory's offset at 0x16, then chunks of the
+// given kinds (two bytes each), then the directory (a count, then flags,
+// number, parent and offset of each chunk).
+std::vector<unsigned char> olderContents(const std::vector<std::array<uint16_t, 3>> &chunks)
+{
+    std::vector<unsigned char> out(0x1a, 0);
+    auto put16 = [&](uint16_t v) { out.push_back(v & 0xff), out.push_back(v >> 8); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xffff), put16(v >> 16); };
+    std::vector<uint32_t> offsets;
+    for (const auto &c : chunks) {
+        offsets.push_back(uint32_t(out.size()));
+        put16(c[2]);
+    }
+    const uint32_t directory = uint32_t(out.size());
+    for (int i = 0; i < 4; ++i)
+        out[0x16 + i] = (directory >> (8 * i)) & 0xff;
+    put16(uint16_t(chunks.size()));
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        put16(0x1640);
+        put16(chunks[i][0]);
+        put16(chunks[i][1]);
+        put32(offsets[i]);
+    }
+    return out;
+}
+
+TEST(DocumentLoader, GroupDepthOfOlderDocuments)
+{
+    const std::pair<const char *, int> corpus[] = {
+        {"pub97_libmspubtest_test97.pub", 1},
+        {"pub97_libmspubtest_wizard97.pub", 2},
+        {"pub98_libmspubtest_pub98.t2.pub", 1},
+        {"pub2000fmt_poi_Sample2000.pub", 0},
+        // Groups of Publisher 2002 and later are in the drawing stream.
+        {"pub2007_poi_Sample.pub", 0},
+    };
+    for (const auto &[name, depth] : corpus) {
+        librevenge::RVNGFileStream input(pstest::corpusDoc(name).c_str());
+        std::vector<unsigned char> bytes = officeart::readSubStream(input, "Contents", 16u << 20);
+        EXPECT_EQ(contents::groupDepth(officeart::Bytes(bytes.data(), bytes.size()), 10), depth) << name;
+    }
+
+    constexpr uint16_t page = 0x14, group = 0x0f, shape = 0x05;
+    // Page 1 holds group 2 holding group 3 holding a shape; groups 5 and 6
+    // are each other's parent and on no page.
+    const std::vector<std::array<uint16_t, 3>> nested = {
+        {1, 0, page}, {2, 1, group}, {3, 2, group}, {4, 3, shape}, {5, 6, group}, {6, 5, group}};
+    std::vector<unsigned char> bytes = olderContents(nested);
+    EXPECT_EQ(contents::groupDepth(officeart::Bytes(bytes.data(), bytes.size()), 10), 2);
+
+    // Counting stops one past the limit, however deep the groups go.
+    std::vector<std::array<uint16_t, 3>> deep = {{1, 0, page}};
+    for (uint16_t n = 2; n < 60000; ++n)
+        deep.push_back({n, uint16_t(n - 1), group});
+    bytes = olderContents(deep);
+    EXPECT_EQ(contents::groupDepth(officeart::Bytes(bytes.data(), bytes.size()), 10), 11);
+    EXPECT_EQ(contents::groupDepth(officeart::Bytes(bytes.data(), bytes.size()), 100000), 59998);
+
+    // A directory that runs past the stream is read as far as it goes.
+    bytes.resize(bytes.size() - 10 * 59000);
+    EXPECT_EQ(contents::groupDepth(officeart::Bytes(bytes.data(), bytes.size()), 100000), 998);
 }
 
 // libmspub leaves out pages whose shapes it cannot read and reports
