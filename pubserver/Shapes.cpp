@@ -422,4 +422,69 @@ void strokePath(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     cairo_restore(cr);
 }
 
+namespace {
+
+void extend(Extents &r, bool &any, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    if (!any) {
+        r = {x, y, x, y};
+        any = true;
+        return;
+    }
+    r.x0 = std::min(r.x0, x);
+    r.y0 = std::min(r.y0, y);
+    r.x1 = std::max(r.x1, x);
+    r.y1 = std::max(r.y1, y);
+}
+
+bool pointsBox(const librevenge::RVNGPropertyListVector *pts, Extents &r)
+{
+    bool any = false;
+    for (unsigned long i = 0; pts && i < pts->count(); ++i)
+        extend(r, any, props::length((*pts)[i], "svg:x"), props::length((*pts)[i], "svg:y"));
+    return any;
+}
+
+} // namespace
+
+bool callExtents(cairo_t *scratch, const DrawCall &c, Extents &r)
+{
+    const auto &p = c.props;
+    switch (c.op) {
+    case DrawCall::Op::Rectangle:
+    case DrawCall::Op::GraphicObject:
+    case DrawCall::Op::StartText: {
+        if (!props::has(p, "svg:x") || !props::has(p, "svg:width"))
+            return false;
+        const double x = props::length(p, "svg:x"), y = props::length(p, "svg:y");
+        r = {x, y, x + props::length(p, "svg:width"), y + props::length(p, "svg:height")};
+        return true;
+    }
+    case DrawCall::Op::Ellipse: {
+        const double cx = props::length(p, "svg:cx"), cy = props::length(p, "svg:cy");
+        const double rx = props::length(p, "svg:rx"), ry = props::length(p, "svg:ry");
+        r = {cx - rx, cy - ry, cx + rx, cy + ry};
+        return true;
+    }
+    case DrawCall::Op::Polygon:
+    case DrawCall::Op::Polyline: return pointsBox(p.child("svg:points"), r);
+    case DrawCall::Op::Path:
+    case DrawCall::Op::Connector: {
+        const librevenge::RVNGPropertyListVector *d = p.child("svg:d");
+        if (!d)
+            return false;
+        cairo_new_path(scratch);
+        addPathData(scratch, *d);
+        if (!cairo_has_current_point(scratch))
+            return false;
+        cairo_path_extents(scratch, &r.x0, &r.y0, &r.x1, &r.y1);
+        cairo_new_path(scratch);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 } // namespace pubserver

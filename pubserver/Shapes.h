@@ -4,6 +4,8 @@
 // actions, fills (solid, gradient, picture) and strokes (width, colour,
 // dashes, arrow heads).
 
+#include "pubserver/Recording.h"
+
 #include <librevenge/librevenge.h>
 
 #include <cairo.h>
@@ -24,6 +26,16 @@ bool isWordArtGuide(const librevenge::RVNGPropertyListVector &d);
 
 /// Adds a rectangle or ellipse from svg:x/y/width/height (or svg:cx/cy/rx/ry).
 void addBox(cairo_t *cr, const librevenge::RVNGPropertyList &shape, bool ellipse);
+
+/// A box in points, from its top left to its bottom right.
+struct Extents {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+/// The extents of what a drawing call draws, for the calls that draw shapes, pictures
+/// and text boxes; false for the others. Paths are measured by cairo on
+/// `scratch`, as their arcs reach past their points.
+bool callExtents(cairo_t *scratch, const DrawCall &c, Extents &r);
 
 /// Fills the current path (kept) with the style's fill, if any.
 void fillPath(cairo_t *cr, const librevenge::RVNGPropertyList &style);

@@ -26,72 +26,7 @@ constexpr double kEmuPerPoint = 12700;
 // width and rounds to hundredths of an inch.
 constexpr double kTolerance = 2.5;
 
-struct Rect {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-void extend(Rect &r, bool &any, double x, double y)
-{
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return;
-    if (!any) {
-        r = {x, y, x, y};
-        any = true;
-        return;
-    }
-    r.x0 = std::min(r.x0, x);
-    r.y0 = std::min(r.y0, y);
-    r.x1 = std::max(r.x1, x);
-    r.y1 = std::max(r.y1, y);
-}
-
-bool pointsBox(const librevenge::RVNGPropertyListVector *pts, Rect &r)
-{
-    bool any = false;
-    for (unsigned long i = 0; pts && i < pts->count(); ++i)
-        extend(r, any, props::length((*pts)[i], "svg:x"), props::length((*pts)[i], "svg:y"));
-    return any;
-}
-
-// The box in points a drawing call covers, for the calls that draw shapes.
-// Paths are measured by cairo (`scratch`), as their arcs reach past their points.
-bool callBox(cairo_t *scratch, const DrawCall &c, Rect &r)
-{
-    const auto &p = c.props;
-    switch (c.op) {
-    case Op::Rectangle:
-    case Op::GraphicObject:
-    case Op::StartText: {
-        if (!props::has(p, "svg:x") || !props::has(p, "svg:width"))
-            return false;
-        const double x = props::length(p, "svg:x"), y = props::length(p, "svg:y");
-        r = {x, y, x + props::length(p, "svg:width"), y + props::length(p, "svg:height")};
-        return true;
-    }
-    case Op::Ellipse: {
-        const double cx = props::length(p, "svg:cx"), cy = props::length(p, "svg:cy");
-        const double rx = props::length(p, "svg:rx"), ry = props::length(p, "svg:ry");
-        r = {cx - rx, cy - ry, cx + rx, cy + ry};
-        return true;
-    }
-    case Op::Polygon:
-    case Op::Polyline: return pointsBox(p.child("svg:points"), r);
-    case Op::Path:
-    case Op::Connector: {
-        const librevenge::RVNGPropertyListVector *d = p.child("svg:d");
-        if (!d)
-            return false;
-        cairo_new_path(scratch);
-        addPathData(scratch, *d);
-        if (!cairo_has_current_point(scratch))
-            return false;
-        cairo_path_extents(scratch, &r.x0, &r.y0, &r.x1, &r.y1);
-        cairo_new_path(scratch);
-        return true;
-    }
-    default: return false;
-    }
-}
+using Rect = pubserver::Extents;
 
 // A page of the recording with the boxes of its drawing calls.
 struct PageView {
@@ -121,7 +56,7 @@ PageView view(cairo_t *scratch, RecordedPage &page)
     Recording::pageSize(page, v.width, v.height);
     for (size_t i = 0; i < page.calls.size(); ++i) {
         Rect r;
-        if (callBox(scratch, page.calls[i], r) && std::isfinite(r.x0 + r.y0 + r.x1 + r.y1)) {
+        if (callExtents(scratch, page.calls[i], r) && std::isfinite(r.x0 + r.y0 + r.x1 + r.y1)) {
             v.byCentre[centreCell(r)].push_back(v.boxes.size());
             v.boxes.emplace_back(i, r);
         }
