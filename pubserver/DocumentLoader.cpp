@@ -5,12 +5,15 @@
 #include "pubserver/Diagnostics.h"
 #include "pubserver/HidingInputStream.h"
 #include "pubserver/Props.h"
+#include "pubserver/Shapes.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
 #include "pubserver/quill/Paragraphs.h"
 
 #include <libmspub/libmspub.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -75,6 +78,59 @@ bool drawsNothing(const Recording &rec)
         if (!page.calls.empty())
             return false;
     return true;
+}
+
+bool visible(const std::string &text)
+{
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return !std::isspace(c); });
+}
+
+bool holdsText(const quill::TextStream &text)
+{
+    for (const quill::Story &story : text.stories)
+        for (const quill::Paragraph &p : story.paragraphs)
+            if (visible(p.text))
+                return true;
+    return false;
+}
+
+bool drawsText(const Recording &rec)
+{
+    for (const std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
+        for (const RecordedPage &page : *pages)
+            for (const DrawCall &c : page.calls)
+                if ((c.op == DrawCall::Op::Text || c.op == DrawCall::Op::WordArt) && visible(c.text))
+                    return true;
+    return false;
+}
+
+// Whether any page (or master) draws something that reaches onto it. A
+// drawing whose extents are not known counts as on its page.
+bool drawsOnAPage(const Recording &rec)
+{
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t *scratch = cairo_create(surface);
+    bool on = false;
+    for (const std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
+        for (const RecordedPage &page : *pages) {
+            double w = 0, h = 0;
+            Recording::pageSize(page, w, h);
+            for (const DrawCall &c : page.calls) {
+                switch (c.op) {
+                case DrawCall::Op::Rectangle: case DrawCall::Op::Ellipse: case DrawCall::Op::Polygon:
+                case DrawCall::Op::Polyline: case DrawCall::Op::Path: case DrawCall::Op::GraphicObject:
+                case DrawCall::Op::Connector: case DrawCall::Op::StartText: case DrawCall::Op::StartTable:
+                case DrawCall::Op::WordArt: break;
+                default: continue;
+                }
+                Extents e;
+                if (!callExtents(scratch, c, e) || !(e.x1 < 0 || e.y1 < 0 || e.x0 > w || e.y0 > h))
+                    on = true;
+            }
+        }
+    cairo_destroy(scratch);
+    cairo_surface_destroy(surface);
+    return on;
 }
 
 void markTypographicLines(Recording &rec)
@@ -144,6 +200,15 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     for (quill::Story &story : text.stories)
         story.hyphenate = !story.id || !setup.storiesNotHyphenated.count(*story.id);
     quill::complete(out, text);
+    // libmspub leaves out the text boxes whose shape chunks it cannot read
+    // and reports success: a text stream that holds text, none of it drawn
+    // and nothing else on a page either, is what is left of a damaged
+    // document. (A document may keep text boxes off its pages, but then
+    // still draws something on them.)
+    if (holdsText(text) && !drawsText(out) && !drawsOnAPage(out)) {
+        note("the text stream holds text, but no page shows it or anything else");
+        return LoadStatus::Damaged;
+    }
     // libmspub leaves out the pages whose shapes it could not read; pages
     // that list shapes but come out as nothing are a damaged document, not
     // blank pages (documents that hold only properties list none).

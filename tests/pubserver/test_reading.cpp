@@ -246,29 +246,90 @@ TEST(DocumentLoader, GroupDepthOfOlderDocuments)
     EXPECT_EQ(contents::groupDepth(officeart::Bytes(bytes.data(), bytes.size()), 100000), 998);
 }
 
+uint32_t le32(const std::string &bytes, size_t at)
+{
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8
+           | uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+// The directory entry of the stream `name` in a compound file of 512-byte
+// sectors: entries are 128 bytes, the name in UTF-16 with its length at 64.
+size_t directoryEntry(const std::string &file, const std::string &name)
+{
+    std::string utf16;
+    for (char c : name)
+        utf16 += std::string{c, '\0'};
+    for (size_t at = file.find(utf16); at != std::string::npos; at = file.find(utf16, at + 1))
+        if (at % 128 == 0 && uint8_t(file[at + 64]) == (name.size() + 1) * 2)
+            return at;
+    return std::string::npos;
+}
+
+// Writes `data` over the stream whose entry is at `entry` (one of 4096 bytes
+// or more, in 512-byte sectors), from byte `at` of the stream, in place.
+void writeIntoStream(std::string &file, size_t entry, size_t at, const std::string &data)
+{
+    uint32_t sector = le32(file, entry + 116);
+    for (size_t from = 0; sector < 0xfffffffa && from < at + data.size(); from += 512) {
+        for (size_t i = std::max(from, at); i < std::min(from + 512, at + data.size()); ++i)
+            file[(size_t(sector) + 1) * 512 + (i - from)] = data[i - at];
+        // The next sector, from the sector table whose sectors the header lists.
+        sector = le32(file, (size_t(le32(file, 76 + 4 * (sector / 128))) + 1) * 512 + (sector % 128) * 4);
+    }
+}
+
 // libmspub leaves out pages whose shapes it cannot read and reports
 // success; a document that lists shapes and comes out as nothing is damaged.
 TEST(DocumentLoader, ShapesThatCannotBeReadMakeADamagedDocumentNotBlankPages)
 {
     std::string bytes = pstest::readFile(pstest::corpusDoc("pub2003-07_poi_SampleBrochure.pub"));
-    // Its drawing stream "Escher/EscherStm": 17,986 bytes from sector 240
-    // (512-byte sectors), its directory entry at 2432.
-    ASSERT_EQ(bytes.compare(2432, 18, std::string("E\0s\0c\0h\0e\0r\0S\0t\0m\0", 18)), 0);
-    auto u32 = [&](size_t at) {
-        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8
-               | uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-    };
-    uint32_t sector = u32(2432 + 116);
-    for (uint32_t left = u32(2432 + 120); left > 0 && sector < 0xfffffffa;) {
-        const size_t n = std::min<uint32_t>(left, 512);
-        std::fill_n(bytes.begin() + (size_t(sector) + 1) * 512, n, '\0');
-        left -= static_cast<uint32_t>(n);
-        sector = u32((size_t(u32(76 + 4 * (sector / 128))) + 1) * 512 + (sector % 128) * 4);
-    }
+    const size_t entry = directoryEntry(bytes, "EscherStm");
+    ASSERT_NE(entry, std::string::npos);
+    writeIntoStream(bytes, entry, 0, std::string(le32(bytes, entry + 120), '\0'));
     pstest::TempDir dir;
     std::ofstream(dir.file("blank.pub"), std::ios::binary) << bytes;
     Recording rec;
     EXPECT_EQ(loadDocumentFile(dir.file("blank.pub"), rec), LoadStatus::Damaged);
+}
+
+// In the older formats libmspub also leaves out the text boxes it cannot
+// read: text in the text stream with neither it nor anything else on a
+// page is a damaged document.
+TEST(DocumentLoader, TextThatNoPageShowsMakesADamagedDocument)
+{
+    const std::string original = pstest::readFile(pstest::corpusDoc("pub2000fmt_poi_Sample2000.pub"));
+    const size_t entry = directoryEntry(original, "Contents");
+    ASSERT_NE(entry, std::string::npos);
+    ASSERT_EQ(le32(original, entry + 120), 6042u);
+    // Bytes of another document's drawing stream over its shape chunks
+    // leave one ellipse, drawn 147 inches right of the page; zeros leave
+    // nothing at all.
+    librevenge::RVNGFileStream other(
+        pstest::corpusDoc("pub2007_libmspubtest_REG-TST2-pub97-to-pub2007-with-pub2007.pub").c_str());
+    const std::vector<unsigned char> drawing = officeart::readSubStream(other, "Escher/EscherStm", 1u << 20);
+    ASSERT_GE(drawing.size(), 4324u + 3087u);
+    const std::string spliced(drawing.begin() + 4324, drawing.begin() + 4324 + 3087);
+    const auto zeros = [](size_t from, size_t to) { return std::make_pair(from, std::string(to - from, '\0')); };
+    const struct {
+        const char *what;
+        std::vector<std::pair<size_t, std::string>> writes; // offset in "Contents", bytes
+        LoadStatus status;
+    } cases[] = {
+        {"drawing stream spliced in", {{2879, spliced}}, LoadStatus::Damaged},
+        {"zeros", {zeros(2879, 5966)}, LoadStatus::Damaged},
+        // Its five text boxes lost, a rectangle still on its page: what is
+        // left is not refused.
+        {"text boxes zeroed", {zeros(4474, 4730), zeros(4804, 4932), zeros(5594, 5850)}, LoadStatus::Ok},
+    };
+    pstest::TempDir dir;
+    for (const auto &c : cases) {
+        std::string bytes = original;
+        for (const auto &[at, data] : c.writes)
+            writeIntoStream(bytes, entry, at, data);
+        std::ofstream(dir.file("mutant.pub"), std::ios::binary | std::ios::trunc) << bytes;
+        Recording rec;
+        EXPECT_EQ(loadDocumentFile(dir.file("mutant.pub"), rec), c.status) << c.what;
+    }
 }
 
 TEST(PrintFile, LockIsHeldWhileWritingAndReleasedAfter)
