@@ -75,7 +75,7 @@ int pagesWithShapes(const officeart::Bytes &stream);
 /// a place in a chain of linked boxes, 0x28). Empty for older streams.
 std::set<uint32_t> storiesNotHyphenated(const officeart::Bytes &stream);
 
-/// How deep groups nest on the pages of an older stream (Publisher 97 to
+/// How deep groups nest on the pages of an older stream (Publisher 2 to
 /// 2000), whose chunk directory gives each chunk its parent: 0 when no page
 /// holds a group, 1 for groups of shapes, 2 for a group within one, and so
 /// on. Counting stops past `limit`. 0 for streams of Publisher 2002 and

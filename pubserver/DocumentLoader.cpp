@@ -201,10 +201,9 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
         story.hyphenate = !story.id || !setup.storiesNotHyphenated.count(*story.id);
     quill::complete(out, text);
     // libmspub leaves out the text boxes whose shape chunks it cannot read
-    // and reports success: a text stream that holds text, none of it drawn
-    // and nothing else on a page either, is what is left of a damaged
-    // document. (A document may keep text boxes off its pages, but then
-    // still draws something on them.)
+    // and reports success. Text in the text stream with none of it drawn,
+    // and nothing else on any page, is what is left of a damaged document;
+    // a page that shows anything keeps it, as text boxes may lie off pages.
     if (holdsText(text) && !drawsText(out) && !drawsOnAPage(out)) {
         note("the text stream holds text, but no page shows it or anything else");
         return LoadStatus::Damaged;
