@@ -160,6 +160,13 @@ TEST(DocumentLoader, PageWiderThanPublisherMakesIsDamaged)
     EXPECT_EQ(loadDocumentFile(dir.file("wide.pub"), rec), LoadStatus::Damaged);
 }
 
+// The "Contents" stream of a corpus document.
+std::vector<unsigned char> contentsOf(const char *name)
+{
+    librevenge::RVNGFileStream input(pstest::corpusDoc(name).c_str());
+    return officeart::readSubStream(input, "Contents", 16u << 20);
+}
+
 TEST(DocumentLoader, PagesWithShapesAsContentsListsThem)
 {
     const std::pair<const char *, int> cases[] = {
@@ -172,8 +179,7 @@ TEST(DocumentLoader, PagesWithShapesAsContentsListsThem)
         {"pub98_libmspubtest_essai98.pub", 0},
     };
     for (const auto &[name, count] : cases) {
-        librevenge::RVNGFileStream input(pstest::corpusDoc(name).c_str());
-        std::vector<unsigned char> bytes = officeart::readSubStream(input, "Contents", 16u << 20);
+        std::vector<unsigned char> bytes = contentsOf(name);
         EXPECT_EQ(contents::pagesWithShapes(officeart::Bytes(bytes.data(), bytes.size())), count) << name;
         // A trailer that points nowhere cannot be read.
         if (count > 0) {
@@ -220,8 +226,7 @@ TEST(DocumentLoader, GroupDepthOfOlderDocuments)
         {"pub2007_poi_Sample.pub", 0},
     };
     for (const auto &[name, depth] : corpus) {
-        librevenge::RVNGFileStream input(pstest::corpusDoc(name).c_str());
-        std::vector<unsigned char> bytes = officeart::readSubStream(input, "Contents", 16u << 20);
+        const std::vector<unsigned char> bytes = contentsOf(name);
         EXPECT_EQ(contents::groupDepth(officeart::Bytes(bytes.data(), bytes.size()), 10), depth) << name;
     }
 
