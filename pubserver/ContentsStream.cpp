@@ -276,10 +276,13 @@ int groupDepth(const Bytes &stream, int limit)
     return deepest;
 }
 
-Setup loadSetup(librevenge::RVNGInputStream &document)
+std::vector<unsigned char> readContents(librevenge::RVNGInputStream &document)
 {
-    const std::vector<unsigned char> bytes = officeart::readSubStream(document, "Contents", kMaxStreamBytes);
-    const Bytes stream(bytes.data(), bytes.size());
+    return officeart::readSubStream(document, "Contents", kMaxStreamBytes);
+}
+
+Setup readSetup(const Bytes &stream)
+{
     return {paper(stream), format(stream), pagesWithShapes(stream), storiesNotHyphenated(stream),
             groupDepth(stream, kMaxGroupDepth)};
 }

@@ -96,7 +96,11 @@ struct Setup {
 /// deep; documents nest them a few deep.
 constexpr int kMaxGroupDepth = 1000;
 
-/// Reads the "Contents" stream of an OLE document.
-Setup loadSetup(librevenge::RVNGInputStream &document);
+/// The bytes of the "Contents" stream of an OLE document (up to 16 MiB;
+/// empty when it has none).
+std::vector<unsigned char> readContents(librevenge::RVNGInputStream &document);
+
+/// What `stream`, a "Contents" stream, says about its printing.
+Setup readSetup(const officeart::Bytes &stream);
 
 } // namespace pubserver::contents

@@ -5,6 +5,7 @@
 #include "pubserver/Diagnostics.h"
 #include "pubserver/HidingInputStream.h"
 #include "pubserver/Props.h"
+#include "pubserver/Publisher2.h"
 #include "pubserver/Shapes.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
@@ -171,13 +172,20 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
 
     // Publisher prints on the paper of the document's print settings;
     // "Contents" also tells which text boxes hyphenate.
-    const contents::Setup setup = contents::loadSetup(input);
+    const std::vector<unsigned char> contentsBytes = contents::readContents(input);
+    const officeart::Bytes contentsStream(contentsBytes.data(), contentsBytes.size());
+    const contents::Setup setup = contents::readSetup(contentsStream);
     if (setup.groupDepth > contents::kMaxGroupDepth) {
         note("groups are nested more than " + std::to_string(contents::kMaxGroupDepth) + " deep");
         return LoadStatus::Damaged;
     }
-    if (!parseInto(input, out)) {
-        HidingInputStream hiding(&input);
+    // libmspub reads Publisher 2's shapes in the layout of Publisher 3.
+    std::vector<unsigned char> relaid = publisher2AsPublisher3(contentsStream);
+    const bool publisher2 = !relaid.empty();
+    ContentsReplacingStream relaidInput(&input, std::move(relaid));
+    librevenge::RVNGInputStream &source = publisher2 ? relaidInput : input;
+    if (!parseInto(source, out)) {
+        HidingInputStream hiding(&source);
         if (!parseInto(hiding, out))
             return LoadStatus::Damaged;
     }

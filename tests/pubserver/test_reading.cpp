@@ -6,6 +6,8 @@
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/HidingInputStream.h"
 #include "pubserver/PrintFile.h"
+#include "pubserver/Publisher2.h"
+#include "pubserver/Shapes.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/Sandbox.h"
 
@@ -19,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -335,6 +338,135 @@ TEST(DocumentLoader, TextThatNoPageShowsMakesADamagedDocument)
         Recording rec;
         EXPECT_EQ(loadDocumentFile(dir.file("mutant.pub"), rec), c.status) << c.what;
     }
+}
+
+// The shape chunks of a "Contents" stream in the layout of Publisher 3 and
+// later, by their coordinates (the kinds libmspub reads as shapes).
+std::map<std::string, std::string> shapesByPlace(const std::vector<unsigned char> &contents)
+{
+    const std::string bytes(contents.begin(), contents.end());
+    const uint32_t directory = le32(bytes, 0x16);
+    const unsigned count = uint8_t(bytes[directory]) | uint8_t(bytes[directory + 1]) << 8;
+    std::vector<uint32_t> starts{directory, uint32_t(bytes.size())};
+    for (unsigned i = 0; i < count; ++i)
+        starts.push_back(le32(bytes, directory + 2 + 10 * i + 6));
+    std::sort(starts.begin(), starts.end());
+    std::map<std::string, std::string> out;
+    for (unsigned i = 0; i < count; ++i) {
+        const uint32_t at = le32(bytes, directory + 2 + 10 * i + 6);
+        const uint32_t end = *std::upper_bound(starts.begin(), starts.end(), at);
+        const int kind = uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8;
+        const std::string place = bytes.substr(at + 6, 16);
+        if ((kind == 0 || kind == 2 || (kind >= 4 && kind <= 7)) && end - at >= 22 && place != std::string(16, '\0'))
+            out.emplace(place, bytes.substr(at, end - at));
+    }
+    return out;
+}
+
+// The same documents saved by Publisher 2 and by Publisher 3 or 97: every
+// field libmspub reads of a shape comes out of the rewriting as the later
+// version saved it.
+TEST(Publisher2, ShapeChunksTakeTheLayoutOfLaterVersions)
+{
+    const struct {
+        const char *publisher2, *later;
+        size_t shapes;
+    } twins[] = {
+        {"pub2_libmspubtest_essai3.pub", "pub3_libmspubtest_essai3A.pub", 38},
+        {"pub2_libmspubtest_wizard3.pub", "pub97_libmspubtest_wizard97.pub", 22},
+    };
+    // Kind, coordinates, fill colour and kind, line width and colour, the
+    // rectangle's other sides, a shape's type and flips, a text box's story.
+    const std::pair<size_t, size_t> fields[] = {{0, 2},       {6, 22},      {0x18, 0x1c}, {0x20, 0x21},
+                                                {0x22, 0x27}, {0x2d, 0x3e}, {0x31, 0x34}, {0x46, 0x48}};
+    for (const auto &t : twins) {
+        const std::vector<unsigned char> original = contentsOf(t.publisher2);
+        const std::vector<unsigned char> relaid
+            = publisher2AsPublisher3(officeart::Bytes(original.data(), original.size()));
+        ASSERT_FALSE(relaid.empty()) << t.publisher2;
+        const auto ours = shapesByPlace(relaid), theirs = shapesByPlace(contentsOf(t.later));
+        size_t compared = 0;
+        for (const auto &[place, chunk] : ours) {
+            auto twin = theirs.find(place);
+            if (twin == theirs.end())
+                continue;
+            ++compared;
+            const int kind = uint8_t(chunk[0]);
+            for (auto [from, to] : fields) {
+                // Lines keep their flips past the end of the chunk; only
+                // rectangles, pictures and text boxes have other sides;
+                // only shapes a type; only text boxes a story.
+                if ((from == 0x2d && kind != 5 && kind != 2 && kind != 0) || (from == 0x31 && kind != 6)
+                    || (from == 0x46 && kind != 0) || to > twin->second.size())
+                    continue;
+                EXPECT_EQ(chunk.substr(from, to - from), twin->second.substr(from, to - from))
+                    << t.publisher2 << ": kind " << kind << ", bytes " << from << " to " << to;
+            }
+        }
+        EXPECT_GE(compared, t.shapes) << t.publisher2;
+    }
+}
+
+TEST(Publisher2, OnlyPublisher2IsRewritten)
+{
+    for (const char *name : {"pub3_libmspubtest_essai3A.pub", "pub97_libmspubtest_test97.pub",
+                             "pub98_libmspubtest_pub98t1.pub", "pub2007_poi_Sample.pub"}) {
+        const std::vector<unsigned char> bytes = contentsOf(name);
+        EXPECT_TRUE(publisher2AsPublisher3(officeart::Bytes(bytes.data(), bytes.size())).empty()) << name;
+    }
+    std::vector<unsigned char> bytes = contentsOf("pub2_libmspubtest_reg-txt1.pub");
+    const std::vector<unsigned char> relaid = publisher2AsPublisher3(officeart::Bytes(bytes.data(), bytes.size()));
+    ASSERT_GT(relaid.size(), bytes.size());
+    // What was there stays, but for the offset of the directory.
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 0x16, relaid.begin()));
+    EXPECT_TRUE(std::equal(bytes.begin() + 0x1a, bytes.end(), relaid.begin() + 0x1a));
+    // A directory that runs past the stream is not rewritten.
+    bytes.resize(le32(std::string(bytes.begin(), bytes.end()), 0x16) + 12);
+    EXPECT_TRUE(publisher2AsPublisher3(officeart::Bytes(bytes.data(), bytes.size())).empty());
+}
+
+// What a page draws, call by call.
+std::vector<std::string> calls(const RecordedPage &page)
+{
+    std::vector<std::string> out;
+    for (const DrawCall &c : page.calls)
+        out.push_back(std::to_string(int(c.op)) + " " + c.props.getPropString().cstr() + " " + c.text);
+    return out;
+}
+
+TEST(DocumentLoader, Publisher2DocumentsDrawOnTheirPages)
+{
+    for (const char *name : {"pub2_libmspubtest_empty3.pub", "pub2_libmspubtest_empty3A.pub",
+                             "pub2_libmspubtest_essai3.pub", "pub2_libmspubtest_origami.pub",
+                             "pub2_libmspubtest_reg-txt1.pub", "pub2_libmspubtest_wizard3.pub"}) {
+        Recording rec;
+        ASSERT_EQ(loadDocumentFile(pstest::corpusDoc(name), rec), LoadStatus::Ok) << name;
+        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t *scratch = cairo_create(surface);
+        size_t onPage = 0, drawn = 0;
+        for (const RecordedPage &page : rec.pages) {
+            double w = 0, h = 0;
+            Recording::pageSize(page, w, h);
+            for (const DrawCall &c : page.calls) {
+                Extents e;
+                if (!callExtents(scratch, c, e))
+                    continue;
+                ++drawn;
+                onPage += e.x0 >= -1 && e.y0 >= -1 && e.x1 <= w + 1 && e.y1 <= h + 1;
+            }
+        }
+        cairo_destroy(scratch);
+        cairo_surface_destroy(surface);
+        EXPECT_GT(drawn, 0u) << name;
+        EXPECT_EQ(onPage, drawn) << name;
+    }
+    // The wizard saved by Publisher 2 draws as the one saved by Publisher 97.
+    Recording two, ninetySeven;
+    ASSERT_EQ(loadDocumentFile(pstest::corpusDoc("pub2_libmspubtest_wizard3.pub"), two), LoadStatus::Ok);
+    ASSERT_EQ(loadDocumentFile(pstest::corpusDoc("pub97_libmspubtest_wizard97.pub"), ninetySeven), LoadStatus::Ok);
+    ASSERT_EQ(two.pages.size(), ninetySeven.pages.size());
+    for (size_t i = 0; i < two.pages.size(); ++i)
+        EXPECT_EQ(calls(two.pages[i]), calls(ninetySeven.pages[i])) << "page " << i + 1;
 }
 
 TEST(PrintFile, LockIsHeldWhileWritingAndReleasedAfter)
