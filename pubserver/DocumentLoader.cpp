@@ -205,6 +205,12 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
         note("the stories of the text stream do not add up to its text");
         return LoadStatus::Damaged;
     }
+    // Zeros where the text was: the stories' lengths still add up, and
+    // libmspub draws empty text boxes.
+    if (text.nulCharacters > 0 && text.visibleCharacters == 0) {
+        note("the text of the text stream is zeros");
+        return LoadStatus::Damaged;
+    }
     for (quill::Story &story : text.stories)
         story.hyphenate = !story.id || !setup.storiesNotHyphenated.count(*story.id);
     quill::complete(out, text);

@@ -250,6 +250,11 @@ TextStream readTextStream(const Bytes &b)
     out.storiesCoverText = texts > 1 || 2 * storyUnits == (text ? text->length : 0);
     if (!text)
         return out;
+    uint16_t unit = 0;
+    for (size_t i = 0; i + 1 < text->length && b.u16(size_t(text->offset) + i, unit); i += 2) {
+        out.nulCharacters += unit == 0;
+        out.visibleCharacters += unit > 0x20;
+    }
     // Each story's characters, cut into paragraphs where a run ends.
     size_t run = 0;
     uint64_t start = text->offset;

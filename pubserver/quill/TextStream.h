@@ -64,6 +64,10 @@ struct TextStream {
     /// else, so a reader going by those lengths would lose text or read
     /// other bytes as text.
     bool storiesCoverText = true;
+    /// How many characters of the text are NUL, which Publisher does not
+    /// write (zeros where a copy lost its text), and how many are neither
+    /// NUL, blank nor a control character.
+    size_t nulCharacters = 0, visibleCharacters = 0;
 };
 
 /// Reads the bytes of a text stream. Every count and offset is checked

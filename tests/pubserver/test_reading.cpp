@@ -340,6 +340,36 @@ TEST(DocumentLoader, TextThatNoPageShowsMakesADamagedDocument)
     }
 }
 
+// Zeros over a text stream's text keep the stories' lengths adding up;
+// libmspub then draws empty text boxes.
+TEST(DocumentLoader, TextOfZerosMakesADamagedDocument)
+{
+    const char *name = "pub2007_poi_LinkAt10Longer.pub";
+    const std::string original = pstest::readFile(pstest::corpusDoc(name));
+    librevenge::RVNGFileStream input(pstest::corpusDoc(name).c_str());
+    const std::vector<unsigned char> quill = officeart::readSubStream(input, "Quill/QuillSub/CONTENTS", 1u << 20);
+    const std::string stream(quill.begin(), quill.end());
+    std::string text;
+    for (char c : std::string("1234567890LINK\r\n"))
+        text += std::string{c, '\0'};
+    const size_t at = stream.find(text);
+    ASSERT_NE(at, std::string::npos);
+    const size_t entry = directoryEntry(original, "CONTENTS");
+    ASSERT_NE(entry, std::string::npos);
+    const std::pair<size_t, LoadStatus> cases[] = {
+        {text.size(), LoadStatus::Damaged}, // all of it
+        {20, LoadStatus::Ok},               // the digits; "LINK" is left
+    };
+    pstest::TempDir dir;
+    for (const auto &[zeros, status] : cases) {
+        std::string bytes = original;
+        writeIntoStream(bytes, entry, at, std::string(zeros, '\0'));
+        std::ofstream(dir.file("zeros.pub"), std::ios::binary | std::ios::trunc) << bytes;
+        Recording rec;
+        EXPECT_EQ(loadDocumentFile(dir.file("zeros.pub"), rec), status) << zeros << " bytes of zeros";
+    }
+}
+
 // The shape chunks of a "Contents" stream in the layout of Publisher 3 and
 // later, by their coordinates (the kinds libmspub reads as shapes).
 std::map<std::string, std::string> shapesByPlace(const std::vector<unsigned char> &contents)
