@@ -9,10 +9,10 @@
 // documents saved by Publisher 2 and by Publisher 3 or 97) before libmspub
 // reads them.
 
+#include "pubserver/ForwardingInputStream.h"
 #include "pubserver/officeart/Records.h"
 
-#include <librevenge-stream/librevenge-stream.h>
-
+#include <utility>
 #include <vector>
 
 namespace pubserver {
@@ -28,30 +28,18 @@ bool isPublisher2Contents(const officeart::Bytes &contents);
 std::vector<unsigned char> publisher2AsPublisher3(const officeart::Bytes &contents);
 
 /// Wraps `inner` (not owned) and serves `contents` as its "Contents" stream.
-class ContentsReplacingStream : public librevenge::RVNGInputStream {
+class ContentsReplacingStream : public ForwardingInputStream {
 public:
     /// `inner` must outlive the wrapper.
     ContentsReplacingStream(librevenge::RVNGInputStream *inner, std::vector<unsigned char> contents)
-        : m_inner(inner), m_contents(std::move(contents))
+        : ForwardingInputStream(inner), m_contents(std::move(contents))
     {
     }
 
-    bool isStructured() override { return m_inner->isStructured(); }
-    unsigned subStreamCount() override { return m_inner->subStreamCount(); }
-    const char *subStreamName(unsigned id) override { return m_inner->subStreamName(id); }
-    bool existsSubStream(const char *name) override { return m_inner->existsSubStream(name); }
     librevenge::RVNGInputStream *getSubStreamByName(const char *name) override;
     librevenge::RVNGInputStream *getSubStreamById(unsigned id) override;
-    const unsigned char *read(unsigned long numBytes, unsigned long &numBytesRead) override
-    {
-        return m_inner->read(numBytes, numBytesRead);
-    }
-    int seek(long offset, librevenge::RVNG_SEEK_TYPE seekType) override { return m_inner->seek(offset, seekType); }
-    long tell() override { return m_inner->tell(); }
-    bool isEnd() override { return m_inner->isEnd(); }
 
 private:
-    librevenge::RVNGInputStream *m_inner;
     std::vector<unsigned char> m_contents;
 };
 
