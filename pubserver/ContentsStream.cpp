@@ -225,27 +225,39 @@ std::set<uint32_t> storiesNotHyphenated(const Bytes &stream)
     return off;
 }
 
-int groupDepth(const Bytes &stream, int limit)
+std::vector<OlderChunk> olderChunks(const Bytes &stream, bool *whole)
 {
+    std::vector<OlderChunk> out;
+    if (whole)
+        *whole = false;
     uint32_t magic = 0, directoryAt = 0;
     uint16_t count = 0;
     if (!stream.u32(0, magic) || magic == kMagic2002 || !stream.u32(0x16, directoryAt)
         || !stream.u16(directoryAt, count))
-        return 0;
-    // Ten bytes for each chunk: flags, its number, its parent's, its offset.
-    // Its kind is the first two bytes at its offset.
+        return out;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = size_t(directoryAt) + 2 + 10 * i;
+        OlderChunk c;
+        if (!stream.u16(at, c.flags) || !stream.u16(at + 2, c.num) || !stream.u16(at + 4, c.parent)
+            || !stream.u32(at + 6, c.offset))
+            return out;
+        out.push_back(c);
+    }
+    if (whole)
+        *whole = true;
+    return out;
+}
+
+int groupDepth(const Bytes &stream, int limit)
+{
     struct Ref {
         uint16_t num = 0, parent = 0, kind = 0xffff;
     };
     std::vector<Ref> refs;
     std::unordered_multimap<uint16_t, size_t> children;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t at = size_t(directoryAt) + 2 + 10 * i;
-        Ref r;
-        uint32_t offset = 0;
-        if (!stream.u16(at + 2, r.num) || !stream.u16(at + 4, r.parent) || !stream.u32(at + 6, offset))
-            break;
-        stream.u16(offset, r.kind);
+    for (const OlderChunk &c : olderChunks(stream)) {
+        Ref r{c.num, c.parent};
+        stream.u16(c.offset, r.kind);
         children.emplace(r.parent, refs.size());
         refs.push_back(r);
     }

@@ -75,6 +75,19 @@ int pagesWithShapes(const officeart::Bytes &stream);
 /// a place in a chain of linked boxes, 0x28). Empty for older streams.
 std::set<uint32_t> storiesNotHyphenated(const officeart::Bytes &stream);
 
+/// A chunk of an older stream (Publisher 2 to 2000) as its directory lists
+/// it: the directory's offset is at 0x16, then a count, then ten bytes for
+/// each chunk. A chunk's kind is the first two bytes at its offset.
+struct OlderChunk {
+    uint16_t flags = 0, num = 0, parent = 0;
+    uint32_t offset = 0;
+};
+
+/// The chunks the directory of an older stream lists, as far as it can be
+/// read; `whole` tells whether all of them could be. Empty for streams of
+/// Publisher 2002 and later.
+std::vector<OlderChunk> olderChunks(const officeart::Bytes &stream, bool *whole = nullptr);
+
 /// How deep groups nest on the pages of an older stream (Publisher 2 to
 /// 2000), whose chunk directory gives each chunk its parent: 0 when no page
 /// holds a group, 1 for groups of shapes, 2 for a group within one, and so

@@ -1,5 +1,7 @@
 #include "pubserver/Publisher2.h"
 
+#include "pubserver/ContentsStream.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -118,31 +120,22 @@ bool isPublisher2Contents(const Bytes &contents)
 std::vector<unsigned char> publisher2AsPublisher3(const Bytes &contents)
 {
     uint32_t directoryAt = 0;
-    uint16_t count = 0;
-    if (!isPublisher2Contents(contents) || !contents.u32(0x16, directoryAt) || !contents.u16(directoryAt, count))
+    bool whole = false;
+    std::vector<contents::OlderChunk> refs;
+    if (isPublisher2Contents(contents))
+        refs = contents::olderChunks(contents, &whole);
+    if (!whole || !contents.u32(0x16, directoryAt))
         return {};
-    struct Ref {
-        uint16_t flags = 0, num = 0, parent = 0;
-        uint32_t offset = 0;
-    };
-    std::vector<Ref> refs(count);
-    for (size_t i = 0; i < count; ++i) {
-        const size_t at = size_t(directoryAt) + 2 + 10 * i;
-        Ref &r = refs[i];
-        if (!contents.u16(at, r.flags) || !contents.u16(at + 2, r.num) || !contents.u16(at + 4, r.parent)
-            || !contents.u32(at + 6, r.offset))
-            return {};
-    }
     // A chunk runs to the next one, or to the directory or the stream's end.
     std::vector<uint32_t> starts;
-    for (const Ref &r : refs)
+    for (const contents::OlderChunk &r : refs)
         starts.push_back(r.offset);
     starts.push_back(directoryAt);
     starts.push_back(static_cast<uint32_t>(contents.size()));
     std::sort(starts.begin(), starts.end());
 
     std::vector<unsigned char> out(contents.data(), contents.data() + contents.size());
-    for (Ref &r : refs) {
+    for (contents::OlderChunk &r : refs) {
         if (r.offset >= contents.size())
             continue;
         const uint32_t end = *std::upper_bound(starts.begin(), starts.end(), r.offset);
@@ -157,9 +150,9 @@ std::vector<unsigned char> publisher2AsPublisher3(const Bytes &contents)
         out.insert(out.end(), shape.begin(), shape.end());
     }
     const uint32_t newDirectory = static_cast<uint32_t>(out.size());
-    out.push_back(static_cast<unsigned char>(count));
-    out.push_back(static_cast<unsigned char>(count >> 8));
-    for (const Ref &r : refs) {
+    out.push_back(static_cast<unsigned char>(refs.size()));
+    out.push_back(static_cast<unsigned char>(refs.size() >> 8));
+    for (const contents::OlderChunk &r : refs) {
         for (uint16_t v : {r.flags, r.num, r.parent}) {
             out.push_back(static_cast<unsigned char>(v));
             out.push_back(static_cast<unsigned char>(v >> 8));
