@@ -4,11 +4,13 @@
 #include "pubserver/Props.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <lz4.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace pubserver {
 
@@ -164,6 +166,126 @@ void applyColourMode(cairo_surface_t *img, const librevenge::RVNGPropertyList &s
     cairo_surface_set_mime_data(img, CAIRO_MIME_TYPE_JPEG, nullptr, 0, nullptr, nullptr);
 }
 
+namespace {
+
+// A picture's pixels held as one LZ4 block. A PostScript page keeps every
+// picture drawn on it until the page is written, and reads a translucent
+// one again for each band of its fallback images: a poster's decoded
+// pictures took 60 MiB, packed they take a tenth, and unpacking runs at
+// memory speed where decoding the PNG again would not.
+struct PackedPicture {
+    int refs = 1;
+    int width = 0, height = 0, stride = 0;
+    cairo_format_t format = CAIRO_FORMAT_ARGB32;
+    std::unique_ptr<char[]> packed;
+    int packedSize = 0;
+};
+
+cairo_surface_t *unpackPicture(cairo_pattern_t *, void *data, cairo_surface_t *, const cairo_rectangle_int_t *)
+{
+    const auto *pic = static_cast<const PackedPicture *>(data);
+    cairo_surface_t *img = cairo_image_surface_create(pic->format, pic->width, pic->height);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(img) != pic->stride) {
+        cairo_surface_destroy(img);
+        return nullptr;
+    }
+    cairo_surface_flush(img);
+    const int size = pic->stride * pic->height;
+    auto *pixels = reinterpret_cast<char *>(cairo_image_surface_get_data(img));
+    if (LZ4_decompress_safe(pic->packed.get(), pixels, pic->packedSize, size) != size) {
+        cairo_surface_destroy(img);
+        return nullptr;
+    }
+    cairo_surface_mark_dirty(img);
+    return img;
+}
+
+void releasePicture(cairo_pattern_t *, void *, cairo_surface_t *img) { cairo_surface_destroy(img); }
+
+// cairo copies the pattern into the page's recording; both copies share
+// the block.
+cairo_status_t sharePicture(cairo_pattern_t *, void *data, const cairo_pattern_t *)
+{
+    ++static_cast<PackedPicture *>(data)->refs;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void dropPicture(cairo_pattern_t *, void *data)
+{
+    auto *pic = static_cast<PackedPicture *>(data);
+    if (--pic->refs == 0)
+        delete pic;
+}
+
+// Smaller pictures cost little to keep; photographs barely pack and stay
+// as they are, and so do JPEG pictures, whose data cairo copies into the
+// page only from a surface.
+constexpr long kPackFrom = 1L << 20;
+constexpr double kPackedAtMost = 0.5;
+
+/// A source pattern for `img` that holds its pixels packed, or null where
+/// packing does not pay.
+cairo_pattern_t *packedSource(cairo_surface_t *img)
+{
+    const int width = cairo_image_surface_get_width(img), height = cairo_image_surface_get_height(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    const long size = static_cast<long>(stride) * height;
+    if (size < kPackFrom || size > LZ4_MAX_INPUT_SIZE)
+        return nullptr;
+    const unsigned char *jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    cairo_surface_get_mime_data(img, CAIRO_MIME_TYPE_JPEG, &jpeg, &jpegSize);
+    if (jpeg)
+        return nullptr;
+    cairo_surface_flush(img);
+    auto pic = std::make_unique<PackedPicture>();
+    const int bound = LZ4_compressBound(static_cast<int>(size));
+    pic->packed.reset(new (std::nothrow) char[bound]);
+    if (!pic->packed)
+        return nullptr;
+    pic->packedSize = LZ4_compress_default(reinterpret_cast<const char *>(cairo_image_surface_get_data(img)),
+                                           pic->packed.get(), static_cast<int>(size), bound);
+    if (pic->packedSize <= 0 || pic->packedSize > kPackedAtMost * size)
+        return nullptr;
+    // Keep only what the block needs, not the bound it was written into.
+    std::unique_ptr<char[]> fitted(new (std::nothrow) char[pic->packedSize]);
+    if (!fitted)
+        return nullptr;
+    std::memcpy(fitted.get(), pic->packed.get(), pic->packedSize);
+    pic->packed = std::move(fitted);
+    pic->width = width;
+    pic->height = height;
+    pic->stride = stride;
+    pic->format = cairo_image_surface_get_format(img);
+    cairo_pattern_t *source = cairo_pattern_create_raster_source(pic.get(), cairo_surface_get_content(img), width, height);
+    cairo_raster_source_pattern_set_acquire(source, unpackPicture, releasePicture);
+    cairo_raster_source_pattern_set_copy(source, sharePicture);
+    cairo_raster_source_pattern_set_finish(source, dropPicture);
+    if (cairo_pattern_status(source) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_destroy(source);
+        return nullptr;
+    }
+    pic.release();
+    return source;
+}
+
+} // namespace
+
+cairo_pattern_t *pictureSource(cairo_surface_t *img, cairo_surface_type_t target)
+{
+    if (target == CAIRO_SURFACE_TYPE_PS)
+        if (cairo_pattern_t *packed = packedSource(img))
+            return packed;
+    cairo_pattern_t *source = cairo_pattern_create_for_surface(img);
+    // Padding keeps a scaled picture's edges from fading into the
+    // transparency around it where pixels are drawn. PostScript has no
+    // such fading, and there cairo would pad the picture into a new image
+    // one to three pixels larger, losing the JPEG it could copy as it is.
+    if (target != CAIRO_SURFACE_TYPE_PS)
+        cairo_pattern_set_extend(source, CAIRO_EXTEND_PAD);
+    return source;
+}
+
 void paintImage(cairo_t *cr, cairo_surface_t *img, double x, double y, double w, double h)
 {
     const int iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
@@ -172,13 +294,9 @@ void paintImage(cairo_t *cr, cairo_surface_t *img, double x, double y, double w,
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, w / iw, h / ih);
-    cairo_set_source_surface(cr, img, 0, 0);
-    // Padding keeps a scaled picture's edges from fading into the
-    // transparency around it where pixels are drawn. PostScript has no
-    // such fading, and there cairo would pad the picture into a new image
-    // one to three pixels larger, losing the JPEG it could copy as it is.
-    if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PS)
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_t *source = pictureSource(img, cairo_surface_get_type(cairo_get_target(cr)));
+    cairo_set_source(cr, source);
+    cairo_pattern_destroy(source);
     cairo_paint(cr);
     cairo_restore(cr);
 }

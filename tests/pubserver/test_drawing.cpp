@@ -2,11 +2,14 @@
 // as PostScript, rendered by Ghostscript and checked at known pixels.
 
 #include "PsHelpers.h"
+#include "pubserver/Images.h"
 #include "pubserver/PageRenderer.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include <filesystem>
@@ -406,6 +409,114 @@ TEST_F(Drawing, JpegPicturesArePassedThroughUnlessRecoloured)
         rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.37, 0.41, 1.93, 1.17), {}}}));
         const std::string ps = pstest::readFile(write(rec));
         EXPECT_EQ(ps.find("/DCTDecode") != std::string::npos, c.passed) << c.what;
+    }
+}
+
+// A picture whose left half is translucent red and right half opaque green.
+cairo_surface_t *halfTranslucent(int width, int height)
+{
+    cairo_surface_t *pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(pic);
+    cairo_set_source_rgba(cr, 1, 0, 0, 0.5);
+    cairo_rectangle(cr, 0, 0, width / 2, height);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_rectangle(cr, width / 2, 0, width - width / 2, height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return pic;
+}
+
+// Pixels that no packer can shrink.
+cairo_surface_t *noise(int width, int height)
+{
+    cairo_surface_t *pic = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_flush(pic);
+    unsigned char *p = cairo_image_surface_get_data(pic);
+    uint32_t state = 2463534242u;
+    for (long i = 0, n = static_cast<long>(cairo_image_surface_get_stride(pic)) * height; i < n; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        p[i] = static_cast<unsigned char>(state);
+    }
+    cairo_surface_mark_dirty(pic);
+    return pic;
+}
+
+cairo_surface_t *withJpeg(cairo_surface_t *pic)
+{
+    static const unsigned char kJpegStart[] = {0xff, 0xd8, 0xff};
+    cairo_surface_set_mime_data(pic, CAIRO_MIME_TYPE_JPEG, kJpegStart, sizeof kJpegStart, nullptr, nullptr);
+    return pic;
+}
+
+// A PostScript page keeps its pictures until it is written; large ones that
+// pack well are held packed and must give back the very pixels each time
+// cairo reads them.
+TEST(PictureSource, LargePicturesOnPostScriptPagesAreHeldPacked)
+{
+    struct Case {
+        const char *what;
+        cairo_surface_t *picture;
+        cairo_surface_type_t target;
+        bool packed;
+    } cases[] = {
+        {"large, on a PostScript page", halfTranslucent(1024, 512), CAIRO_SURFACE_TYPE_PS, true},
+        {"large, drawn to pixels", halfTranslucent(1024, 512), CAIRO_SURFACE_TYPE_IMAGE, false},
+        {"small", halfTranslucent(64, 32), CAIRO_SURFACE_TYPE_PS, false},
+        {"large noise", noise(1024, 512), CAIRO_SURFACE_TYPE_PS, false},
+        {"large JPEG", withJpeg(halfTranslucent(1024, 512)), CAIRO_SURFACE_TYPE_PS, false},
+    };
+    for (const Case &c : cases) {
+        cairo_pattern_t *source = pictureSource(c.picture, c.target);
+        const bool packed = cairo_pattern_get_type(source) == CAIRO_PATTERN_TYPE_RASTER_SOURCE;
+        EXPECT_EQ(packed, c.packed) << c.what;
+        // What cairo reads through the pattern, twice, is the picture.
+        const int w = cairo_image_surface_get_width(c.picture), h = cairo_image_surface_get_height(c.picture);
+        for (int round = 0; round < 2; ++round) {
+            cairo_surface_t *copy = cairo_image_surface_create(cairo_image_surface_get_format(c.picture), w, h);
+            cairo_t *cr = cairo_create(copy);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source(cr, source);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_flush(copy);
+            const long bytes = static_cast<long>(cairo_image_surface_get_stride(copy)) * h;
+            ASSERT_EQ(cairo_image_surface_get_stride(copy), cairo_image_surface_get_stride(c.picture));
+            EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(copy), cairo_image_surface_get_data(c.picture), bytes), 0)
+                << c.what << ", round " << round;
+            cairo_surface_destroy(copy);
+        }
+        cairo_pattern_destroy(source);
+        cairo_surface_destroy(c.picture);
+    }
+}
+
+// A large translucent picture over a blue page takes cairo's fallback image,
+// which reads the picture again while the page is written.
+TEST_F(Drawing, LargeTranslucentPictureOverOtherShapes)
+{
+    for (int width : {64, 2048}) {
+        cairo_surface_t *pic = halfTranslucent(width, width / 2);
+        std::string png;
+        cairo_surface_write_to_png_stream(pic, appendPng, &png);
+        cairo_surface_destroy(pic);
+        librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                                                 {"librevenge:mime-type", "image/png"}, {"style:repeat", "stretch"}});
+        st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(png.data()), png.size()));
+        Recording rec;
+        rec.pages.push_back(page(3, 2, {{Op::SetStyle, style({{"draw:fill", "solid"}, {"draw:fill-color", "#0000ff"},
+                                                                {"draw:stroke", "none"}}), {}},
+                                        {Op::Polygon, rectPoints(0, 0, 3, 2), {}},
+                                        {Op::SetStyle, st, {}},
+                                        {Op::Polygon, rectPoints(0.5, 0.5, 2, 1), {}}}));
+        cairo_surface_t *img = render(rec);
+        ASSERT_NE(img, nullptr);
+        EXPECT_TRUE(near(pstest::pixel(img, 60, 72), {128, 0, 128}, 24)) << width; // half red over blue
+        EXPECT_TRUE(near(pstest::pixel(img, 156, 72), kGreen, 24)) << width;
+        EXPECT_TRUE(near(pstest::pixel(img, 20, 72), kBlue, 24)) << width;
+        cairo_surface_destroy(img);
     }
 }
 
