@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace pubserver {
@@ -65,8 +69,9 @@ void putLevel(std::string &out, const HyphenDict &dict)
         const HyphenState &s = dict.states[i];
         putString(out, s.match, s.match ? std::strlen(s.match) : 0);
         putString(out, s.repl, s.repl ? std::strlen(s.repl) : 0);
-        out += static_cast<char>(s.replindex);
-        out += static_cast<char>(s.replcut);
+        // libhyphen leaves these unset where nothing is replaced.
+        out += s.repl ? static_cast<char>(s.replindex) : '\0';
+        out += s.repl ? static_cast<char>(s.replcut) : '\0';
         put32(out, static_cast<uint32_t>(s.fallback_state));
         put32(out, static_cast<uint32_t>(s.num_trans));
         for (int t = 0; t < s.num_trans; ++t) {
@@ -97,10 +102,12 @@ public:
     bool byte(char &c) { return bytes(&c, 1); }
     bool atEnd() const { return p_ == end_; }
 
-    // A string as libhyphen keeps it: malloc'd and NUL-ended; `s` stays null when absent.
-    bool string(char *&s, uint32_t maxLength = UINT32_MAX, size_t *read = nullptr)
+    // A string that may be absent, copied NUL-ended onto the end of `pool`;
+    // `at` is where it starts there, or -1 when it is absent.
+    bool string(std::string &pool, long &at, uint32_t maxLength = UINT32_MAX, size_t *read = nullptr)
     {
         uint32_t n = 0;
+        at = -1;
         if (!u32(n))
             return false;
         if (n == 0)
@@ -108,11 +115,9 @@ public:
         const size_t length = n - 1;
         if (length > maxLength || static_cast<size_t>(end_ - p_) < length)
             return false;
-        s = static_cast<char *>(std::malloc(length + 1));
-        if (!s)
-            return false;
-        std::memcpy(s, p_, length);
-        s[length] = '\0';
+        at = static_cast<long>(pool.size());
+        pool.append(p_, length);
+        pool += '\0';
         p_ += length;
         if (read)
             *read = length;
@@ -124,26 +129,52 @@ private:
     const char *end_;
 };
 
-// A level whose pieces are all malloc'd as libhyphen's are, so that
-// hnj_hyphen_free frees it, also half-read.
-HyphenDict *newLevel()
+// A level as libhyphen walks it, with all its states' transitions in one
+// block and all its strings in another. One allocation per state, as
+// libhyphen makes them, took the German machine (290,000 states) to 21 MiB
+// of heap; packed it takes 14. `dict` comes first, so that the level's
+// address is the dictionary's.
+struct PackedLevel {
+    HyphenDict dict;
+    HyphenTrans *trans;
+    char *strings;
+};
+static_assert(std::is_standard_layout_v<PackedLevel>);
+
+PackedLevel *newLevel()
 {
-    return static_cast<HyphenDict *>(std::calloc(1, sizeof(HyphenDict)));
+    return static_cast<PackedLevel *>(std::calloc(1, sizeof(PackedLevel)));
 }
 
-bool readLevel(Reader &in, HyphenDict &dict, int depth)
+void freeLevels(HyphenDict *dict)
 {
+    while (dict) {
+        auto *level = reinterpret_cast<PackedLevel *>(dict);
+        HyphenDict *next = dict->nextlevel;
+        std::free(level->trans);
+        std::free(level->strings);
+        std::free(dict->states);
+        std::free(level);
+        dict = next;
+    }
+}
+
+bool readLevel(Reader &in, PackedLevel &level, int depth)
+{
+    HyphenDict &dict = level.dict;
+    std::string strings;
     uint32_t nohyphenl = 0, utf8 = 0, states = 0;
     size_t nohyphen = 0;
+    long nohyphenAt = -1;
     if (!in.byte(dict.lhmin) || !in.byte(dict.rhmin) || !in.byte(dict.clhmin) || !in.byte(dict.crhmin)
-        || !in.u32(nohyphenl) || nohyphenl > 1024 || !in.string(dict.nohyphen, 1 << 16, &nohyphen))
+        || !in.u32(nohyphenl) || nohyphenl > 1024 || !in.string(strings, nohyphenAt, 1 << 16, &nohyphen))
         return false;
     dict.nohyphenl = static_cast<int>(nohyphenl);
     // libhyphen walks nohyphenl + 1 NUL-ended strings: they must all be there.
-    for (size_t i = 0, at = 0; dict.nohyphen && i <= nohyphenl; ++i, ++at) {
+    for (size_t i = 0, at = 0; nohyphenAt >= 0 && i <= nohyphenl; ++i, ++at) {
         if (at >= nohyphen)
             return false;
-        at += std::strlen(dict.nohyphen + at);
+        at += std::strlen(strings.c_str() + nohyphenAt + at);
     }
     if (!in.bytes(dict.cset, MAX_NAME) || dict.cset[MAX_NAME - 1] != '\0' || !in.u32(utf8) || utf8 > 1
         || !in.u32(states) || states == 0 || states > kMaxStates)
@@ -157,37 +188,67 @@ bool readLevel(Reader &in, HyphenDict &dict, int depth)
         const int state = static_cast<int>(v);
         return state >= -1 && state < dict.num_states;
     };
+    // Until the blocks have their final place, each state's pointers hold
+    // where its pieces start in them, plus one (null stays null).
+    std::vector<HyphenTrans> trans;
+    const auto offset = [](long at) { return reinterpret_cast<char *>(static_cast<uintptr_t>(at + 1)); };
     for (uint32_t i = 0; i < states; ++i) {
         HyphenState &s = dict.states[i];
         char index = 0, cut = 0;
+        long matchAt = -1, replAt = -1;
         uint32_t fallback = 0, transitions = 0;
-        if (!in.string(s.match, 1024) || !in.string(s.repl, 1024) || !in.byte(index) || !in.byte(cut)
-            || !in.u32(fallback) || !inRange(fallback) || !in.u32(transitions) || transitions > kMaxTransitions)
+        if (!in.string(strings, matchAt, 1024) || !in.string(strings, replAt, 1024) || !in.byte(index)
+            || !in.byte(cut) || !in.u32(fallback) || !inRange(fallback) || !in.u32(transitions)
+            || transitions > kMaxTransitions)
             return false;
+        s.match = matchAt < 0 ? nullptr : offset(matchAt);
+        s.repl = replAt < 0 ? nullptr : offset(replAt);
         s.replindex = static_cast<signed char>(index);
         s.replcut = static_cast<signed char>(cut);
         s.fallback_state = static_cast<int>(fallback);
-        if (transitions == 0)
-            continue;
-        s.trans = static_cast<HyphenTrans *>(std::malloc(transitions * sizeof(HyphenTrans)));
-        if (!s.trans)
-            return false;
         s.num_trans = static_cast<int>(transitions);
+        s.trans = reinterpret_cast<HyphenTrans *>(offset(static_cast<long>(trans.size())));
         for (uint32_t t = 0; t < transitions; ++t) {
+            HyphenTrans step {};
             uint32_t next = 0;
-            if (!in.byte(s.trans[t].ch) || !in.u32(next) || !inRange(next) || static_cast<int>(next) < 0)
+            if (!in.byte(step.ch) || !in.u32(next) || !inRange(next) || static_cast<int>(next) < 0)
                 return false;
-            s.trans[t].new_state = static_cast<int>(next);
+            step.new_state = static_cast<int>(next);
+            trans.push_back(step);
         }
+    }
+    if (!trans.empty()) {
+        level.trans = static_cast<HyphenTrans *>(std::malloc(trans.size() * sizeof(HyphenTrans)));
+        if (!level.trans)
+            return false;
+        std::memcpy(level.trans, trans.data(), trans.size() * sizeof(HyphenTrans));
+    }
+    if (!strings.empty()) {
+        level.strings = static_cast<char *>(std::malloc(strings.size()));
+        if (!level.strings)
+            return false;
+        std::memcpy(level.strings, strings.data(), strings.size());
+    }
+    const auto placed = [](auto *base, const void *at) {
+        return at ? base + (reinterpret_cast<uintptr_t>(at) - 1) : nullptr;
+    };
+    dict.nohyphen = placed(level.strings, nohyphenAt < 0 ? nullptr : offset(nohyphenAt));
+    for (uint32_t i = 0; i < states; ++i) {
+        HyphenState &s = dict.states[i];
+        s.match = placed(level.strings, s.match);
+        s.repl = placed(level.strings, s.repl);
+        s.trans = s.num_trans ? placed(level.trans, s.trans) : nullptr;
     }
     char more = 0;
     if (!in.byte(more) || more > 1)
         return false;
     if (!more)
         return true;
-    if (depth + 1 >= kMaxLevels || !(dict.nextlevel = newLevel()))
+    PackedLevel *next = depth + 1 < kMaxLevels ? newLevel() : nullptr;
+    if (!next)
         return false;
-    return readLevel(in, *dict.nextlevel, depth + 1);
+    dict.nextlevel = &next->dict;
+    return readLevel(in, *next, depth + 1);
 }
 
 // FNV-1a: a copy damaged on disk must not hyphenate wrongly without a word.
@@ -209,20 +270,44 @@ void stamp(std::string &out, const struct stat &source)
     put64(out, static_cast<uint64_t>(source.st_ino));
 }
 
-bool readFile(const std::string &file, std::string &out)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (1ll << 30);
-    if (ok) {
-        out.resize(static_cast<size_t>(st.st_size));
-        ok = readAll(fd, out.data(), out.size());
+// A copy read into memory of its own rather than onto the heap: the German
+// one is 7 MiB, which the heap would keep as room the child may never use
+// again. (Mapping the file would save the copy, but a file cut short while
+// mapped kills the reader.)
+class CopyInMemory {
+public:
+    explicit CopyInMemory(const std::string &file)
+    {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (1ll << 30)) {
+            const size_t size = static_cast<size_t>(st.st_size);
+            void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED && readAll(fd, p, size)) {
+                data_ = static_cast<char *>(p);
+                size_ = size;
+            } else if (p != MAP_FAILED) {
+                ::munmap(p, size);
+            }
+        }
+        ::close(fd);
     }
-    ::close(fd);
-    return ok;
-}
+    ~CopyInMemory()
+    {
+        if (data_)
+            ::munmap(data_, size_);
+    }
+    CopyInMemory(const CopyInMemory &) = delete;
+    CopyInMemory &operator=(const CopyInMemory &) = delete;
+    const char *data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    char *data_ = nullptr;
+    size_t size_ = 0;
+};
 
 bool makeFolders(const std::string &folder)
 {
@@ -258,29 +343,38 @@ bool writeHyphenCache(const HyphenDict &dict, const std::string &file, const str
     return true;
 }
 
-HyphenDict *readHyphenCache(const std::string &file, const struct stat &source)
+namespace {
+
+// The dictionary packed from what putLevel wrote after the stamp; null
+// when any of it is missing or out of range.
+HyphenDict *readPacked(const char *data, size_t size)
 {
-    std::string data;
-    if (!readFile(file, data))
+    Reader in(data, size);
+    PackedLevel *level = newLevel();
+    if (!level)
         return nullptr;
-    std::string expected;
-    stamp(expected, source);
-    if (data.size() < expected.size() + 8 || data.compare(0, expected.size(), expected) != 0)
-        return nullptr;
-    uint64_t sum = 0;
-    std::memcpy(&sum, data.data() + data.size() - 8, 8);
-    data.resize(data.size() - 8);
-    if (sum != checksum(data.data(), data.size()))
-        return nullptr;
-    Reader in(data.data() + expected.size(), data.size() - expected.size());
-    HyphenDict *dict = newLevel();
-    if (!dict)
-        return nullptr;
-    if (!readLevel(in, *dict, 0) || !in.atEnd()) {
-        hnj_hyphen_free(dict);
+    if (!readLevel(in, *level, 0) || !in.atEnd()) {
+        freeLevels(&level->dict);
         return nullptr;
     }
-    return dict;
+    return &level->dict;
+}
+
+} // namespace
+
+HyphenDict *readHyphenCache(const std::string &file, const struct stat &source)
+{
+    const CopyInMemory copy(file);
+    std::string expected;
+    stamp(expected, source);
+    if (!copy.data() || copy.size() < expected.size() + 8 || std::memcmp(copy.data(), expected.data(), expected.size()) != 0)
+        return nullptr;
+    const size_t size = copy.size() - 8;
+    uint64_t sum = 0;
+    std::memcpy(&sum, copy.data() + size, 8);
+    if (sum != checksum(copy.data(), size))
+        return nullptr;
+    return readPacked(copy.data() + expected.size(), size - expected.size());
 }
 
 HyphenDict *loadHyphenDictionary(const std::string &path, const std::string &cacheFolder)
@@ -295,10 +389,21 @@ HyphenDict *loadHyphenDictionary(const std::string &path, const std::string &cac
         if (HyphenDict *dict = readHyphenCache(cached, source))
             return dict;
     }
-    HyphenDict *dict = hnj_hyphen_load(path.c_str());
-    if (dict && !cached.empty() && makeFolders(cacheFolder))
-        writeHyphenCache(*dict, cached, source);
-    return dict;
+    HyphenDict *built = hnj_hyphen_load(path.c_str());
+    if (!built)
+        return nullptr;
+    if (!cached.empty() && makeFolders(cacheFolder))
+        writeHyphenCache(*built, cached, source);
+    // Packed like a copy read back, whether or not one could be kept.
+    std::string data;
+    putLevel(data, *built);
+    hnj_hyphen_free(built);
+    return readPacked(data.data(), data.size());
+}
+
+void freeHyphenDictionary(HyphenDict *dict)
+{
+    freeLevels(dict);
 }
 
 std::string defaultHyphenCacheFolder()

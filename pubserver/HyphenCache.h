@@ -17,9 +17,12 @@ namespace pubserver {
 /// was made from this very file (same size and change time), else loaded by
 /// libhyphen and then copied there for the next process. An empty folder,
 /// one that cannot be written, or a damaged copy only cost the copy's time.
-/// Null when the dictionary itself cannot be loaded; free with
-/// hnj_hyphen_free.
+/// Null when the dictionary itself cannot be loaded. The dictionary is
+/// packed (see readHyphenCache): free it with freeHyphenDictionary.
 HyphenDict *loadHyphenDictionary(const std::string &path, const std::string &cacheFolder);
+
+/// Frees a dictionary from loadHyphenDictionary or readHyphenCache.
+void freeHyphenDictionary(HyphenDict *dict);
 
 /// "tessaline/hyphen" in $XDG_CACHE_HOME, else in ~/.cache; empty when
 /// neither is known.
@@ -30,7 +33,9 @@ std::string defaultHyphenCacheFolder();
 bool writeHyphenCache(const HyphenDict &dict, const std::string &file, const struct stat &source);
 
 /// The machine in `file` if it was built from `source` and is whole and
-/// consistent (every state and transition in range); else null.
+/// consistent (every state and transition in range); else null. libhyphen
+/// walks it as its own, but its transitions and strings lie in one block
+/// each: free it with freeHyphenDictionary, never hnj_hyphen_free.
 HyphenDict *readHyphenCache(const std::string &file, const struct stat &source);
 
 } // namespace pubserver

@@ -16,7 +16,7 @@ namespace pubserver {
 namespace {
 
 struct DictFree {
-    void operator()(HyphenDict *d) const { hnj_hyphen_free(d); }
+    void operator()(HyphenDict *d) const { freeHyphenDictionary(d); }
 };
 
 std::mutex g_mutex;

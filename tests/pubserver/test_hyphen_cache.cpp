@@ -20,12 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What libhyphen builds, and what we read or load: packed, freed our way.
+struct BuiltFree {
+    void operator()(HyphenDict *d) const { hnj_hyphen_free(d); }
+};
+using Built = std::unique_ptr<HyphenDict, BuiltFree>;
 struct DictFree {
-    void operator()(HyphenDict *d) const
-    {
-        if (d)
-            hnj_hyphen_free(d);
-    }
+    void operator()(HyphenDict *d) const { freeHyphenDictionary(d); }
 };
 using Dict = std::unique_ptr<HyphenDict, DictFree>;
 
@@ -127,7 +128,7 @@ TEST_F(HyphenCache, CopyIsTheMachineLibhyphenBuilds)
                           Case {"hyph_fr.dic", {"anticonstitutionnellement", "bibliothèque", "typographie"}}}) {
         const std::string path = std::string(kFolder) + "/" + c.file;
         SCOPED_TRACE(path);
-        Dict built(hnj_hyphen_load(path.c_str()));
+        Built built(hnj_hyphen_load(path.c_str()));
         ASSERT_TRUE(built) << "install the hyphen-* dictionaries (scripts/install-deps)";
         const std::string copy = (folder_ / "copy").string();
         ASSERT_TRUE(writeHyphenCache(*built, copy, statOf(path)));
@@ -145,7 +146,7 @@ TEST_F(HyphenCache, StaleOrDamagedCopyIsNotUsed)
 {
     const std::string path = std::string(kFolder) + "/hyph_en_US.dic";
     const struct stat source = statOf(path);
-    Dict built(hnj_hyphen_load(path.c_str()));
+    Built built(hnj_hyphen_load(path.c_str()));
     ASSERT_TRUE(built);
     const std::string copy = (folder_ / "copy").string();
     ASSERT_TRUE(writeHyphenCache(*built, copy, source));
@@ -192,6 +193,10 @@ TEST_F(HyphenCache, StaleOrDamagedCopyIsNotUsed)
     ASSERT_TRUE(loaded);
     expectSame(*built, *loaded, "loaded over a damaged copy");
     EXPECT_TRUE(Dict(readHyphenCache(named, source)));
+    // Without a folder for the copy, the machine is packed all the same.
+    Dict uncached(loadHyphenDictionary(path, ""));
+    ASSERT_TRUE(uncached);
+    expectSame(*built, *uncached, "loaded with no copy kept");
 }
 
 TEST_F(HyphenCache, HyphenationGoesOnWhereNoCopyCanBeKept)
