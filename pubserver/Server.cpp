@@ -10,6 +10,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,22 +76,57 @@ struct Server::Call {
 
 namespace {
 
-DocumentProperties readPropertiesLimited(const std::string &path, const Limits &limits)
+// The document's properties are read by the child that reads its pages,
+// after them, not by a child of their own: a fork costs more than the
+// reading, 5 % of the server's time on the corpus. The order still keeps
+// a property set that upsets libgsf from costing the PDF its pages: a child
+// that dies after its status line died on the properties. Reading them takes
+// milliseconds, so a stall there must not hold up the opening for long.
+constexpr unsigned kPropertiesSeconds = 10;
+
+int readInChild(const std::string &path, Recording &rec, int resultFd)
 {
-    // A child of its own: a property set that upsets its reader costs the
-    // PDF its properties, not its pages. Reading them takes milliseconds, so
-    // a stall here must not hold up the print for the full limit.
-    Limits quick = limits;
-    quick.seconds = std::min(quick.seconds, 10u);
-    ChildOutcome out = runLimited(quick, [&](int resultFd) {
-        const std::string text = encodeProperties(readDocumentProperties(path));
-        return write(resultFd, text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1;
-    });
-    DocumentProperties props;
-    if (!out.exited || out.exitCode != 0 || !decodeProperties(out.output, props))
-        return {};
-    return props;
+    const LoadStatus status = loadDocumentFile(path, rec);
+    const std::string line = std::to_string(int(status)) + " " + std::to_string(rec.pages.size()) + "\n";
+    if (write(resultFd, line.data(), line.size()) != ssize_t(line.size()))
+        return 1;
+    if (status != LoadStatus::Ok)
+        return 0;
+    // The child's own alarm, cut short for the properties and then set
+    // again to what was left of it.
+    const unsigned left = alarm(0);
+    alarm(left > 0 ? std::min(left, kPropertiesSeconds) : kPropertiesSeconds);
+    const auto begin = std::chrono::steady_clock::now();
+    const std::string text = encodeProperties(readDocumentProperties(path));
+    const auto spent = std::chrono::steady_clock::now() - begin;
+    const unsigned spentSeconds = static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(spent).count());
+    alarm(left > spentSeconds ? left - spentSeconds : 1);
+    return write(resultFd, text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1;
 }
+
+} // namespace
+
+OpenAnswer decodeOpenAnswer(const ChildOutcome &out)
+{
+    OpenAnswer a;
+    const size_t end = out.output.find('\n');
+    int status = 0, pages = 0;
+    if (end == std::string::npos || std::sscanf(out.output.c_str(), "%d %d", &status, &pages) != 2
+        || status < int(LoadStatus::Ok) || status > int(LoadStatus::Crashed))
+        return a;
+    const bool finished = out.exited && out.exitCode == 0;
+    if (!finished && status != int(LoadStatus::Ok))
+        return a;
+    a.status = static_cast<LoadStatus>(status);
+    a.pages = pages;
+    if (a.status == LoadStatus::Ok && (!finished || !decodeProperties(out.output.substr(end + 1), a.properties))) {
+        a.properties = {};
+        a.propertiesLost = !finished;
+    }
+    return a;
+}
+
+namespace {
 
 std::string docInfo(const DocumentProperties &props, const Recording &rec)
 {
@@ -201,11 +237,7 @@ Response Server::openDoc(Call &c)
     std::unique_ptr<KeptChild> reader;
     ChildOutcome out = KeptChild::start(
         m_limits,
-        [&](int resultFd) {
-            LoadStatus status = loadDocumentFile(path, rec);
-            std::string line = std::to_string(int(status)) + " " + std::to_string(rec.pages.size()) + "\n";
-            return write(resultFd, line.data(), line.size()) == ssize_t(line.size()) ? 0 : 1;
-        },
+        [&](int resultFd) { return readInChild(path, rec, resultFd); },
         [&rec, path](const std::string &request, int printFd, int resultFd) {
             PrintRequest job;
             if (!decodePrintRequest(request, job))
@@ -213,10 +245,9 @@ Response Server::openDoc(Call &c)
             return printInChild(rec, LoadStatus::Ok, path, job, printFd, resultFd);
         },
         reader);
-    int status = int(LoadStatus::Crashed), count = 0;
-    if (out.exited && out.exitCode == 0 && std::sscanf(out.output.c_str(), "%d %d", &status, &count) != 2)
-        status = int(LoadStatus::Crashed);
-    auto st = static_cast<LoadStatus>(status);
+    const OpenAnswer answer = decodeOpenAnswer(out);
+    LoadStatus st = answer.status;
+    const int count = answer.pages;
     if (st == LoadStatus::Ok && count < 1)
         st = LoadStatus::Damaged;
     if (st != LoadStatus::Ok) {
@@ -237,10 +268,12 @@ Response Server::openDoc(Call &c)
     auto doc = std::make_shared<Document>();
     doc->path = path;
     doc->pageCount = count;
+    doc->properties = answer.properties;
     doc->printer = wire::fromUtf8(platform::cups::defaultDestination());
     doc->reader = std::move(reader);
     m_active = doc;
-    note("opened " + path + ", " + std::to_string(count) + " pages");
+    note("opened " + path + ", " + std::to_string(count) + " pages"
+         + (answer.propertiesLost ? " (its properties could not be read)" : ""));
     return c.ok(Value::fromObject(add(Object::Type::Document, doc)));
 }
 
@@ -324,7 +357,7 @@ Response Server::printRange(Call &c, Document &doc)
         && docStat.st_dev == fileStat.st_dev && docStat.st_ino == fileStat.st_ino)
         return c.error("The print file \"" + file + "\" is the document itself. Name another file.");
 
-    const PrintRequest job {first, last, copies, collate, readPropertiesLimited(doc.path, m_limits)};
+    const PrintRequest job {first, last, copies, collate, doc.properties};
     const std::string path = doc.path;
     const Limits limits = m_limits;
     Result<> printed = writeLocked(file, [&](int fd) -> Result<> {

@@ -3,6 +3,8 @@
 // The objects of the Publisher server and the dispatch of calls to them
 // (docs/automation.md): application (id 0), documents and pages collections.
 
+#include "pubserver/DocumentLoader.h"
+#include "pubserver/DocumentProperties.h"
 #include "pubserver/Sandbox.h"
 #include "platform/automation/PublisherIds.h"
 #include "platform/automation/Wire.h"
@@ -31,6 +33,9 @@ private:
         std::u16string printer;
         int pageCount = 0;
         bool closed = false;
+        /// Read at the opening, with the pages; every print of the
+        /// document carries them.
+        DocumentProperties properties;
         /// The child that read the document at its opening and waits to
         /// print it; none once it has printed, or when another document was
         /// opened since.
@@ -54,6 +59,20 @@ private:
     std::shared_ptr<Document> m_active;
     uint32_t m_nextId = 1;
 };
+
+/// What the child that reads a document at its opening answers: how the
+/// reading went, the page count, then the document's properties.
+struct OpenAnswer {
+    LoadStatus status = LoadStatus::Crashed;
+    int pages = 0;
+    DocumentProperties properties;
+    /// The child read the pages and then died or ran out of time on the
+    /// properties: the document opens without them, and without its child.
+    bool propertiesLost = false;
+};
+
+/// Reads the answer from the reading child's outcome.
+OpenAnswer decodeOpenAnswer(const ChildOutcome &out);
 
 /// Reads requests from `in` and writes responses to `out` until QuitServer
 /// or end of input; writes the hello first. Returns the process exit code.

@@ -3,6 +3,7 @@
 
 #include "PsHelpers.h"
 #include "ServerProcess.h"
+#include "pubserver/Server.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,70 @@ TEST_F(Protocol, PrintsTheDocumentAsOpened)
         } else {
             EXPECT_NE(description(r).find("again"), std::string::npos) << c.what << ": " << description(r);
         }
+    }
+}
+
+// The properties are read at the opening, with the pages, and every print
+// carries them: the one the reading child draws, a second one and one after
+// another document was opened, both drawn by a child of their own.
+TEST_F(Protocol, EveryPrintCarriesThePropertiesReadAtOpening)
+{
+    const uint32_t doc = open(server, pstest::corpusDoc("pub2010_mharper_Brochure.pub"));
+    ASSERT_NE(doc, 0u);
+    for (const char *what : {"right after opening", "printed a second time", "after another document was opened"}) {
+        if (std::string(what) == "after another document was opened")
+            ASSERT_NE(open(server, pstest::corpusDoc("pub2007_poi_Simple.pub")), 0u);
+        const std::string ps = dir.file("brochure.ps");
+        auto r = print(server, doc, 1, 2, ps);
+        ASSERT_TRUE(r && r->ok) << what << ": " << description(r);
+        const std::string body = pstest::readFile(ps);
+        EXPECT_NE(body.find("/Author (Pat Watson)"), std::string::npos) << what;
+        EXPECT_NE(body.find("/Lang (en-US)"), std::string::npos) << what;
+        EXPECT_EQ(pstest::countPages(ps), 2) << what;
+    }
+}
+
+// The reading child answers with its status line, then the properties. One
+// that died or ran out of time after its status line did so on the
+// properties: the document still opens, without them.
+TEST(OpenAnswer, PagesOpenEvenWhenThePropertiesAreLost)
+{
+    using pubserver::LoadStatus;
+    pubserver::DocumentProperties props;
+    props.author = "Pat Watson";
+    props.title = "Line one\nline two";
+    const std::string whole = "0 3\n" + pubserver::encodeProperties(props);
+    struct Case {
+        const char *what;
+        bool exited, timedOut;
+        std::string output;
+        LoadStatus status;
+        int pages;
+        bool withProperties, lost;
+    } cases[] = {
+        {"a whole answer", true, false, whole, LoadStatus::Ok, 3, true, false},
+        {"died on the properties", false, false, "0 3\n", LoadStatus::Ok, 3, false, true},
+        {"died while writing them", false, false, whole.substr(0, whole.size() - 3), LoadStatus::Ok, 3, false, true},
+        {"ran out of time on them", false, true, "0 3\n", LoadStatus::Ok, 3, false, true},
+        {"properties it did not write", true, false, "0 3\n12:short", LoadStatus::Ok, 3, false, false},
+        {"a damaged document", true, false, "6 0\n", LoadStatus::Damaged, 0, false, false},
+        {"not a Publisher document", true, false, "4 0\n", LoadStatus::NotPublisher, 0, false, false},
+        {"died on the pages", false, false, "", LoadStatus::Crashed, 0, false, false},
+        {"died after a failed reading", false, false, "6 0\n", LoadStatus::Crashed, 0, false, false},
+        {"died in the middle of its status line", false, false, "0 3", LoadStatus::Crashed, 0, false, false},
+        {"a status no reader gives", true, false, "42 1\n", LoadStatus::Crashed, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        pubserver::ChildOutcome out;
+        out.exited = c.exited;
+        out.exitCode = c.exited ? 0 : -1;
+        out.timedOut = c.timedOut;
+        out.output = c.output;
+        const pubserver::OpenAnswer a = pubserver::decodeOpenAnswer(out);
+        EXPECT_EQ(a.status, c.status) << c.what;
+        EXPECT_EQ(a.pages, c.pages) << c.what;
+        EXPECT_EQ(a.properties, c.withProperties ? props : pubserver::DocumentProperties {}) << c.what;
+        EXPECT_EQ(a.propertiesLost, c.lost) << c.what;
     }
 }
 
