@@ -100,7 +100,7 @@ int readInChild(const std::string &path, Recording &rec, int resultFd)
     const std::string text = encodeProperties(readDocumentProperties(path));
     const auto spent = std::chrono::steady_clock::now() - begin;
     const unsigned spentSeconds = static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(spent).count());
-    alarm(left > spentSeconds ? left - spentSeconds : 1);
+    alarm(left == 0 ? 0 : left > spentSeconds ? left - spentSeconds : 1);
     return write(resultFd, text.data(), text.size()) == ssize_t(text.size()) ? 0 : 1;
 }
 
