@@ -236,12 +236,13 @@ std::string pdfTextString(const std::string &utf8)
     return out + ">";
 }
 
-std::string docInfoPostScript(const DocumentProperties &props, const std::string &creator)
+std::string docInfoPostScript(const DocumentProperties &props, const std::string &creator, const std::string &fileName)
 {
+    const std::string &title = props.title.empty() ? fileName : props.title;
     // A printer without pdfmark takes each mark as a cleartomark.
     std::string ps = "/pdfmark where {pop} {userdict /pdfmark /cleartomark load put} ifelse\n[";
     const std::pair<const char *, const std::string *> entries[] = {
-        {"/Title", &props.title},     {"/Author", &props.author},         {"/Subject", &props.subject},
+        {"/Title", &title},           {"/Author", &props.author},         {"/Subject", &props.subject},
         {"/Keywords", &props.keywords}, {"/CreationDate", &props.created}, {"/ModDate", &props.modified},
         {"/Creator", &creator},
     };

@@ -55,9 +55,12 @@ bool decodeProperties(const std::string &text, DocumentProperties &props);
 
 /// PostScript that gives Ghostscript's pdfwrite the PDF's document
 /// information (a DOCINFO pdfmark with the document's properties and
-/// `creator`) and the catalogue's /Lang; harmless on a printer without
-/// pdfmark. Every text is a PostScript string that cannot end early.
-std::string docInfoPostScript(const DocumentProperties &props, const std::string &creator);
+/// `creator`; `fileName` for a title where the document has none, as a
+/// printer driver names a job after its document) and the catalogue's
+/// /Lang; harmless on a printer without pdfmark. Every text is a PostScript
+/// string that cannot end early.
+std::string docInfoPostScript(const DocumentProperties &props, const std::string &creator,
+                              const std::string &fileName = {});
 
 /// A PDF text string for `utf8` as PostScript: printable ASCII as a literal
 /// string with its delimiters escaped, anything else as UTF-16BE with a byte

@@ -128,9 +128,10 @@ OpenAnswer decodeOpenAnswer(const ChildOutcome &out)
 
 namespace {
 
-std::string docInfo(const DocumentProperties &props, const Recording &rec)
+std::string docInfo(const DocumentProperties &props, const Recording &rec, const std::string &path)
 {
-    return docInfoPostScript(withTextLanguage(props, rec), std::string("Tessaline ") + TESSALINE_VERSION);
+    return docInfoPostScript(withTextLanguage(props, rec), std::string("Tessaline ") + TESSALINE_VERSION,
+                             path.substr(path.find_last_of('/') + 1));
 }
 
 // What a print asks of the child that draws it.
@@ -165,7 +166,7 @@ int printInChild(const Recording &rec, LoadStatus st, const std::string &path, c
     const Result<> written =
         st == LoadStatus::Ok
             ? writePostScript(rec, pageOrder(job.first, job.last, job.copies, job.collate), fd,
-                              path.substr(path.find_last_of('/') + 1), docInfo(job.properties, rec))
+                              docInfo(job.properties, rec, path))
             : Result<>(std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".");
     if (written)
         return 0;
