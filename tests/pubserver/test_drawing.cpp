@@ -413,6 +413,42 @@ TEST_F(Drawing, JpegPicturesArePassedThroughUnlessRecoloured)
     }
 }
 
+// A JPEG whose header claims far more pixels than its data holds (60000 x
+// 60000): we draw it scaled to what we decode, and the interpreter must
+// not get the original to decode at full size.
+TEST_F(Drawing, AJpegLargerThanWeDecodeIsNotPassedThrough)
+{
+    librevenge::RVNGBinaryData data = redJpeg(37, 23);
+    std::vector<unsigned char> bytes(data.getDataBuffer(), data.getDataBuffer() + data.size());
+    // The frame header (SOF0): FF C0, length, precision, height, width.
+    std::size_t sof = 2;
+    while (sof + 4 < bytes.size() && !(bytes[sof] == 0xff && bytes[sof + 1] == 0xc0))
+        sof += 2 + (std::size_t(bytes[sof + 2]) << 8 | bytes[sof + 3]);
+    ASSERT_LT(sof + 9, bytes.size());
+    for (std::size_t at : {sof + 5, sof + 7}) {
+        bytes[at] = 60000 >> 8;
+        bytes[at + 1] = 60000 & 0xff;
+    }
+    const struct {
+        const char *what;
+        librevenge::RVNGBinaryData data;
+        bool passed;
+    } cases[] = {
+        {"as written", data, true},
+        {"claiming 60000 x 60000", librevenge::RVNGBinaryData(bytes.data(), bytes.size()), false},
+    };
+    for (const auto &c : cases) {
+        cairo_surface_t *img = decodeImage(c.data, "image/jpeg");
+        ASSERT_NE(img, nullptr) << c.what;
+        const unsigned char *jpeg = nullptr;
+        unsigned long length = 0;
+        cairo_surface_get_mime_data(img, CAIRO_MIME_TYPE_JPEG, &jpeg, &length);
+        EXPECT_EQ(jpeg != nullptr, c.passed) << c.what;
+        EXPECT_LE(double(cairo_image_surface_get_width(img)) * cairo_image_surface_get_height(img), 40e6) << c.what;
+        cairo_surface_destroy(img);
+    }
+}
+
 // A picture whose left half is translucent red and right half opaque green.
 cairo_surface_t *halfTranslucent(int width, int height)
 {
