@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class KeptPdfWrite;
+class PdfWriteWorker;
 
 // What to do with a file that already stands at a conversion's output.
 enum class ReplaceRule {
@@ -72,8 +72,13 @@ public:
     // after a success.
     QString failure;
 
-    // The PDF writer (an interpreter), kept from one document to the next.
-    std::shared_ptr<KeptPdfWrite> interpreter;
+    // The PDF writer: a fresh interpreter for each document, in a process
+    // of its own.
+    std::shared_ptr<PdfWriteWorker> pdfWriter;
+
+    // The folder of this session's print files, made on first use; no other
+    // session's server or interpreter is handed anything in it.
+    QString printFolder;
 };
 
 // What a conversion needs installed before it can run.
