@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 typedef struct _GsfInfile GsfInfile;
 
@@ -33,12 +35,19 @@ inline constexpr std::size_t kMaxPropertyChars = 1000;
 /// damage, or none; never an error.
 DocumentProperties readDocumentProperties(const std::string &path);
 
+/// The same from the document's bytes in memory.
+DocumentProperties readDocumentProperties(const std::vector<unsigned char> &bytes);
+
 /// The same from an open OLE storage.
 DocumentProperties readDocumentProperties(GsfInfile *storage);
 
 /// The language most of the document's text is in, as a tag ("en-AU"),
 /// from the spans' fo:language and fo:country; empty when no span names one.
 std::string mainLanguage(const Recording &rec);
+
+/// Every language the text of `rec` is marked with, as (language, country)
+/// pairs of letters only ("en", "AU"; the country may be empty), in order.
+std::vector<std::pair<std::string, std::string>> textLanguages(const Recording &rec);
 
 /// `props` with the main language of the text of `rec` where the text names
 /// one: the language Publisher marks the text with wins over the property set.
