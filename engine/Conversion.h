@@ -105,6 +105,13 @@ QString MakeOutputPath(const QString &source, const QString &folder, const QStri
 // output folder.
 QString DefaultOutputPath(const QString &source, const ConversionOptions &options);
 
+// Why `output` must never be written, whatever the user allows: it is the
+// document `source` itself (the same file, links followed), or it holds a
+// Publisher document (an OLE compound file, as Publisher 2 to 365 write
+// them, or Publisher 1's own format), which a PDF would destroy. Empty when
+// it may be written. The text names the protected file.
+QString ProtectedOutput(const QString &output, const QString &source);
+
 // Prints the document to PostScript through the session's server and turns
 // it into the PDF at request.output, which is put in place only complete and
 // only as the request's replace rule allows. Fails when a server call, the

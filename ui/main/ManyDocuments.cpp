@@ -25,6 +25,7 @@ namespace {
 constexpr int kConverted = 0;
 constexpr int kSourceMissing = -1;
 constexpr int kNotConverted = -2;
+constexpr int kBadCommandLine = -3;
 
 // stderr of a run with many documents: whole lines from any worker, and on
 // a terminal a progress line that stays below them.
@@ -91,6 +92,7 @@ struct Tally {
     int failed = 0;
     std::map<std::size_t, QString> inFlight;
     std::set<QString> toldUser; // user texts already shown once
+    bool protectedFile = false; // an output named a document, which was kept
 };
 
 } // namespace
@@ -168,7 +170,12 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
                               .arg(source, request.output, sameOutputAs[index]), true);
             return std::nullopt;
         }
-        if (Result<void> prepared = PrepareOutputPath(request); !prepared) {
+        bool protectedFile = false;
+        if (Result<void> prepared = PrepareOutputPath(request, &protectedFile); !prepared) {
+            if (protectedFile) {
+                std::lock_guard lock(tally.mutex);
+                tally.protectedFile = true;
+            }
             report(index, QStringLiteral("%1: not converted: %2").arg(source, prepared.error().logText), true);
             return std::nullopt;
         }
@@ -209,6 +216,8 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
     run.Run(std::size_t(documents.size()), hooks);
     console.Finish();
 
+    if (tally.protectedFile)
+        return kBadCommandLine;
     if (tally.failed > 0 || run.Stopped())
         return kNotConverted;
     return lost;
