@@ -97,16 +97,23 @@ struct Tally {
 
 } // namespace
 
-QStringList ExpandDocuments(const QStringList &names, QStringList *missing)
+QStringList ExpandDocuments(const QStringList &names, QStringList *missing, QStringList *undecodable)
 {
     QStringList documents;
     for (const QString &name : names) {
         const QFileInfo info(name);
         if (info.isDir()) {
-            const QDir folder(name);
-            for (const QString &file : folder.entryList(QDir::Files | QDir::Readable, QDir::Name))
-                if (IsDocumentFile(file))
-                    documents << folder.filePath(file);
+            QStringList files, strange;
+            platform::ListFolder(name, files, strange);
+            for (const QString &file : files) {
+                const QFileInfo found(file);
+                if (found.isFile() && found.isReadable() && IsDocumentFile(found.fileName()))
+                    documents << file;
+            }
+            if (undecodable)
+                for (const QString &bytes : strange)
+                    if (IsDocumentFile(bytes))
+                        *undecodable << QDir(name).filePath(bytes);
         } else if (FileIsReadable(name)) {
             documents << name;
         } else if (missing) {
@@ -118,12 +125,15 @@ QStringList ExpandDocuments(const QStringList &names, QStringList *missing)
 
 int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<bool> &stop)
 {
-    QStringList missing;
-    const QStringList documents = ExpandDocuments(plan.documents, &missing);
+    QStringList missing, undecodable;
+    const QStringList documents = ExpandDocuments(plan.documents, &missing, &undecodable);
     Console console(int(documents.size()));
     for (const QString &name : missing)
         console.Line(QStringLiteral("%1: The source file doesn't exist.").arg(name));
-    const int lost = missing.isEmpty() ? kConverted : kSourceMissing;
+    // Converting such a name as text would read another file, if any.
+    for (const QString &name : undecodable)
+        console.Line(QStringLiteral("%1: not converted: its name is not text (UTF-8); rename it.").arg(name));
+    const int lost = !undecodable.isEmpty() ? kNotConverted : missing.isEmpty() ? kConverted : kSourceMissing;
     if (documents.isEmpty())
         return lost;
     if (!QDir().mkpath(plan.folder)) {
