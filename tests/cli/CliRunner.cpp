@@ -30,11 +30,24 @@ CliRunner::CliRunner() : m_env(QProcessEnvironment::systemEnvironment())
 
 CliRunner::Result CliRunner::run(const QStringList &args, int timeoutMs, const QString &workingDir) const
 {
+    return start(tessal(), args, timeoutMs, workingDir, m_env);
+}
+
+CliRunner::Result CliRunner::runShell(const QString &script, const QString &workingDir, int timeoutMs) const
+{
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("TESSAL"), tessal());
+    return start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, timeoutMs, workingDir, env);
+}
+
+CliRunner::Result CliRunner::start(const QString &program, const QStringList &args, int timeoutMs,
+                                   const QString &workingDir, const QProcessEnvironment &env)
+{
     QProcess process;
-    process.setProcessEnvironment(m_env);
+    process.setProcessEnvironment(env);
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
-    process.setProgram(tessal());
+    process.setProgram(program);
     process.setArguments(args);
     process.start();
     Result result;

@@ -19,6 +19,9 @@ public:
 
     // Runs tessal with `args`, in `workingDir` when one is given.
     Result run(const QStringList &args, int timeoutMs = 300000, const QString &workingDir = {}) const;
+    // Runs `script` with /bin/sh in `workingDir`, "$TESSAL" naming tessal:
+    // for arguments that are bytes rather than text (printf makes them).
+    Result runShell(const QString &script, const QString &workingDir, int timeoutMs = 300000) const;
 
     QString dir() const { return m_dir.path(); }
     QProcessEnvironment environment() const { return m_env; }
@@ -33,6 +36,9 @@ public:
     static QString tessal();
 
 private:
+    static Result start(const QString &program, const QStringList &args, int timeoutMs, const QString &workingDir,
+                        const QProcessEnvironment &env);
+
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
     QString m_tag;
