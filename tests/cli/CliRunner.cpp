@@ -77,6 +77,11 @@ QString CliRunner::logFile() const
 
 int CliRunner::leftoverProcesses() const
 {
+    return processesOf({});
+}
+
+int CliRunner::processesOf(const QByteArray &program) const
+{
     int count = 0;
     const QByteArray needle = "TESSALINE_TEST_TAG=" + m_tag.toUtf8();
     for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
@@ -86,7 +91,10 @@ int CliRunner::leftoverProcesses() const
         if (!environ.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> vars = environ.readAll().split('\0');
-        if (vars.contains(needle))
+        if (!vars.contains(needle))
+            continue;
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (program.isEmpty() || (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(program)))
             ++count;
     }
     return count;

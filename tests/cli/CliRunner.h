@@ -25,12 +25,16 @@ public:
 
     QString dir() const { return m_dir.path(); }
     QProcessEnvironment environment() const { return m_env; }
+    // Sets a variable of tessal's environment for the runs that follow.
+    void setEnv(const QString &name, const QString &value) { m_env.insert(name, value); }
     // The user settings file the program writes.
     QString registryFile() const;
     // Today's log file.
     QString logFile() const;
     // Processes still running that were started by this runner's tessal.
     int leftoverProcesses() const;
+    // Those of them whose command line holds `program`.
+    int processesOf(const QByteArray &program) const;
 
     static QString corpus(const QString &name);
     static QString tessal();

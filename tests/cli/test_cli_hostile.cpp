@@ -11,13 +11,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <csignal>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -278,6 +281,71 @@ TEST_F(CliSafety, NamesThatAreNotTextAreRefusedNeverTakenForAnother)
     const auto entries = std::filesystem::directory_iterator(QFile::encodeName(folder).toStdString());
     EXPECT_EQ(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)), 2);
     ::unlink(raw.constData()); // Qt's removal of the test folder could not name it
+}
+
+// A reading library that a hostile document broke into (a stand-in
+// loaded with LD_PRELOAD) tries what its sandbox forbids: the reader is
+// ended, the conversion fails with a clear line, the forbidden file does not
+// exist, no PDF is written and nothing is left running.
+TEST_F(CliSafety, AReaderThatTriesAForbiddenCallIsEndedAndTheConversionFails)
+{
+    const QString planted = runner.dir() + "/planted-by-the-reader";
+    for (const QString &call : {QStringLiteral("open:") + planted, QStringLiteral("socket")}) {
+        SCOPED_TRACE(call.toStdString());
+        runner.setEnv(QStringLiteral("LD_PRELOAD"), QStringLiteral(FORBIDDEN_CALL_PROBE));
+        runner.setEnv(QStringLiteral("TESSAL_TEST_FORBIDDEN_CALL"), call);
+        const QString out = runner.dir() + "/forbidden.pdf";
+        const auto r = runner.run({QStringLiteral("-i"), CliRunner::corpus(kSimple), QStringLiteral("-o"), out});
+        EXPECT_EQ(r.exitCode, 254);
+        EXPECT_TRUE(r.stderrText.contains("its reader tried something forbidden and was stopped"))
+            << r.stderrText.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_FALSE(QFileInfo::exists(planted));
+        EXPECT_EQ(runner.leftoverProcesses(), 0);
+    }
+}
+
+// Ghostscript's work is bounded: a print file that loops is ended by the
+// time limit (exit 254, saying so), and SIGTERM ends the run while
+// Ghostscript loops. The print file comes from the scripted server, as no
+// document can make ours loop any more.
+TEST_F(CliSafety, GhostscriptIsEndedByItsTimeLimitAndBySigterm)
+{
+    const QString system = runner.environment().value("TESSALINE_SYSTEM_DIR") + "/tessaline";
+    ASSERT_TRUE(QDir().mkpath(system));
+    ASSERT_TRUE(writeFile(system + "/HKEY_CLASSES_ROOT.reg",
+                          "Windows Registry Editor Version 5.00\n\n"
+                          "[HKEY_CLASSES_ROOT\\Publisher.Application\\LocalServer]\n@=\"" SCRIPTED_SERVER "\"\n"));
+    ASSERT_TRUE(writeFile(runner.dir() + "/script.txt", "ps=loop\npages=1\n"));
+    runner.setEnv(QStringLiteral("TESSAL_TEST_SERVER_SCRIPT"), runner.dir() + "/script.txt");
+    const QString source = runner.dir() + "/loop.pub";
+    ASSERT_TRUE(writeFile(source, "read by no one: the scripted server prints a loop"));
+    const QString out = runner.dir() + "/loop.pdf";
+
+    runner.setEnv(QStringLiteral("TESSAL_GS_SECONDS"), QStringLiteral("2"));
+    auto r = runner.run({QStringLiteral("-i"), source, QStringLiteral("-o"), out});
+    EXPECT_EQ(r.exitCode, 254);
+    EXPECT_TRUE(r.stderrText.contains("Ghostscript did not finish this document within 2 s and was stopped"))
+        << r.stderrText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
+
+    runner.setEnv(QStringLiteral("TESSAL_GS_SECONDS"), QStringLiteral("600"));
+    QProcess tessal;
+    tessal.setProcessEnvironment(runner.environment());
+    tessal.start(CliRunner::tessal(), {QStringLiteral("-i"), source, QStringLiteral("-o"), out});
+    ASSERT_TRUE(tessal.waitForStarted(10000));
+    // Once a document's interpreter runs beneath the worker process.
+    auto interpreters = [&] { return runner.processesOf("tessal-pdfwrite"); };
+    for (int i = 0; i < 600 && interpreters() < 2 && tessal.state() == QProcess::Running; ++i)
+        QThread::msleep(100);
+    ASSERT_GE(interpreters(), 2);
+    ::kill(pid_t(tessal.processId()), SIGTERM);
+    ASSERT_TRUE(tessal.waitForFinished(60000));
+    EXPECT_EQ(tessal.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(tessal.readAllStandardError().contains("stopped by SIGTERM"));
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
 }
 
 // Where the registered server lies, and why the run must refuse it.
