@@ -162,7 +162,7 @@ std::string systemCallName(int call)
     return text + " (" + std::to_string(call) + ")";
 }
 
-bool confine(const std::vector<int> &keep)
+bool confine(const std::vector<int> &keep, pid_t parent)
 {
     if (g_lastForbidden)
         *g_lastForbidden = -1;
@@ -182,6 +182,10 @@ bool confine(const std::vector<int> &keep)
         prepareConfinement();
         if (::setgroups(0, nullptr) != 0 || ::setresgid(g_gid, g_gid, g_gid) != 0
             || ::setresuid(g_uid, g_uid, g_uid) != 0 || ::geteuid() == 0 || ::getegid() == 0)
+            return false;
+        // A change of user clears the parent-death signal: set again, or
+        // the child would outlive a server that is killed.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
             return false;
         // A process that changed its user is not dumpable, and could then
         // not open its own /proc/self/fd, through which its fonts in memory

@@ -5,6 +5,7 @@
 // nothing else (docs/security.md).
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace pubserver {
@@ -27,12 +28,13 @@ std::string systemCallName(int call);
 
 /// Confines the calling process, a child about to parse a document: closes
 /// every descriptor but 0 to 2 and `keep`; as root, becomes "nobody" with no
-/// groups; sets no_new_privs; and installs a seccomp allow-list of the system
+/// groups (still ending with `parent`, the server that forked it); sets
+/// no_new_privs; and installs a seccomp allow-list of the system
 /// calls reading and drawing need. Files may be opened for reading only; no
 /// socket, no new process, no file created, removed or renamed. A call off
 /// the list ends the child at once with kForbiddenCallExit (takeForbiddenCall
 /// then names it to the parent). False when a step failed: the child must
 /// then end without touching the document.
-bool confine(const std::vector<int> &keep);
+bool confine(const std::vector<int> &keep, pid_t parent);
 
 } // namespace pubserver

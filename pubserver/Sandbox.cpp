@@ -74,7 +74,7 @@ void enterChild(pid_t parent, const Limits &limits, const std::vector<int> &keep
     std::vector<int> kept(keep);
     if (const int hyphenCache = readOnlyHyphenationCache(); hyphenCache >= 0)
         kept.push_back(hyphenCache);
-    if (!confine(kept))
+    if (!confine(kept, parent))
         _exit(kUnconfinedExit);
 }
 
