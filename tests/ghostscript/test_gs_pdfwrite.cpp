@@ -450,7 +450,9 @@ TEST_F(PdfWrite, LibraryFromTheSettingsFileOrTheRegistry)
     {
         GhostscriptInstance binding;
         ASSERT_TRUE(binding.IsReady());
-        EXPECT_EQ(binding.Library().location.libraryPath, system);
+        // The path loaded is the real one the trust check approved.
+        EXPECT_EQ(binding.Library().location.libraryPath.toStdString(),
+                  QFileInfo(system).canonicalFilePath().toStdString());
         EXPECT_TRUE(RunPdfWrite(imagePage, binding, path(QStringLiteral("reg.pdf")), Options()));
     }
     EXPECT_EQ(PdfInfo(path(QStringLiteral("reg.pdf")), QStringLiteral("Pages")), QStringLiteral("1"));
