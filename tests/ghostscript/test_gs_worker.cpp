@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <chrono>
@@ -147,7 +148,13 @@ TEST_F(Worker, TheStopFlagEndsARunningDocument)
 TEST_F(Worker, ADocumentReadsAndWritesNoOtherFile)
 {
     PdfWriteWorker worker(&stop);
-    const QString secret = Fixture(QStringLiteral("other-worker.ps"), "SECRET-CONTENT");
+    // Another worker's print file, where print files live: in the run folder,
+    // beside this worker's own folders.
+    const Result<QString> run = platform::runFolder();
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(QDir().mkpath(*run + QStringLiteral("print-other")));
+    const QString secret = *run + QStringLiteral("print-other/temp0001.ps");
+    ASSERT_TRUE(fixture::Write(secret, "SECRET-CONTENT"));
     const QString target = path(QStringLiteral("written-by-the-document.txt"));
     const QByteArray reader = "/Helvetica findfont 20 scalefont setfont 72 650 moveto\n"
                               "{ (" + QFile::encodeName(secret) + ") (r) file 100 string readstring pop show }"
