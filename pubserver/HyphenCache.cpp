@@ -455,9 +455,13 @@ bool ensureHyphenCache(const std::string &path, const std::string &cacheFolder)
     if (fd >= 0) {
         std::string head(expected.size(), '\0');
         const bool current = readAll(fd, head.data(), head.size()) && head == expected;
+        // A copy made before the children read them as another user.
+        struct stat copy {};
+        if (current && ::fstat(fd, &copy) == 0 && (copy.st_mode & 0644) != 0644)
+            ::fchmod(fd, 0644);
         ::close(fd);
         if (current)
-            return true;
+            return makeFolders(cacheFolder);
     }
     HyphenDict *built = hnj_hyphen_load(path.c_str());
     if (!built)
