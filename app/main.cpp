@@ -3,6 +3,7 @@
 #include "app/CommandLineArgs.h"
 #include "base/ProductNames.h"
 #include "platform/Automation.h"
+#include "platform/Paths.h"
 #include "platform/SystemPaths.h"
 #include "support/widgets/LinkClickedEvent.h"
 
@@ -47,6 +48,19 @@ struct RunFolderRemoval {
 
 int main(int argc, char **argv)
 {
+    // Arguments are text to us; a name that is not text in the system's
+    // encoding (UTF-8) would come back from it as other bytes, naming
+    // another file. It is refused, shown as the bytes it is.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (!platform::NameSurvivesAsText(raw)) {
+            std::fprintf(stderr,
+                         "tessal: the argument \"%s\" is not text in this system's encoding (UTF-8); rename the file. "
+                         "Nothing was converted.\n",
+                         platform::EscapedBytes(raw).toUtf8().constData());
+            return 253;
+        }
+    }
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         programArguments() << QString::fromLocal8Bit(argv[i]);

@@ -1,6 +1,6 @@
 # Installed layout:
 #   bin/tessal, bin/tessal-thumbnailer
-#   libexec/tessaline/tessal-pubserver, tessal-register
+#   libexec/tessaline/tessal-pubserver, tessal-pdfwrite, tessal-register
 #   share/tessaline/help/, share/tessaline/install-driver, share/tessaline/convert-archive-shard
 #   share/applications/tessaline.desktop, share/icons/hicolor/<n>x<n>/apps/tessaline.png
 #   share/thumbnailers/tessaline.thumbnailer, share/metainfo/org.example.tessaline.metainfo.xml
@@ -13,7 +13,7 @@ set(TESSALINE_DATADIR ${CMAKE_INSTALL_DATADIR}/tessaline)
 # The thumbnailer is in the search path: a .thumbnailer file names its
 # program without a folder.
 install(TARGETS tessal tessal-thumbnailer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS tessal-pubserver tessal-register RUNTIME DESTINATION ${TESSALINE_LIBEXECDIR})
+install(TARGETS tessal-pubserver tessal-pdfwrite tessal-register RUNTIME DESTINATION ${TESSALINE_LIBEXECDIR})
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/help/ DESTINATION ${TESSALINE_DATADIR}/help)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/install-driver DESTINATION ${TESSALINE_DATADIR} OPTIONAL)

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class KeptPdfWrite;
+class PdfWriteWorker;
 
 // What to do with a file that already stands at a conversion's output.
 enum class ReplaceRule {
@@ -72,8 +72,13 @@ public:
     // after a success.
     QString failure;
 
-    // The PDF writer (an interpreter), kept from one document to the next.
-    std::shared_ptr<KeptPdfWrite> interpreter;
+    // The PDF writer: a fresh interpreter for each document, in a process
+    // of its own.
+    std::shared_ptr<PdfWriteWorker> pdfWriter;
+
+    // The folder of this session's print files, made on first use; no other
+    // session's server or interpreter is handed anything in it.
+    QString printFolder;
 };
 
 // What a conversion needs installed before it can run.
@@ -99,6 +104,13 @@ QString MakeOutputPath(const QString &source, const QString &folder, const QStri
 // The PDF for `source` that `options` ask for: beside it, or in the chosen
 // output folder.
 QString DefaultOutputPath(const QString &source, const ConversionOptions &options);
+
+// Why `output` must never be written, whatever the user allows: it is the
+// document `source` itself (the same file, links followed), or it holds a
+// Publisher document (an OLE compound file, as Publisher 2 to 365 write
+// them, or Publisher 1's own format), which a PDF would destroy. Empty when
+// it may be written. The text names the protected file.
+QString ProtectedOutput(const QString &output, const QString &source);
 
 // Prints the document to PostScript through the session's server and turns
 // it into the PDF at request.output, which is put in place only complete and

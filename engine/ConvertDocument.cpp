@@ -8,6 +8,7 @@
 
 #include "base/ProductNames.h"
 #include "ghostscript/PdfWrite.h"
+#include "ghostscript/PdfWriteWorker.h"
 #include "platform/OutputFile.h"
 
 #include <QFile>
@@ -101,37 +102,39 @@ Failure Retold(Failure failure, const QString &logText)
     return failure;
 }
 
-// The steps from the print to the finished PDF in `pdf`. The session's
-// interpreter is readied (started, for its first document) while the
-// server prints, and reads the print file once it is complete.
+// The steps from the print to the finished PDF in `pdf`. The document's
+// interpreter starts while the server prints, and reads the print file once
+// it is complete.
 Result<void> PrintAndMakePdf(const ConversionRequest &request, const QString &printFile,
-                             platform::ReplacementFile &pdf, KeptPdfWrite &writer, ConversionSession &session)
+                             platform::ReplacementFile &pdf, PdfWriteWorker &writer, ConversionSession &session)
 {
-    const QString output = pdf.WritablePath();
-    std::future<Result<void>> readied =
-        std::async(std::launch::async, [&] { return writer.Prepare(request.options); });
+    // Options that allow no run are the user's to mend: told before anything is printed.
+    if (Result<void> started = writer.Start(request.options, pdf.Descriptor()); !started)
+        return Retold(started.error(), writer.OptionsRefused()
+                                           ? QStringLiteral("Ghostscript cannot run with these PDF options.")
+                                           : QStringLiteral("Ghostscript could not be started."));
     Result<void> printed = PrintThroughServer(request, printFile, session);
     if (printed) {
         engine::TraceStage("wait");
         if (!engine::WaitForPrintFile(printFile, engine::CurrentPrintWait(), &session.stop))
             printed = Failure::logOnly(QStringLiteral("The printed document did not arrive in time."));
     }
-    // Options that allow no run are the user's to mend: told first.
-    if (Result<void> prepared = readied.get(); !prepared)
-        return Retold(prepared.error(), writer.OptionsRefused()
-                                            ? QStringLiteral("Ghostscript cannot run with these PDF options.")
-                                            : QStringLiteral("Ghostscript could not be started."));
-    if (!printed)
+    if (!printed) {
+        writer.Abandon();
         return printed;
+    }
     engine::TraceStage("ghostscript");
-    Result<void> finished = writer.Write(printFile, output);
+    Result<void> finished = writer.Finish(printFile);
     if (session.stop.load())
         return Failure::logOnly(QStringLiteral("Stopped."));
+    if (finished)
+        finished = CheckPdfComplete(pdf.WritablePath());
     if (!finished) {
         const QString problem = pdf.WriteProblem();
         if (!problem.isEmpty())
             return Retold(finished.error(), QStringLiteral("Cannot write %1: %2.").arg(pdf.Target(), problem));
-        return Retold(finished.error(), QStringLiteral("Ghostscript could not make the PDF."));
+        // What the interpreter's limits ended is said as it stands.
+        return finished;
     }
     return {};
 }
@@ -144,7 +147,7 @@ Result<void> Convert(const ConversionRequest &request, ConversionSession &sessio
         return Failure::logOnly(QStringLiteral("Stopped."));
     if (request.output.isEmpty())
         return Failure::logOnly(QStringLiteral("No PDF was named for %1.").arg(request.source));
-    const Result<QString> printFile = engine::TakePrintFile();
+    const Result<QString> printFile = engine::TakePrintFile(session);
     if (!printFile)
         return printFile.error();
 
@@ -165,10 +168,9 @@ Result<void> Convert(const ConversionRequest &request, ConversionSession &sessio
         return created.error();
     platform::ReplacementFile &pdf = **created;
 
-    // The session's interpreter is kept from one document to the next.
-    if (!session.interpreter)
-        session.interpreter = std::make_shared<KeptPdfWrite>(&session.stop);
-    Result<void> converted = PrintAndMakePdf(request, *printFile, pdf, *session.interpreter, session);
+    if (!session.pdfWriter)
+        session.pdfWriter = std::make_shared<PdfWriteWorker>(&session.stop);
+    Result<void> converted = PrintAndMakePdf(request, *printFile, pdf, *session.pdfWriter, session);
     if (session.stop.load())
         converted = Failure::logOnly(QStringLiteral("Stopped."));
     QFile::remove(*printFile);

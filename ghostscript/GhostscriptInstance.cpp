@@ -7,6 +7,9 @@
 
 #include <chrono>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 // The instances of this process, and a signal when one ends, for bindings
@@ -25,7 +28,12 @@ int LiveInterpreters()
 
 GhostscriptInstance::GhostscriptInstance(const std::atomic<bool> *stop)
 {
-    m_status = Bind(stop);
+    m_status = Bind(stop, nullptr);
+}
+
+GhostscriptInstance::GhostscriptInstance(const GhostscriptLocation &where)
+{
+    m_status = Bind(nullptr, &where);
 }
 
 GhostscriptInstance::GhostscriptInstance(ArgumentsOnly)
@@ -33,9 +41,9 @@ GhostscriptInstance::GhostscriptInstance(ArgumentsOnly)
 {
 }
 
-Result<void> GhostscriptInstance::Bind(const std::atomic<bool> *stop)
+Result<void> GhostscriptInstance::Bind(const std::atomic<bool> *stop, const GhostscriptLocation *where)
 {
-    if (Result<void> loaded = m_library.load(); !loaded)
+    if (Result<void> loaded = where ? m_library.loadFrom(*where) : m_library.load(); !loaded)
         return loaded;
     // Resolved in this order; the first missing one leaves the binding not ready.
     struct Entry {
@@ -177,7 +185,14 @@ void GhostscriptInstance::AwaitInput()
 
 bool GhostscriptInstance::ProvideInput(const QString &path)
 {
-    std::FILE *input = std::fopen(QFile::encodeName(path).constData(), "rb");
+    return ProvideInput(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+}
+
+bool GhostscriptInstance::ProvideInput(int fd)
+{
+    std::FILE *input = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !input)
+        ::close(fd);
     {
         std::lock_guard lock(m_inputMutex);
         if (m_input)

@@ -29,6 +29,9 @@ public:
     // another instance while this process holds one, it waits until one
     // ends and tries again; `stop` (may be nullptr) ends that wait.
     explicit GhostscriptInstance(const std::atomic<bool> *stop = nullptr);
+    // The same with the library of `where` (GhostscriptLibrary::Locate()),
+    // without searching for it again.
+    explicit GhostscriptInstance(const GhostscriptLocation &where);
     // Loads nothing and is never ready; for building argument vectors alone.
     explicit GhostscriptInstance(ArgumentsOnly);
     // Ends and deletes the instance.
@@ -83,6 +86,8 @@ public:
     // Hands the waiting run the file at `path`; from any thread. False when
     // it cannot be opened, and the run is then abandoned.
     bool ProvideInput(const QString &path);
+    // The same with a file open for reading as `fd`, which the binding takes.
+    bool ProvideInput(int fd);
     // Ends the waiting run with a read error: there will be no input.
     void AbandonInput();
 
@@ -111,7 +116,7 @@ public:
     static constexpr int NotReadyCode = -100;
 
 private:
-    Result<void> Bind(const std::atomic<bool> *stop);
+    Result<void> Bind(const std::atomic<bool> *stop, const GhostscriptLocation *where);
     static int StdinCallback(void *caller, char *buffer, int length);
     static int StdoutCallback(void *caller, const char *text, int length);
     static int PollCallback(void *caller);

@@ -9,27 +9,42 @@ GhostscriptLibrary::GhostscriptLibrary() = default;
 
 GhostscriptLibrary::~GhostscriptLibrary() = default;
 
-Result<void> GhostscriptLibrary::load()
+Result<GhostscriptLocation> GhostscriptLibrary::Locate()
 {
-    if (m_loaded)
-        return {};
     std::optional<GhostscriptLocation> found = LocateGhostscript();
     if (!found)
         return Failure{QStringLiteral("LoadModule failed."), QStringLiteral("Ghostscript was not found."),
                        QString::fromLatin1(names::kProgram), platform::PromptIcon::Exclamation};
-    location = *found;
-    QString library = location.libraryPath;
+    GhostscriptLocation where = *found;
     // A path from the settings is code that runs as whoever converts, root
     // included. A bare name is left to the loader's own trusted folders.
-    if (location.fromSettings && library.contains(QLatin1Char('/'))) {
-        Result<QString> trusted = platform::TrustedPath(library, QStringLiteral("The Ghostscript library"));
+    if (where.fromSettings && where.libraryPath.contains(QLatin1Char('/'))) {
+        Result<QString> trusted = platform::TrustedPath(where.libraryPath, QStringLiteral("The Ghostscript library"));
         if (!trusted) {
             qCWarning(lcGs, "%s", qUtf8Printable(trusted.error().logText));
             return trusted.error();
         }
-        library = *trusted;
+        where.libraryPath = *trusted;
     }
-    auto loaded = platform::SharedLibrary::load(library);
+    return where;
+}
+
+Result<void> GhostscriptLibrary::load()
+{
+    if (m_loaded)
+        return {};
+    Result<GhostscriptLocation> where = Locate();
+    if (!where)
+        return where.error();
+    return loadFrom(*where);
+}
+
+Result<void> GhostscriptLibrary::loadFrom(const GhostscriptLocation &where)
+{
+    if (m_loaded)
+        return {};
+    location = where;
+    auto loaded = platform::SharedLibrary::load(location.libraryPath);
     if (!loaded) {
         qCWarning(lcGs) << loaded.error().logText;
         return loaded.error();

@@ -22,6 +22,11 @@ public:
     // others can change, the failure tells the user; a library that will not
     // load is only logged.
     Result<void> load();
+    // Loads the library of `where`, which Locate() gave: no second search.
+    Result<void> loadFrom(const GhostscriptLocation &where);
+    // Where the library is, as load() would find it: its path is the real
+    // path of one in a trusted place, or a name for the system's loader.
+    static Result<GhostscriptLocation> Locate();
     // The entry point of that name in the loaded library, or nullptr.
     void *symbol(const char *name) const;
 

@@ -68,56 +68,6 @@ private:
     int m_code = 0;
 };
 
-// One pdfwrite interpreter kept for a worker's documents, one after
-// another. Starting an interpreter costs 40 to 60 ms of CPU, which a batch
-// pays once per worker instead of once per document. It is started on a
-// placeholder PDF (a file in memory); for each document the PDF is opened
-// through a descriptor of this object's (with the placeholder, the only
-// files it may write), the print file run inside save and restore (what
-// one document defines does not reach the next) and the PDF ended by going
-// back to the placeholder, so it is complete before it is checked. Any
-// failure ends the interpreter; the next document starts a new one.
-class KeptPdfWrite {
-public:
-    // `stop` must outlive this. An interpreter grows a little with each
-    // document (its caches, the heap): after `documentsEach` it is ended
-    // and a new one started.
-    explicit KeptPdfWrite(const std::atomic<bool> *stop, int documentsEach = 32);
-    ~KeptPdfWrite();
-    KeptPdfWrite(const KeptPdfWrite &) = delete;
-    KeptPdfWrite &operator=(const KeptPdfWrite &) = delete;
-
-    // Makes sure an interpreter runs with the arguments `options` give: the
-    // one there when it was started with the same, else a new one. May run
-    // on another thread than Write, not at the same time.
-    Result<void> Prepare(const ConversionOptions &options);
-    // Turns the complete print file `psPath` into the PDF at `pdfPath`
-    // with the interpreter Prepare readied. Succeeds when a complete PDF was
-    // written; a partial one is left to the caller.
-    Result<void> Write(const QString &psPath, const QString &pdfPath);
-    // True when the last Prepare failed because the options allow no run
-    // (the failure then says why), not for want of an interpreter.
-    bool OptionsRefused() const { return m_optionsRefused; }
-    // How many interpreters it has started; for tests.
-    int Starts() const { return m_starts; }
-
-private:
-    QString SlotPath() const;
-    QString PlaceholderPath() const;
-    void ClearSlot();
-    void End();
-
-    const std::atomic<bool> *m_stop;
-    int m_slot = -1;
-    int m_placeholder = -1;
-    std::unique_ptr<GhostscriptInstance> m_binding;
-    std::vector<std::string> m_arguments; // what the running one was started with
-    int m_starts = 0;
-    int m_documentsEach;
-    int m_documents = 0; // written by the running one
-    bool m_optionsRefused = false;
-};
-
 // Fills the binding's switch list with the whole argument vector of such a
 // run, without running it. Fails when nothing may be run: an empty path, or
 // options that ask for encryption that cannot be produced (the failure tells

@@ -28,6 +28,8 @@ public:
     // part of this process, whatever happens meanwhile to the names in the
     // folder.
     QString WritablePath() const;
+    // The new file, open for writing; -1 once it is put in place or removed.
+    int Descriptor() const { return m_fd; }
 
     // Puts the new file in place of the target. With `replace`, whatever
     // stands there goes (a link is replaced as a link; its target is never

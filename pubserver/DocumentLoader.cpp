@@ -35,6 +35,7 @@ const char *statusReason(LoadStatus status)
     case LoadStatus::UnsupportedVersion: return "unsupported Publisher version (Publisher 1.0)";
     case LoadStatus::Damaged: return "damaged document";
     case LoadStatus::Crashed: return "damaged document (reading it failed or took too long)";
+    case LoadStatus::Forbidden: return "damaged or hostile document (its reader tried something forbidden and was stopped)";
     }
     return "damaged document";
 }
@@ -239,22 +240,70 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     return LoadStatus::Ok;
 }
 
-LoadStatus loadDocumentFile(const std::string &path, Recording &out)
+LoadStatus openDocument(const std::string &path, int &fd)
 {
+    fd = -1;
+    // Not blocking: a pipe or device named as a document must not stall the open.
+    const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (opened < 0)
+        return errno == EACCES || errno == EPERM ? LoadStatus::Unreadable
+               : errno == ENOENT || errno == ENOTDIR ? LoadStatus::NotFound
+                                                      : LoadStatus::Unreadable;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return errno == EACCES ? LoadStatus::Unreadable : LoadStatus::NotFound;
     // A folder, device or pipe exists but is no document.
-    if (!S_ISREG(st.st_mode))
+    if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(opened);
+        return LoadStatus::NotPublisher;
+    }
+    ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK);
+    fd = opened;
+    return LoadStatus::Ok;
+}
+
+LoadStatus readDocument(int fd, std::vector<unsigned char> &bytes)
+{
+    bytes.clear();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return LoadStatus::NotPublisher;
     if (st.st_size == 0)
         return LoadStatus::Empty;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return LoadStatus::Unreadable;
-    ::close(fd);
-    librevenge::RVNGFileStream input(path.c_str());
+    // librevenge holds a stream's length in 32 bits.
+    if (st.st_size >= (1ll << 31))
+        return LoadStatus::Damaged;
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    // A file cut short while it is read ends where it ends.
+    bytes.resize(got);
+    return bytes.empty() ? LoadStatus::Unreadable : LoadStatus::Ok;
+}
+
+LoadStatus loadDocumentBytes(const std::vector<unsigned char> &bytes, Recording &out)
+{
+    if (bytes.empty())
+        return LoadStatus::Empty;
+    librevenge::RVNGStringStream input(bytes.data(), static_cast<unsigned>(bytes.size()));
     return loadDocument(input, out);
+}
+
+LoadStatus loadDocumentFile(const std::string &path, Recording &out)
+{
+    int fd = -1;
+    LoadStatus status = openDocument(path, fd);
+    if (status != LoadStatus::Ok)
+        return status;
+    std::vector<unsigned char> bytes;
+    status = readDocument(fd, bytes);
+    ::close(fd);
+    return status == LoadStatus::Ok ? loadDocumentBytes(bytes, out) : status;
 }
 
 } // namespace pubserver

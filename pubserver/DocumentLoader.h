@@ -8,6 +8,7 @@
 #include <librevenge-stream/librevenge-stream.h>
 
 #include <string>
+#include <vector>
 
 namespace pubserver {
 
@@ -21,6 +22,7 @@ enum class LoadStatus : int {
     UnsupportedVersion,  ///< Publisher 1.0, which libmspub does not read
     Damaged,             ///< a Publisher document that cannot be read fully
     Crashed,             ///< the reader died or ran out of its time or memory
+    Forbidden,           ///< the reader made a system call its sandbox forbids
 };
 
 /// Short reason for a status ("not a Publisher document", ...).
@@ -32,5 +34,17 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out);
 
 /// Reads the document at `path`.
 LoadStatus loadDocumentFile(const std::string &path, Recording &out);
+
+/// Opens the document at `path` for reading, without waiting on a pipe or
+/// device: Ok and the descriptor (close-on-exec) in `fd`, or why not
+/// (NotFound, Unreadable, NotPublisher for anything but a regular file).
+/// A confined reader works from the descriptor it was handed.
+LoadStatus openDocument(const std::string &path, int &fd);
+
+/// The whole document open as `fd`, read from its start into `bytes`.
+LoadStatus readDocument(int fd, std::vector<unsigned char> &bytes);
+
+/// Reads a document held in memory.
+LoadStatus loadDocumentBytes(const std::vector<unsigned char> &bytes, Recording &out);
 
 } // namespace pubserver

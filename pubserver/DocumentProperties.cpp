@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace pubserver {
@@ -114,6 +115,20 @@ DocumentProperties readDocumentProperties(const std::string &path)
     return readDocumentProperties(storage.get());
 }
 
+DocumentProperties readDocumentProperties(const std::vector<unsigned char> &bytes)
+{
+    if (bytes.empty())
+        return {};
+    GPtr<GsfInput> memory(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
+    if (!memory)
+        return {};
+    GError *error = nullptr;
+    GPtr<GsfInfile> storage(gsf_infile_msole_new(memory.get(), &error));
+    if (error)
+        g_error_free(error);
+    return readDocumentProperties(storage.get());
+}
+
 bool isLanguageTag(const std::string &tag)
 {
     if (tag.empty() || tag.size() > 35)
@@ -165,6 +180,32 @@ std::string mainLanguage(const Recording &rec)
             most = chars;
         }
     return best;
+}
+
+std::vector<std::pair<std::string, std::string>> textLanguages(const Recording &rec)
+{
+    auto letters = [](const std::string &s, bool required) {
+        if (s.empty())
+            return !required;
+        if (s.size() > 8)
+            return false;
+        for (char c : s)
+            if (!g_ascii_isalpha(c))
+                return false;
+        return true;
+    };
+    std::set<std::pair<std::string, std::string>> found;
+    for (const std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
+        for (const RecordedPage &page : *pages)
+            for (const DrawCall &call : page.calls) {
+                if (call.op != DrawCall::Op::OpenSpan)
+                    continue;
+                std::string language = props::string(call.props, "fo:language");
+                std::string country = props::string(call.props, "fo:country");
+                if (letters(language, true) && letters(country, false))
+                    found.emplace(std::move(language), std::move(country));
+            }
+    return {found.begin(), found.end()};
 }
 
 DocumentProperties withTextLanguage(DocumentProperties props, const Recording &rec)
@@ -236,12 +277,13 @@ std::string pdfTextString(const std::string &utf8)
     return out + ">";
 }
 
-std::string docInfoPostScript(const DocumentProperties &props, const std::string &creator)
+std::string docInfoPostScript(const DocumentProperties &props, const std::string &creator, const std::string &fileName)
 {
+    const std::string &title = props.title.empty() ? fileName : props.title;
     // A printer without pdfmark takes each mark as a cleartomark.
     std::string ps = "/pdfmark where {pop} {userdict /pdfmark /cleartomark load put} ifelse\n[";
     const std::pair<const char *, const std::string *> entries[] = {
-        {"/Title", &props.title},     {"/Author", &props.author},         {"/Subject", &props.subject},
+        {"/Title", &title},           {"/Author", &props.author},         {"/Subject", &props.subject},
         {"/Keywords", &props.keywords}, {"/CreationDate", &props.created}, {"/ModDate", &props.modified},
         {"/Creator", &creator},
     };

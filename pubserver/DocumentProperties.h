@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 typedef struct _GsfInfile GsfInfile;
 
@@ -33,12 +35,19 @@ inline constexpr std::size_t kMaxPropertyChars = 1000;
 /// damage, or none; never an error.
 DocumentProperties readDocumentProperties(const std::string &path);
 
+/// The same from the document's bytes in memory.
+DocumentProperties readDocumentProperties(const std::vector<unsigned char> &bytes);
+
 /// The same from an open OLE storage.
 DocumentProperties readDocumentProperties(GsfInfile *storage);
 
 /// The language most of the document's text is in, as a tag ("en-AU"),
 /// from the spans' fo:language and fo:country; empty when no span names one.
 std::string mainLanguage(const Recording &rec);
+
+/// Every language the text of `rec` is marked with, as (language, country)
+/// pairs of letters only ("en", "AU"; the country may be empty), in order.
+std::vector<std::pair<std::string, std::string>> textLanguages(const Recording &rec);
 
 /// `props` with the main language of the text of `rec` where the text names
 /// one: the language Publisher marks the text with wins over the property set.
@@ -55,9 +64,12 @@ bool decodeProperties(const std::string &text, DocumentProperties &props);
 
 /// PostScript that gives Ghostscript's pdfwrite the PDF's document
 /// information (a DOCINFO pdfmark with the document's properties and
-/// `creator`) and the catalogue's /Lang; harmless on a printer without
-/// pdfmark. Every text is a PostScript string that cannot end early.
-std::string docInfoPostScript(const DocumentProperties &props, const std::string &creator);
+/// `creator`; `fileName` for a title where the document has none, as a
+/// printer driver names a job after its document) and the catalogue's
+/// /Lang; harmless on a printer without pdfmark. Every text is a PostScript
+/// string that cannot end early.
+std::string docInfoPostScript(const DocumentProperties &props, const std::string &creator,
+                              const std::string &fileName = {});
 
 /// A PDF text string for `utf8` as PostScript: printable ASCII as a literal
 /// string with its delimiters escaped, anything else as UTF-16BE with a byte

@@ -1,6 +1,7 @@
 #include "pubserver/Fonts.h"
 
 #include "pubserver/Props.h"
+#include "pubserver/WholeIo.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <strings.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace pubserver {
@@ -140,13 +142,8 @@ bool originalLineMetrics(const std::string &family, bool typographic, FontLineMe
 
 EmbeddedFonts::EmbeddedFonts(const Recording &rec)
 {
-    if (rec.embeddedFonts.empty())
-        return;
-    const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tessal-fonts-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return;
-    m_folder = pattern;
+    // Each font goes into a file in memory, reached by its descriptor's
+    // name: the child that draws may write no file on disk.
     for (const librevenge::RVNGPropertyList &font : rec.embeddedFonts) {
         librevenge::RVNGBinaryData raw = props::binary(font, "office:binary-data");
         if (!raw.getDataBuffer())
@@ -154,24 +151,22 @@ EmbeddedFonts::EmbeddedFonts(const Recording &rec)
         const std::vector<unsigned char> data = fontData(raw.getDataBuffer(), raw.size());
         if (data.empty())
             continue;
-        const std::string path = m_folder + "/font" + std::to_string(m_files.size()) + ".ttf";
-        FILE *f = std::fopen(path.c_str(), "wb");
-        if (!f)
+        const int fd = memfd_create("tessal-font", MFD_CLOEXEC);
+        if (fd < 0)
             continue;
-        const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-        std::fclose(f);
-        m_files.push_back(path);
-        if (ok && FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8 *>(path.c_str())))
+        m_files.push_back(fd);
+        if (!writeAll(fd, data.data(), data.size()))
+            continue;
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        if (FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8 *>(path.c_str())))
             ++m_added;
     }
 }
 
 EmbeddedFonts::~EmbeddedFonts()
 {
-    for (const std::string &f : m_files)
-        unlink(f.c_str());
-    if (!m_folder.empty())
-        rmdir(m_folder.c_str());
+    for (int fd : m_files)
+        close(fd);
 }
 
 } // namespace pubserver

@@ -27,8 +27,8 @@ struct FontLineMetrics {
 bool originalLineMetrics(const std::string &family, bool typographic, FontLineMetrics &out);
 
 /// The document's embedded TrueType/OpenType fonts, made available to
-/// fontconfig for this process while the object lives (files in a private
-/// temporary folder, removed by the destructor).
+/// fontconfig for this process while the object lives (files in memory,
+/// closed by the destructor).
 class EmbeddedFonts {
 public:
     /// Adds the fonts of `rec`.
@@ -40,8 +40,7 @@ public:
     int count() const { return m_added; }
 
 private:
-    std::string m_folder;
-    std::vector<std::string> m_files;
+    std::vector<int> m_files; // each font in a file in memory
     int m_added = 0;
 };
 

@@ -270,6 +270,19 @@ void stamp(std::string &out, const struct stat &source)
     put64(out, static_cast<uint64_t>(source.st_ino));
 }
 
+// The cache folder as a descriptor, in a confined child that may not reach
+// it by name (a child of root runs as another user); -1 for by name.
+int g_folderFd = -1;
+
+int openCopy(const std::string &file)
+{
+    if (g_folderFd < 0)
+        return ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const size_t slash = file.rfind('/');
+    return ::openat(g_folderFd, file.c_str() + (slash == std::string::npos ? 0 : slash + 1),
+                    O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
 // A copy read into memory of its own rather than onto the heap: the German
 // one is 7 MiB, which the heap would keep as room the child may never use
 // again. (Mapping the file would save the copy, but a file cut short while
@@ -278,7 +291,7 @@ class CopyInMemory {
 public:
     explicit CopyInMemory(const std::string &file)
     {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = openCopy(file);
         if (fd < 0)
             return;
         struct stat st {};
@@ -319,7 +332,13 @@ bool makeFolders(const std::string &folder)
             return false;
     }
     struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    // Others may look up a copy by its name, not list them: a child of root
+    // runs as another user and reads its copies through this folder.
+    if ((st.st_mode & 07777) != 0711)
+        ::chmod(folder.c_str(), 0711);
+    return true;
 }
 
 } // namespace
@@ -334,6 +353,9 @@ bool writeHyphenCache(const HyphenDict &dict, const std::string &file, const str
     const int fd = ::mkstemp(part.data());
     if (fd < 0)
         return false;
+    // Public data, built from a public dictionary: readable by the other
+    // user a child of root runs as.
+    ::fchmod(fd, 0644);
     bool ok = writeAll(fd, data.data(), data.size());
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(part.c_str(), file.c_str()) != 0) {
@@ -377,28 +399,86 @@ HyphenDict *readHyphenCache(const std::string &file, const struct stat &source)
     return readPacked(copy.data() + expected.size(), size - expected.size());
 }
 
-HyphenDict *loadHyphenDictionary(const std::string &path, const std::string &cacheFolder)
+namespace {
+
+std::string cacheFile(const std::string &path, const std::string &cacheFolder)
+{
+    const size_t slash = path.rfind('/');
+    return cacheFolder + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".built";
+}
+
+HyphenDict *load(const std::string &path, const std::string &cacheFolder, bool mayWrite)
 {
     struct stat source {};
     if (::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode))
         return nullptr;
     std::string cached;
     if (!cacheFolder.empty()) {
-        const size_t slash = path.rfind('/');
-        cached = cacheFolder + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".built";
+        cached = cacheFile(path, cacheFolder);
         if (HyphenDict *dict = readHyphenCache(cached, source))
             return dict;
     }
     HyphenDict *built = hnj_hyphen_load(path.c_str());
     if (!built)
         return nullptr;
-    if (!cached.empty() && makeFolders(cacheFolder))
+    if (mayWrite && !cached.empty() && makeFolders(cacheFolder))
         writeHyphenCache(*built, cached, source);
     // Packed like a copy read back, whether or not one could be kept.
     std::string data;
     putLevel(data, *built);
     hnj_hyphen_free(built);
     return readPacked(data.data(), data.size());
+}
+
+} // namespace
+
+HyphenDict *loadHyphenDictionary(const std::string &path, const std::string &cacheFolder)
+{
+    return load(path, cacheFolder, true);
+}
+
+HyphenDict *loadHyphenDictionaryReadOnly(const std::string &path, const std::string &cacheFolder)
+{
+    return load(path, cacheFolder, false);
+}
+
+bool ensureHyphenCache(const std::string &path, const std::string &cacheFolder)
+{
+    struct stat source {};
+    if (cacheFolder.empty() || ::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode))
+        return false;
+    // A copy stamped with this very file is taken as it is; one found
+    // damaged later costs its reader the build, as any other.
+    std::string expected;
+    stamp(expected, source);
+    const int fd = ::open(cacheFile(path, cacheFolder).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        std::string head(expected.size(), '\0');
+        const bool current = readAll(fd, head.data(), head.size()) && head == expected;
+        // A copy made before the children read them as another user.
+        struct stat copy {};
+        if (current && ::fstat(fd, &copy) == 0 && (copy.st_mode & 0644) != 0644)
+            ::fchmod(fd, 0644);
+        ::close(fd);
+        if (current)
+            return makeFolders(cacheFolder);
+    }
+    HyphenDict *built = hnj_hyphen_load(path.c_str());
+    if (!built)
+        return false;
+    const bool written = makeFolders(cacheFolder) && writeHyphenCache(*built, cacheFile(path, cacheFolder), source);
+    hnj_hyphen_free(built);
+    return written;
+}
+
+int openHyphenCacheFolder(const std::string &cacheFolder)
+{
+    return cacheFolder.empty() ? -1 : ::open(cacheFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void readHyphenCacheThrough(int folderFd)
+{
+    g_folderFd = folderFd;
 }
 
 void freeHyphenDictionary(HyphenDict *dict)

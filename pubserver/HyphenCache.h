@@ -21,6 +21,25 @@ namespace pubserver {
 /// packed (see readHyphenCache): free it with freeHyphenDictionary.
 HyphenDict *loadHyphenDictionary(const std::string &path, const std::string &cacheFolder);
 
+/// The same, reading the copy but never writing one (a confined child may
+/// write no file): a missing copy costs the build each time.
+HyphenDict *loadHyphenDictionaryReadOnly(const std::string &path, const std::string &cacheFolder);
+
+/// Makes sure `cacheFolder` holds a copy built from the dictionary at
+/// `path`: builds and writes one when there is none from this very file.
+/// False when there is none afterwards.
+bool ensureHyphenCache(const std::string &path, const std::string &cacheFolder);
+
+/// `cacheFolder` open as a folder, for readHyphenCacheThrough; -1 when it
+/// cannot be opened.
+int openHyphenCacheFolder(const std::string &cacheFolder);
+
+/// From now on copies are read through `folderFd` (a folder opened by
+/// openHyphenCacheFolder), by their names alone: a confined child of root
+/// runs as another user, who may look up a copy in the folder but cannot
+/// reach the folder by its path.
+void readHyphenCacheThrough(int folderFd);
+
 /// Frees a dictionary from loadHyphenDictionary or readHyphenCache.
 void freeHyphenDictionary(HyphenDict *dict);
 

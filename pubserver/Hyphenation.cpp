@@ -22,6 +22,7 @@ struct DictFree {
 std::mutex g_mutex;
 std::string g_folder = "/usr/share/hyphen";
 std::string g_cacheFolder = defaultHyphenCacheFolder();
+bool g_cacheWritable = true;
 std::map<std::string, std::unique_ptr<HyphenDict, DictFree>> g_dicts; // by "en_US"; null for none
 
 bool isFile(const std::string &path)
@@ -30,9 +31,11 @@ bool isFile(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The dictionary for the language, loaded once: "hyph_en_US.dic", else
-// "hyph_en.dic". The caller holds the mutex.
-HyphenDict *dictionary(const std::string &language, const std::string &country)
+// The dictionary files for the language, most special first:
+// "hyph_en_US.dic", then "hyph_en.dic"; none for a name that is not plain
+// letters (names come from the document: only letters reach the file
+// system). `key` gets the name the language is known by.
+std::vector<std::string> dictionaryFiles(const std::string &language, const std::string &country, std::string &key)
 {
     // Names come from the document: only letters reach the file system.
     auto plain = [](const std::string &s) {
@@ -44,22 +47,37 @@ HyphenDict *dictionary(const std::string &language, const std::string &country)
         return true;
     };
     if (!plain(language) || (!country.empty() && !plain(country)))
-        return nullptr;
+        return {};
     gchar *l = g_ascii_strdown(language.c_str(), -1);
     gchar *c = g_ascii_strup(country.c_str(), -1);
-    const std::string name = country.empty() ? std::string(l) : std::string(l) + "_" + c;
+    key = country.empty() ? std::string(l) : std::string(l) + "_" + c;
     const std::string base = l;
     g_free(l);
     g_free(c);
+    std::vector<std::string> files;
+    for (const std::string &candidate : {key, base}) {
+        const std::string path = g_folder + "/hyph_" + candidate + ".dic";
+        if (isFile(path))
+            files.push_back(path);
+    }
+    return files;
+}
+
+// The dictionary for the language, loaded once. The caller holds the mutex.
+HyphenDict *dictionary(const std::string &language, const std::string &country)
+{
+    std::string name;
+    const std::vector<std::string> files = dictionaryFiles(language, country, name);
+    if (name.empty())
+        return nullptr;
     auto found = g_dicts.find(name);
     if (found != g_dicts.end())
         return found->second.get();
     HyphenDict *dict = nullptr;
-    for (const std::string &candidate : {name, base}) {
-        const std::string path = g_folder + "/hyph_" + candidate + ".dic";
-        if (isFile(path) && (dict = loadHyphenDictionary(path, g_cacheFolder)))
+    for (const std::string &path : files)
+        if ((dict = g_cacheWritable ? loadHyphenDictionary(path, g_cacheFolder)
+                                    : loadHyphenDictionaryReadOnly(path, g_cacheFolder)))
             break;
-    }
     g_dicts[name].reset(dict);
     return dict;
 }
@@ -78,6 +96,24 @@ void setHyphenationCacheFolder(const std::string &folder)
     std::lock_guard<std::mutex> lock(g_mutex);
     g_cacheFolder = folder;
     g_dicts.clear();
+}
+
+int readOnlyHyphenationCache()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_cacheWritable = false;
+    const int folder = openHyphenCacheFolder(g_cacheFolder);
+    readHyphenCacheThrough(folder);
+    return folder;
+}
+
+void prepareHyphenation(const std::string &language, const std::string &country)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::string name;
+    for (const std::string &path : dictionaryFiles(language, country, name))
+        if (ensureHyphenCache(path, g_cacheFolder))
+            return;
 }
 
 std::vector<size_t> hyphenationPoints(const std::string &word, const std::string &language, const std::string &country)

@@ -50,4 +50,14 @@ void setHyphenationFolder(const std::string &folder);
 /// by default the user's cache folder.
 void setHyphenationCacheFolder(const std::string &folder);
 
+/// For a confined child: built dictionaries are read from then on through
+/// the cache folder opened now (the descriptor returned, which the child
+/// must keep; -1 when there is none) and never written; a missing one is
+/// built for the child alone.
+int readOnlyHyphenationCache();
+
+/// Builds the dictionary of `language` and `country` into the cache folder
+/// when no current copy is there, so that confined children read it ready.
+void prepareHyphenation(const std::string &language, const std::string &country);
+
 } // namespace pubserver

@@ -64,6 +64,35 @@ GdkPixbuf *load(const unsigned char *p, unsigned long n, const char *mime)
     return pixbuf;
 }
 
+// The size a JPEG's frame header declares, from its first SOF segment;
+// false when the markers run out before one.
+bool jpegFrameSize(const unsigned char *p, unsigned long n, long &width, long &height)
+{
+    unsigned long at = 2;
+    while (at + 4 <= n) {
+        if (p[at] != 0xff)
+            return false;
+        const unsigned char marker = p[at + 1];
+        if (marker == 0xff) { // fill byte
+            ++at;
+            continue;
+        }
+        const unsigned long length = (static_cast<unsigned long>(p[at + 2]) << 8) | p[at + 3];
+        if (length < 2)
+            return false;
+        // Start of frame: every SOFn but DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) {
+            if (length < 7 || at + 9 > n)
+                return false;
+            height = (static_cast<long>(p[at + 5]) << 8) | p[at + 6];
+            width = (static_cast<long>(p[at + 7]) << 8) | p[at + 8];
+            return true;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
 cairo_surface_t *toSurface(GdkPixbuf *pixbuf)
 {
     const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
@@ -115,7 +144,13 @@ cairo_surface_t *decodeImage(const librevenge::RVNGBinaryData &data, const std::
         return nullptr;
     cairo_surface_t *s = toSurface(pixbuf);
     g_object_unref(pixbuf);
-    if (s && isJpeg(p, n)) {
+    // The JPEG itself goes into the print file only where it is the picture
+    // we decoded: one whose header claims more pixels than we decode (we
+    // scaled it down) would cost the interpreter the full size again.
+    long jpegWidth = 0, jpegHeight = 0;
+    if (s && isJpeg(p, n) && jpegFrameSize(p, n, jpegWidth, jpegHeight)
+        && jpegWidth == cairo_image_surface_get_width(s) && jpegHeight == cairo_image_surface_get_height(s)
+        && static_cast<double>(jpegWidth) * jpegHeight <= kMaxPixels) {
         auto *copy = static_cast<unsigned char *>(g_memdup2(p, n));
         cairo_surface_set_mime_data(s, CAIRO_MIME_TYPE_JPEG, copy, n, g_free, copy);
     }

@@ -18,18 +18,10 @@ namespace pubserver {
 std::vector<int> pageOrder(int first, int last, int copies, bool collate);
 
 /// Writes the pages in `order` as one PostScript document to `fd`, each page
-/// at its own size. `title` (UTF-8; none when empty) names the print job in
-/// the file's header, as a printer driver names it after the document.
-/// `setup` (none when empty) is PostScript run once before the first page,
-/// in the document's setup section.
+/// at its own size. `setup` (none when empty) is our own PostScript, run
+/// once before anything of the first page is drawn (placePostScript).
 Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd,
-                         const std::string &title = {}, const std::string &setup = {});
-
-/// The header comment naming the job `title` (UTF-8): one line of printable
-/// ASCII, other characters of Latin-1 as octal escapes (which Ghostscript
-/// reads back into the PDF's title), the rest as "?", cut to the 255
-/// characters a header comment may have. Empty for an empty title.
-std::string titleComment(const std::string &title);
+                         const std::string &setup = {});
 
 /// Draws one page (its master first) onto `cr`, in points from the top left
 /// of the sheet it is printed on; `pageNumber` (1-based) fills page-number fields.

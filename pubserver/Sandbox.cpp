@@ -1,5 +1,8 @@
 #include "pubserver/Sandbox.h"
 
+#include "pubserver/Confinement.h"
+#include "pubserver/Hyphenation.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -29,8 +32,12 @@ Limits Limits::fromEnvironment()
 
 namespace {
 
-// Runs first in every child: `parent` is the server that forked it.
-void enterChild(pid_t parent, const Limits &limits)
+// A child whose sandbox could not be set up ends with this code.
+constexpr int kUnconfinedExit = 158;
+
+// Runs first in every child: `parent` is the server that forked it; `keep`
+// are the descriptors its work needs besides the standard three.
+void enterChild(pid_t parent, const Limits &limits, const std::vector<int> &keep)
 {
     // Ends with the server, even when the server is killed outright;
     // getppid catches a server gone before the call.
@@ -62,6 +69,13 @@ void enterChild(pid_t parent, const Limits &limits)
         if (null > STDERR_FILENO)
             close(null);
     }
+    // A confined child writes no file: built dictionaries are the server's
+    // to keep, and it reads them through their folder.
+    std::vector<int> kept(keep);
+    if (const int hyphenCache = readOnlyHyphenationCache(); hyphenCache >= 0)
+        kept.push_back(hyphenCache);
+    if (!confine(kept, parent))
+        _exit(kUnconfinedExit);
 }
 
 double now()
@@ -108,6 +122,10 @@ void reap(pid_t pid, ChildOutcome &outcome)
     if (WIFEXITED(status)) {
         outcome.exited = true;
         outcome.exitCode = WEXITSTATUS(status);
+        outcome.forbidden = outcome.exitCode == kForbiddenCallExit;
+        if (outcome.forbidden)
+            outcome.forbiddenCall = takeForbiddenCall();
+        outcome.unconfined = outcome.exitCode == kUnconfinedExit;
     } else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGALRM || WTERMSIG(status) == SIGXCPU)) {
         outcome.timedOut = true;
     }
@@ -169,12 +187,13 @@ constexpr char kWaiting = 'w';
 
 } // namespace
 
-ChildOutcome runLimited(const Limits &limits, const std::function<int(int resultFd)> &work)
+ChildOutcome runLimited(const Limits &limits, const std::function<int(int resultFd)> &work, const std::vector<int> &keep)
 {
     ChildOutcome outcome;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return outcome;
+    prepareConfinement();
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
@@ -184,7 +203,9 @@ ChildOutcome runLimited(const Limits &limits, const std::function<int(int result
     }
     if (pid == 0) {
         close(fds[0]);
-        enterChild(parent, limits);
+        std::vector<int> kept(keep);
+        kept.push_back(fds[1]);
+        enterChild(parent, limits, kept);
         int code = work(fds[1]);
         _exit(code);
     }
@@ -196,7 +217,7 @@ ChildOutcome runLimited(const Limits &limits, const std::function<int(int result
 }
 
 ChildOutcome KeptChild::start(const Limits &limits, const std::function<int(int resultFd)> &first, Work then,
-                              std::unique_ptr<KeptChild> &kept)
+                              std::unique_ptr<KeptChild> &kept, const std::vector<int> &keep)
 {
     kept.reset();
     ChildOutcome outcome;
@@ -208,6 +229,7 @@ ChildOutcome KeptChild::start(const Limits &limits, const std::function<int(int 
         close(fds[1]);
         return outcome;
     }
+    prepareConfinement();
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
@@ -218,7 +240,10 @@ ChildOutcome KeptChild::start(const Limits &limits, const std::function<int(int 
     if (pid == 0) {
         close(fds[0]);
         close(channel[0]);
-        enterChild(parent, limits);
+        std::vector<int> kept(keep);
+        kept.push_back(fds[1]);
+        kept.push_back(channel[1]);
+        enterChild(parent, limits, kept);
         // Room for the second piece of work's own CPU time (set below).
         struct rlimit cpu {limits.seconds, 2 * limits.seconds + 1};
         setrlimit(RLIMIT_CPU, &cpu);

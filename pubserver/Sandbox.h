@@ -1,12 +1,15 @@
 #pragma once
 
 // Running work on an untrusted document in a child process with limits on
-// memory and time, so that a hostile file can crash or stall only the child.
+// memory and time, confined to reading files and writing the descriptors it
+// was handed (Confinement.h), so that a hostile file can crash or stall only
+// the child, and a reader it breaks into can do nothing else.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace pubserver {
 
@@ -25,14 +28,20 @@ struct ChildOutcome {
     bool exited = false;   ///< ended by itself (else killed by a signal)
     int exitCode = -1;     ///< when exited
     bool timedOut = false; ///< killed for running too long
+    bool forbidden = false;  ///< ended by the sandbox for a forbidden system call
+    int forbiddenCall = -1;  ///< which, when known
+    bool unconfined = false; ///< ended because the sandbox could not be set up
     std::string output;    ///< what the child wrote to its result pipe
 };
 
 /// Forks; the child applies `limits`, points its standard input and output at
 /// /dev/null (they carry the protocol), and its error output too unless
-/// TESSAL_PUBSERVER_DEBUG is set, and runs `work(resultFd)`, whose return
-/// value becomes its exit code. The parent collects the result pipe and waits.
-ChildOutcome runLimited(const Limits &limits, const std::function<int(int resultFd)> &work);
+/// TESSAL_PUBSERVER_DEBUG is set, closes every other descriptor but the
+/// result pipe and `keep`, confines itself and runs `work(resultFd)`, whose
+/// return value becomes its exit code. The parent collects the result pipe
+/// and waits.
+ChildOutcome runLimited(const Limits &limits, const std::function<int(int resultFd)> &work,
+                        const std::vector<int> &keep = {});
 
 /// A child that did a first piece of work and waits, with what it read, for
 /// one request more. Destroying it ends the child.
@@ -52,7 +61,7 @@ public:
     /// request that `then` runs on; a failure or a timeout ends it, and the
     /// outcome says so as runLimited's would.
     static ChildOutcome start(const Limits &limits, const std::function<int(int resultFd)> &first,
-                              Work then, std::unique_ptr<KeptChild> &kept);
+                              Work then, std::unique_ptr<KeptChild> &kept, const std::vector<int> &keep = {});
 
     /// Hands `request` and `printFd` to the child, which then has the full
     /// time limit again, and collects its outcome. False, and nothing

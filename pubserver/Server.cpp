@@ -1,8 +1,10 @@
 #include "pubserver/Server.h"
 
+#include "pubserver/Confinement.h"
 #include "pubserver/Diagnostics.h"
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/DocumentProperties.h"
+#include "pubserver/Hyphenation.h"
 #include "pubserver/PageRenderer.h"
 #include "pubserver/PrintFile.h"
 #include "platform/linux/cups/CupsDestinations.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,10 +87,26 @@ namespace {
 // milliseconds, so a stall there must not hold up the opening for long.
 constexpr unsigned kPropertiesSeconds = 10;
 
-int readInChild(const std::string &path, Recording &rec, int resultFd)
+// The languages of the text, "en_AU,de" (letters only), "-" for none.
+std::string languageList(const Recording &rec)
 {
-    const LoadStatus status = loadDocumentFile(path, rec);
-    const std::string line = std::to_string(int(status)) + " " + std::to_string(rec.pages.size()) + "\n";
+    std::string list;
+    for (const auto &[language, country] : textLanguages(rec))
+        list += (list.empty() ? "" : ",") + language + (country.empty() ? "" : "_" + country);
+    return list.empty() ? "-" : list;
+}
+
+// Runs in the confined child: reads the document open as `docFd`. Its
+// answer's first line is the status, the page count and the languages the
+// server prepares hyphenation for; the properties follow.
+int readInChild(int docFd, Recording &rec, int resultFd)
+{
+    std::vector<unsigned char> bytes;
+    LoadStatus status = readDocument(docFd, bytes);
+    if (status == LoadStatus::Ok)
+        status = loadDocumentBytes(bytes, rec);
+    const std::string line = std::to_string(int(status)) + " " + std::to_string(rec.pages.size()) + " "
+                           + (status == LoadStatus::Ok ? languageList(rec) : std::string("-")) + "\n";
     if (write(resultFd, line.data(), line.size()) != ssize_t(line.size()))
         return 1;
     if (status != LoadStatus::Ok)
@@ -97,7 +116,7 @@ int readInChild(const std::string &path, Recording &rec, int resultFd)
     const unsigned left = alarm(0);
     alarm(left > 0 ? std::min(left, kPropertiesSeconds) : kPropertiesSeconds);
     const auto begin = std::chrono::steady_clock::now();
-    const std::string text = encodeProperties(readDocumentProperties(path));
+    const std::string text = encodeProperties(readDocumentProperties(bytes));
     const auto spent = std::chrono::steady_clock::now() - begin;
     const unsigned spentSeconds = static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(spent).count());
     alarm(left == 0 ? 0 : left > spentSeconds ? left - spentSeconds : 1);
@@ -109,9 +128,16 @@ int readInChild(const std::string &path, Recording &rec, int resultFd)
 OpenAnswer decodeOpenAnswer(const ChildOutcome &out)
 {
     OpenAnswer a;
+    // A child that tried what it may not has read a hostile document, or
+    // a library broke: nothing it said counts.
+    if (out.forbidden || out.unconfined) {
+        a.status = out.forbidden ? LoadStatus::Forbidden : LoadStatus::Crashed;
+        return a;
+    }
     const size_t end = out.output.find('\n');
     int status = 0, pages = 0;
-    if (end == std::string::npos || std::sscanf(out.output.c_str(), "%d %d", &status, &pages) != 2
+    char languages[256] = "";
+    if (end == std::string::npos || std::sscanf(out.output.c_str(), "%d %d %255s", &status, &pages, languages) < 2
         || status < int(LoadStatus::Ok) || status > int(LoadStatus::Crashed))
         return a;
     const bool finished = out.exited && out.exitCode == 0;
@@ -119,6 +145,13 @@ OpenAnswer decodeOpenAnswer(const ChildOutcome &out)
         return a;
     a.status = static_cast<LoadStatus>(status);
     a.pages = pages;
+    for (const char *at = languages; *at && *at != '-';) {
+        const char *stop = std::strchr(at, ',');
+        const std::string tag(at, stop ? stop : at + std::strlen(at));
+        const size_t under = tag.find('_');
+        a.languages.emplace_back(tag.substr(0, under), under == std::string::npos ? std::string() : tag.substr(under + 1));
+        at = stop ? stop + 1 : at + std::strlen(at);
+    }
     if (a.status == LoadStatus::Ok && (!finished || !decodeProperties(out.output.substr(end + 1), a.properties))) {
         a.properties = {};
         a.propertiesLost = !finished;
@@ -128,9 +161,10 @@ OpenAnswer decodeOpenAnswer(const ChildOutcome &out)
 
 namespace {
 
-std::string docInfo(const DocumentProperties &props, const Recording &rec)
+std::string docInfo(const DocumentProperties &props, const Recording &rec, const std::string &path)
 {
-    return docInfoPostScript(withTextLanguage(props, rec), std::string("Tessaline ") + TESSALINE_VERSION);
+    return docInfoPostScript(withTextLanguage(props, rec), std::string("Tessaline ") + TESSALINE_VERSION,
+                             path.substr(path.find_last_of('/') + 1));
 }
 
 // What a print asks of the child that draws it.
@@ -165,7 +199,7 @@ int printInChild(const Recording &rec, LoadStatus st, const std::string &path, c
     const Result<> written =
         st == LoadStatus::Ok
             ? writePostScript(rec, pageOrder(job.first, job.last, job.copies, job.collate), fd,
-                              path.substr(path.find_last_of('/') + 1), docInfo(job.properties, rec))
+                              docInfo(job.properties, rec, path))
             : Result<>(std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".");
     if (written)
         return 0;
@@ -230,22 +264,37 @@ Response Server::openDoc(Call &c)
 
     // One child reads the document and, when the document is printed next,
     // prints what it read: the reading is not done twice. Only the document
-    // opened last keeps its child.
+    // opened last keeps its child. The document is opened here and handed
+    // to the child, which opens nothing for writing and, under root, could
+    // not open it by name.
     if (m_active)
         m_active->reader.reset();
     Recording rec;
     std::unique_ptr<KeptChild> reader;
-    ChildOutcome out = KeptChild::start(
-        m_limits,
-        [&](int resultFd) { return readInChild(path, rec, resultFd); },
-        [&rec, path](const std::string &request, int printFd, int resultFd) {
-            PrintRequest job;
-            if (!decodePrintRequest(request, job))
-                return 3;
-            return printInChild(rec, LoadStatus::Ok, path, job, printFd, resultFd);
-        },
-        reader);
-    const OpenAnswer answer = decodeOpenAnswer(out);
+    int docFd = -1;
+    OpenAnswer answer;
+    answer.status = openDocument(path, docFd);
+    ChildOutcome out;
+    if (answer.status == LoadStatus::Ok) {
+        out = KeptChild::start(
+            m_limits,
+            [&](int resultFd) { return readInChild(docFd, rec, resultFd); },
+            [&rec, path](const std::string &request, int printFd, int resultFd) {
+                PrintRequest job;
+                if (!decodePrintRequest(request, job))
+                    return 3;
+                return printInChild(rec, LoadStatus::Ok, path, job, printFd, resultFd);
+            },
+            reader, {docFd});
+        ::close(docFd);
+        answer = decodeOpenAnswer(out);
+    }
+    if (out.forbidden)
+        note("the reader of " + path + " made a forbidden system call, "
+             + (out.forbiddenCall >= 0 ? systemCallName(out.forbiddenCall) : std::string("which is not known"))
+             + ", and was ended");
+    else if (out.unconfined)
+        note("the reader of " + path + " could not be confined and was ended");
     LoadStatus st = answer.status;
     const int count = answer.pages;
     if (st == LoadStatus::Ok && count < 1)
@@ -259,6 +308,7 @@ Response Server::openDoc(Call &c)
             {LoadStatus::UnsupportedVersion, "Open it in a later Publisher version, save it and convert that copy."},
             {LoadStatus::Damaged, "The file may be truncated or corrupted; try another copy of it."},
             {LoadStatus::Crashed, "The file may be truncated or corrupted; try another copy of it."},
+            {LoadStatus::Forbidden, "Do not open it elsewhere either; try another copy of it."},
         };
         auto a = advice.find(st);
         note("cannot open " + path + ": " + statusReason(st));
@@ -272,6 +322,10 @@ Response Server::openDoc(Call &c)
     doc->printer = wire::fromUtf8(platform::cups::defaultDestination());
     doc->reader = std::move(reader);
     m_active = doc;
+    // Confined children read built dictionaries but write none: the
+    // document's languages are built here, once, for its print.
+    for (const auto &[language, country] : answer.languages)
+        prepareHyphenation(language, country);
     note("opened " + path + ", " + std::to_string(count) + " pages"
          + (answer.propertiesLost ? " (its properties could not be read)" : ""));
     return c.ok(Value::fromObject(add(Object::Type::Document, doc)));
@@ -364,11 +418,30 @@ Response Server::printRange(Call &c, Document &doc)
         ChildOutcome out;
         const bool kept = doc.reader && doc.reader->finish(encodePrintRequest(job), fd, out);
         doc.reader.reset();
-        if (!kept)
-            out = runLimited(limits, [&](int resultFd) {
-                Recording rec;
-                return printInChild(rec, loadDocumentFile(path, rec), path, job, fd, resultFd);
-            });
+        if (!kept) {
+            int docFd = -1;
+            const LoadStatus opened = openDocument(path, docFd);
+            out = runLimited(
+                limits,
+                [&](int resultFd) {
+                    Recording rec;
+                    std::vector<unsigned char> bytes;
+                    LoadStatus st = opened == LoadStatus::Ok ? readDocument(docFd, bytes) : opened;
+                    if (st == LoadStatus::Ok)
+                        st = loadDocumentBytes(bytes, rec);
+                    return printInChild(rec, st, path, job, fd, resultFd);
+                },
+                {fd, docFd});
+            if (docFd >= 0)
+                ::close(docFd);
+        }
+        if (out.forbidden) {
+            note("the drawer of " + path + " made a forbidden system call, "
+                 + (out.forbiddenCall >= 0 ? systemCallName(out.forbiddenCall) : std::string("which is not known"))
+                 + ", and was ended");
+            return "Printing \"" + path + "\" was stopped: its drawer tried something forbidden. The document may be "
+                   "damaged or hostile.";
+        }
         if (out.exited && out.exitCode == 0)
             return {};
         if (!out.output.empty())
@@ -400,6 +473,7 @@ int serve(int in, int out)
     // Fonts are set up once, here, and not again in every document's child:
     // the children inherit the configuration and its caches.
     FcInit();
+    prepareConfinement();
     Server server;
     std::string payload;
     while (wire::readFrame(in, payload)) {

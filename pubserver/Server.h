@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pubserver {
 
@@ -69,6 +71,8 @@ struct OpenAnswer {
     /// The child read the pages and then died or ran out of time on the
     /// properties: the document opens without them, and without its child.
     bool propertiesLost = false;
+    /// The languages of its text (language, country), for hyphenation.
+    std::vector<std::pair<std::string, std::string>> languages;
 };
 
 /// Reads the answer from the reading child's outcome.

@@ -1,5 +1,6 @@
 #include "pubserver/Thumbnail.h"
 
+#include "pubserver/Confinement.h"
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/PageRenderer.h"
 #include "pubserver/Recording.h"
@@ -22,11 +23,14 @@ cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int 
     return writeAll(*static_cast<int *>(closure), data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Runs in the limited child: 0 when the PNG was written to `fd`.
-int drawFirstPage(const std::string &input, int size, int fd)
+// Runs in the confined child: 0 when the PNG of the document open as
+// `input` was written to `fd`.
+int drawFirstPage(int input, int size, int fd)
 {
     Recording rec;
-    if (loadDocumentFile(input, rec) != LoadStatus::Ok || rec.pages.empty())
+    std::vector<unsigned char> bytes;
+    if (readDocument(input, bytes) != LoadStatus::Ok || loadDocumentBytes(bytes, rec) != LoadStatus::Ok
+        || rec.pages.empty())
         return 1;
     const RecordedPage &page = rec.pages.front();
     double width = 0, height = 0;
@@ -68,13 +72,22 @@ Result<> writeThumbnail(const std::string &input, const std::string &output, int
     const int fd = ::mkstemp(part.data());
     if (fd < 0)
         return "Cannot write \"" + output + "\".";
-    const ChildOutcome out = runLimited(limits, [&](int) { return drawFirstPage(input, size, fd); });
+    int inputFd = -1;
+    ChildOutcome out;
+    if (openDocument(input, inputFd) == LoadStatus::Ok) {
+        out = runLimited(limits, [&](int) { return drawFirstPage(inputFd, size, fd); }, {inputFd, fd});
+        ::close(inputFd);
+    }
     const bool drawn = out.exited && out.exitCode == 0;
     const bool closed = ::close(fd) == 0;
     if (!drawn || !closed || std::rename(part.c_str(), output.c_str()) != 0) {
         ::unlink(part.c_str());
         if (out.timedOut)
             return "Drawing \"" + input + "\" took too long and was stopped.";
+        if (out.forbidden)
+            return "Drawing \"" + input + "\" was stopped: its drawer made a forbidden system call, "
+                   + (out.forbiddenCall >= 0 ? systemCallName(out.forbiddenCall) : std::string("which is not known"))
+                   + ".";
         return drawn ? "Cannot write \"" + output + "\"." : "\"" + input + "\" cannot be drawn: it may be damaged.";
     }
     return {};

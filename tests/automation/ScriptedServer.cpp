@@ -12,7 +12,12 @@
 //   hangon=TEXT       never answer an OpenDoc of a path containing TEXT
 //   leave=CALL        answer CALL, then exit
 //   start=nohello|badhello|exit   misbehave before the first call
-//   ps=valid|garbage|none         what PrintRange writes (default valid)
+//   ps=valid|garbage|none|loop    what PrintRange writes (default valid; loop
+//                     spins on its first page forever)
+//   tamperon=TEXT     for a document whose path contains TEXT, a print file
+//                     that tampers with the interpreter (global VM, userdict,
+//                     restore, pdfmark) and sets a Subject; every valid page
+//                     shows "LEAKED" if such a change reached it
 //   slow=MS           write the print file over MS milliseconds after answering,
 //                     holding an exclusive flock meanwhile
 //   linger=1          after QuitServer, and at end of input, stay until killed
@@ -86,15 +91,24 @@ std::string show(const Value &v)
     return "?";
 }
 
-std::string postScript(int first, int last, bool garbage)
+std::string postScript(int first, int last, const std::string &mode)
 {
-    if (garbage) return "this is not PostScript {{{ ]] )\n";
+    if (mode == "garbage") return "this is not PostScript {{{ ]] )\n";
     std::ostringstream ps;
     ps << "%!PS-Adobe-3.0\n%%Pages: " << (last - first + 1) << "\n%%EndComments\n";
-    for (int p = first; p <= last; ++p)
-        ps << "%%Page: " << p << ' ' << (p - first + 1) << "\n"
-           << "/Helvetica findfont 24 scalefont setfont 72 720 moveto (Scripted page " << p
-           << ") show showpage\n";
+    for (int p = first; p <= last; ++p) {
+        ps << "%%Page: " << p << ' ' << (p - first + 1) << "\n";
+        if (mode == "loop")
+            ps << "{} loop\n";
+        if (mode == "tamper")
+            ps << "true setglobal globaldict /TessalLeak (x) put false setglobal\n"
+                  "userdict /TessalLeak (x) put userdict /restore { pop } put\n"
+                  "true setglobal globaldict /pdfmark { cleartomark } put false setglobal\n"
+                  "[ /Subject (INJECTED) /DOCINFO pdfmark\n";
+        ps << "/Helvetica findfont 24 scalefont setfont 72 720 moveto (Scripted page " << p << ") show\n"
+           << "72 680 moveto globaldict /TessalLeak known userdict /TessalLeak known or\n"
+           << "userdict /restore known or globaldict /pdfmark known or { (LEAKED) show } if showpage\n";
+    }
     ps << "%%EOF\n";
     return ps.str();
 }
@@ -128,6 +142,7 @@ enum class Obj { Application, Document, Pages };
 std::map<uint32_t, Obj> objects{{kApplicationId, Obj::Application}};
 uint32_t nextId = 1;
 bool docOpen = false;
+std::string docPath; // of the document opened last
 std::u16string printer;
 
 Value newObject(Obj kind)
@@ -158,6 +173,7 @@ Response answer(const Request &q, const std::string &name)
         if (a.size() != 4 || a[0].type != Type::BStr) return fail("bad arguments", E_BadParamCount);
         if (::access(toUtf8(a[0].str).c_str(), R_OK) != 0) return fail("cannot open the document");
         docOpen = true;
+        docPath = toUtf8(a[0].str);
         printer = fromUtf8(setting("printer", "Office Laser"));
         r.result = newObject(Obj::Document);
     } else if (name == "ActiveDoc") {
@@ -177,9 +193,12 @@ Response answer(const Request &q, const std::string &name)
             return fail("bad arguments", E_TypeMismatch);
         const int pages = std::atoi(setting("pages", "3").c_str());
         if (a[0].i4 < 1 || a[1].i4 < a[0].i4 || a[1].i4 > pages) return fail("The page range is not valid.");
-        const std::string mode = setting("ps", "valid");
+        std::string mode = setting("ps", "valid");
+        if (const std::string tamperOn = setting("tamperon");
+            !tamperOn.empty() && docPath.find(tamperOn) != std::string::npos)
+            mode = "tamper";
         if (mode != "none" &&
-            !writePrintFile(toUtf8(a[2].str), postScript(a[0].i4, a[1].i4, mode == "garbage"),
+            !writePrintFile(toUtf8(a[2].str), postScript(a[0].i4, a[1].i4, mode),
                             std::atoi(setting("slow", "0").c_str())))
             return fail("cannot write the print file");
     } else if (name == "CloseDoc") {

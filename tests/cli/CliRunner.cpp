@@ -30,11 +30,24 @@ CliRunner::CliRunner() : m_env(QProcessEnvironment::systemEnvironment())
 
 CliRunner::Result CliRunner::run(const QStringList &args, int timeoutMs, const QString &workingDir) const
 {
+    return start(tessal(), args, timeoutMs, workingDir, m_env);
+}
+
+CliRunner::Result CliRunner::runShell(const QString &script, const QString &workingDir, int timeoutMs) const
+{
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("TESSAL"), tessal());
+    return start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, timeoutMs, workingDir, env);
+}
+
+CliRunner::Result CliRunner::start(const QString &program, const QStringList &args, int timeoutMs,
+                                   const QString &workingDir, const QProcessEnvironment &env)
+{
     QProcess process;
-    process.setProcessEnvironment(m_env);
+    process.setProcessEnvironment(env);
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
-    process.setProgram(tessal());
+    process.setProgram(program);
     process.setArguments(args);
     process.start();
     Result result;
@@ -64,6 +77,11 @@ QString CliRunner::logFile() const
 
 int CliRunner::leftoverProcesses() const
 {
+    return processesOf({});
+}
+
+int CliRunner::processesOf(const QByteArray &program) const
+{
     int count = 0;
     const QByteArray needle = "TESSALINE_TEST_TAG=" + m_tag.toUtf8();
     for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
@@ -73,7 +91,10 @@ int CliRunner::leftoverProcesses() const
         if (!environ.open(QIODevice::ReadOnly))
             continue;
         const QList<QByteArray> vars = environ.readAll().split('\0');
-        if (vars.contains(needle))
+        if (!vars.contains(needle))
+            continue;
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (program.isEmpty() || (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(program)))
             ++count;
     }
     return count;

@@ -19,20 +19,30 @@ public:
 
     // Runs tessal with `args`, in `workingDir` when one is given.
     Result run(const QStringList &args, int timeoutMs = 300000, const QString &workingDir = {}) const;
+    // Runs `script` with /bin/sh in `workingDir`, "$TESSAL" naming tessal:
+    // for arguments that are bytes rather than text (printf makes them).
+    Result runShell(const QString &script, const QString &workingDir, int timeoutMs = 300000) const;
 
     QString dir() const { return m_dir.path(); }
     QProcessEnvironment environment() const { return m_env; }
+    // Sets a variable of tessal's environment for the runs that follow.
+    void setEnv(const QString &name, const QString &value) { m_env.insert(name, value); }
     // The user settings file the program writes.
     QString registryFile() const;
     // Today's log file.
     QString logFile() const;
     // Processes still running that were started by this runner's tessal.
     int leftoverProcesses() const;
+    // Those of them whose command line holds `program`.
+    int processesOf(const QByteArray &program) const;
 
     static QString corpus(const QString &name);
     static QString tessal();
 
 private:
+    static Result start(const QString &program, const QStringList &args, int timeoutMs, const QString &workingDir,
+                        const QProcessEnvironment &env);
+
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
     QString m_tag;

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -36,6 +37,18 @@ QStringList entries(const QString &folder, const QString &pattern)
     return QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// The same anywhere below `folder`: a worker's print files and its
+// interpreter's temporary files each lie in a folder of their own there.
+QStringList entriesBelow(const QString &folder, const QString &pattern)
+{
+    QStringList found;
+    QDirIterator it(folder, {pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
 // Starts tessal on a large poster into `out` and waits until `ready` holds
 // for its run folder; the run folder, empty when that never happened.
 QString StartPosterAndWaitFor(const CliRunner &runner, QProcess &process, const QString &out,
@@ -62,7 +75,7 @@ QString StartPosterAndWaitFor(const CliRunner &runner, QProcess &process, const 
 QString StartPosterAndWaitForItsPrintFile(const CliRunner &runner, QProcess &process, const QString &out)
 {
     return StartPosterAndWaitFor(runner, process, out,
-                                 [](const QString &runFolder) { return !entries(runFolder, "*.ps").isEmpty(); });
+                                 [](const QString &runFolder) { return !entriesBelow(runFolder, "*.ps").isEmpty(); });
 }
 
 TEST(CliLeftovers, AKilledRunTakesItsServersAlongAndTheNextRunClearsWhatItLeft)
@@ -77,7 +90,7 @@ TEST(CliLeftovers, AKilledRunTakesItsServersAlongAndTheNextRunClearsWhatItLeft)
     // Killed once Ghostscript has made its temporary files, wherever it
     // made them, with the server running.
     const QString runFolder = StartPosterAndWaitFor(runner, process, out, [&](const QString &folder) {
-        return !entries(folder, "gs_*").isEmpty() || !entries(tmp, "gs_*").isEmpty();
+        return !entriesBelow(folder, "gs_*").isEmpty() || !entries(tmp, "gs_*").isEmpty();
     });
     ASSERT_FALSE(runFolder.isEmpty()) << "Ghostscript made no temporary files";
     const qint64 pid = process.processId();

@@ -2,6 +2,7 @@
 // Ghostscript library.
 
 #include "tests/engine/EngineFixture.h"
+#include "tests/common/ScopedEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ protected:
     // Converts the test's document with `pages`, noting its print file.
     Result<void> Convert(PageRange pages = {})
     {
-        printFile = engine::NextPrintFile();
+        printFile = engine::NextPrintFile(session);
         ConversionRequest request = Request(source, output);
         request.pages = pages;
         return ConvertDocument(request, session);
@@ -232,7 +233,7 @@ TEST_F(Pipeline, AStalePrintFileIsNeverConverted)
 {
     // A complete file is in place under the name this conversion takes; this
     // server writes nothing.
-    const QString next = engine::NextPrintFile();
+    const QString next = engine::NextPrintFile(session);
     QFile stale(next);
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("%!PS\n/Helvetica findfont 20 scalefont setfont 72 720 moveto (stale) show showpage\n");
@@ -249,7 +250,7 @@ TEST_F(Pipeline, AStalePrintFileIsNeverConverted)
 
 TEST_F(Pipeline, APrintFileThatCannotBeRemovedFailsBeforeAnyCall)
 {
-    const QString next = engine::NextPrintFile();
+    const QString next = engine::NextPrintFile(session);
     QDir().mkpath(next + "/blocker");
     ASSERT_TRUE(StartServer());
     EXPECT_FALSE(Convert());
@@ -280,6 +281,57 @@ TEST_F(Pipeline, StopRequestEndsTheWait)
     EXPECT_FALSE(Convert());
     canceller.join();
     EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
+}
+
+// A document whose PostScript loops is ended by Ghostscript's time limit:
+// the conversion fails, saying why, and the old PDF stays.
+TEST_F(Pipeline, ALoopingDocumentIsEndedByTheTimeLimit)
+{
+    platform::testing::ScopedEnv seconds("TESSAL_GS_SECONDS", QByteArray("2"));
+    Script({"ps=loop"});
+    MakeFile("brochure.pdf", "%PDF old");
+    ASSERT_TRUE(StartServer());
+    const Result<void> looped = Convert();
+    ASSERT_FALSE(looped);
+    EXPECT_EQ(looped.error().logText.toStdString(),
+              "Ghostscript did not finish this document within 2 s and was stopped; the document may be damaged.");
+    EXPECT_EQ(Contents(output), QByteArray("%PDF old"));
+    EXPECT_TRUE(Leftovers().isEmpty());
+}
+
+// Cancel (the stop flag) ends Ghostscript even inside a loop.
+TEST_F(Pipeline, StopEndsGhostscriptInsideALoop)
+{
+    Script({"ps=loop"});
+    ASSERT_TRUE(StartServer());
+    std::thread canceller([this] {
+        std::this_thread::sleep_for(1500ms);
+        session.stop = true;
+    });
+    const Result<void> stopped = Convert();
+    canceller.join();
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().logText.toStdString(), "Stopped.");
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_TRUE(Leftovers().isEmpty());
+}
+
+// What one document's PostScript does to the interpreter (global VM,
+// userdict, a redefined restore or pdfmark) does not reach the next
+// document of the same worker.
+TEST_F(Pipeline, OneDocumentsPostScriptDoesNotReachTheNext)
+{
+    Script({"pages=1", "tamperon=hostile"});
+    ASSERT_TRUE(StartServer());
+    const QString hostile = MakeFile("hostile.pub", "not read");
+    ASSERT_TRUE(ConvertDocument(Request(hostile, path("hostile.pdf")), session));
+    ASSERT_TRUE(Convert());
+    const QString text = RunTool("pdftotext", {output, "-"}).out;
+    EXPECT_TRUE(text.contains("Scripted page 1")) << text.toStdString();
+    EXPECT_FALSE(text.contains("LEAKED")) << text.toStdString();
+    EXPECT_EQ(PdfInfo(output, "Subject"), QString());
+    // The hostile document's own PDF shows what it did to itself.
+    EXPECT_TRUE(RunTool("pdftotext", {path("hostile.pdf"), "-"}).out.contains("LEAKED"));
 }
 
 TEST_F(Pipeline, TraceMarksEachStageInOrder)

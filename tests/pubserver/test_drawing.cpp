@@ -2,6 +2,7 @@
 // as PostScript, rendered by Ghostscript and checked at known pixels.
 
 #include "PsHelpers.h"
+#include "pubserver/DocumentProperties.h"
 #include "pubserver/Images.h"
 #include "pubserver/PageRenderer.h"
 
@@ -409,6 +410,42 @@ TEST_F(Drawing, JpegPicturesArePassedThroughUnlessRecoloured)
         rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.37, 0.41, 1.93, 1.17), {}}}));
         const std::string ps = pstest::readFile(write(rec));
         EXPECT_EQ(ps.find("/DCTDecode") != std::string::npos, c.passed) << c.what;
+    }
+}
+
+// A JPEG whose header claims far more pixels than its data holds (60000 x
+// 60000): we draw it scaled to what we decode, and the interpreter must
+// not get the original to decode at full size.
+TEST_F(Drawing, AJpegLargerThanWeDecodeIsNotPassedThrough)
+{
+    librevenge::RVNGBinaryData data = redJpeg(37, 23);
+    std::vector<unsigned char> bytes(data.getDataBuffer(), data.getDataBuffer() + data.size());
+    // The frame header (SOF0): FF C0, length, precision, height, width.
+    std::size_t sof = 2;
+    while (sof + 4 < bytes.size() && !(bytes[sof] == 0xff && bytes[sof + 1] == 0xc0))
+        sof += 2 + (std::size_t(bytes[sof + 2]) << 8 | bytes[sof + 3]);
+    ASSERT_LT(sof + 9, bytes.size());
+    for (std::size_t at : {sof + 5, sof + 7}) {
+        bytes[at] = 60000 >> 8;
+        bytes[at + 1] = 60000 & 0xff;
+    }
+    const struct {
+        const char *what;
+        librevenge::RVNGBinaryData data;
+        bool passed;
+    } cases[] = {
+        {"as written", data, true},
+        {"claiming 60000 x 60000", librevenge::RVNGBinaryData(bytes.data(), bytes.size()), false},
+    };
+    for (const auto &c : cases) {
+        cairo_surface_t *img = decodeImage(c.data, "image/jpeg");
+        ASSERT_NE(img, nullptr) << c.what;
+        const unsigned char *jpeg = nullptr;
+        unsigned long length = 0;
+        cairo_surface_get_mime_data(img, CAIRO_MIME_TYPE_JPEG, &jpeg, &length);
+        EXPECT_EQ(jpeg != nullptr, c.passed) << c.what;
+        EXPECT_LE(double(cairo_image_surface_get_width(img)) * cairo_image_surface_get_height(img), 40e6) << c.what;
+        cairo_surface_destroy(img);
     }
 }
 
@@ -853,53 +890,40 @@ TEST(PageOrder, RangesCopiesAndCollation)
 
 } // namespace
 
-namespace {
-
-struct TitleCase {
-    const char *name;
-    std::string title;
-    std::string comment;
-};
-
-} // namespace
-
-TEST(TitleComment, IsOneSafeLineOfTheJobName)
+// A file name is text, never code: whatever it holds, the PDF's title is
+// the name as written and nothing else of the document information changes.
+// Names that once ended our own code early or were searched for in the
+// print file, and names that would run code if they reached PostScript.
+TEST_F(Drawing, AFileNameReachesThePdfAsItsTitleAndNothingElse)
 {
-    const TitleCase cases[] = {
-        {"empty", "", ""},
-        {"plain", "brochure.pub", "%%Title: brochure.pub"},
-        {"latin1 as octal", "Broch\xc3\xbcre 50% (1).pub", "%%Title: Broch\\374re 50% (1).pub"},
-        {"backslash escaped", "a\\351b", "%%Title: a\\134351b"},
-        {"line breaks cannot start PostScript", "x\n%%EndComments\r\nquit", "%%Title: x %%EndComments  quit"},
-        {"beyond latin1", "\xe2\x80\x99quoted\xe2\x80\x99", "%%Title: ?quoted?"},
-        {"malformed utf8", "a\xff\xc3", "%%Title: a??"},
+    const std::string names[] = {
+        "Broch\xc3\xbcre \\351 (1).pub",
+        "x%TessalineSetup [ (Subject) cvn (INJECTED) (DOCINFO) cvn pdfmark %.pub",
+        "a) /Subject (INJECTED) /DOCINFO pdfmark [ /Title (b.pub",
+        "a\n%%EndComments\n[ /Subject (INJECTED) /DOCINFO pdfmark\n%.pub",
+        "x%TessalineSetup {} loop %.pub",
+        "x%TessalineSetup true setglobal globaldict /restore {} put %.pub",
     };
-    for (const TitleCase &c : cases)
-        EXPECT_EQ(titleComment(c.title), c.comment) << c.name;
-    // Cut to what a header comment may hold, never inside an escape.
-    const std::string longTitle = titleComment(std::string(300, 'x'));
-    EXPECT_LE(longTitle.size(), 255u);
-    EXPECT_GE(longTitle.size(), 250u);
-    const std::string longEscapes = titleComment(std::string(200, '\\'));
-    EXPECT_LE(longEscapes.size(), 255u);
-    EXPECT_EQ((longEscapes.size() - 9) % 4, 0u);
-}
-
-TEST_F(Drawing, PrintFileNamesItsJobForThePdfTitle)
-{
     Recording rec;
     rec.pages.push_back(page(3, 2, {}));
-    const std::string ps = dir.file("titled.ps");
-    int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    const Result<> written = writePostScript(rec, {0}, fd, "Broch\xc3\xbcre \\351 (1).pub");
-    EXPECT_TRUE(written) << written.error();
-    close(fd);
-    const std::string pdf = dir.file("titled.pdf");
-    ASSERT_EQ(pstest::run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
-                           "-dParseDSCCommentsForDocInfo=true", "-sOutputFile=" + pdf, ps}),
-              0);
-    std::string info;
-    ASSERT_EQ(pstest::run({"pdfinfo", pdf}, &info), 0);
-    EXPECT_NE(info.find("Title:           Broch\xc3\xbcre \\351 (1).pub\n"), std::string::npos) << info;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        const std::string ps = dir.file("titled.ps");
+        int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const Result<> written = writePostScript(rec, {0}, fd, docInfoPostScript({}, "Tessaline 1.0", name));
+        close(fd);
+        ASSERT_TRUE(written) << written.error();
+        // No header comment carries the name for Ghostscript to read back.
+        EXPECT_EQ(pstest::readFile(ps).find("%%Title"), std::string::npos);
+        const std::string pdf = dir.file("titled.pdf");
+        ASSERT_EQ(pstest::run({"timeout", "60", "gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                               "-dParseDSCCommentsForDocInfo=true", "-sOutputFile=" + pdf, ps}),
+                  0);
+        std::string info;
+        ASSERT_EQ(pstest::run({"pdfinfo", pdf}, &info), 0);
+        EXPECT_EQ(info.find("Subject:"), std::string::npos) << info;
+        // pdfinfo shows a title up to its first line break.
+        EXPECT_NE(info.find("Title:           " + name.substr(0, name.find('\n')) + "\n"), std::string::npos) << info;
+    }
 }

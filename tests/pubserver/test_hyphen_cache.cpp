@@ -215,3 +215,30 @@ TEST_F(HyphenCache, HyphenationGoesOnWhereNoCopyCanBeKept)
     setHyphenationCacheFolder((folder_ / "made" / "here").string()); // forget the loaded ones
     EXPECT_EQ(hyphenationPoints("Silbentrennung", "de", "DE"), (std::vector<size_t> {3, 6, 10}));
 }
+
+// Confined children write no copy: the server makes the missing ones for
+// the languages a document uses, leaves a current one as it is, and opens
+// older copies to the other user a child of root runs as.
+TEST_F(HyphenCache, TheServerPreparesCopiesThatChildrenOnlyRead)
+{
+    const std::string path = std::string(kFolder) + "/hyph_en_US.dic";
+    const fs::path cache = folder_ / "cache";
+    const fs::path copy = cache / "hyph_en_US.dic.built";
+    setHyphenationCacheFolder(cache.string());
+    prepareHyphenation("en", "US");
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(statOf(copy.string()).st_mode & 0777, 0644u);
+    EXPECT_EQ(statOf(cache.string()).st_mode & 0777, 0711u);
+    EXPECT_TRUE(Dict(readHyphenCache(copy.string(), statOf(path))));
+
+    // A current copy stays as it was made; one of an earlier version is opened.
+    fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
+    const auto written = fs::last_write_time(copy);
+    prepareHyphenation("en", "US");
+    EXPECT_EQ(fs::last_write_time(copy), written);
+    EXPECT_EQ(statOf(copy.string()).st_mode & 0777, 0644u);
+
+    // A name that is not letters reaches no file.
+    prepareHyphenation("../en", "US");
+    EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 1);
+}

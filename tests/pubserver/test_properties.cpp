@@ -229,11 +229,9 @@ protected:
         const int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_GE(fd, 0);
         const Result<> written =
-            writePostScript(rec, {0}, fd, "file name.pub", docInfoPostScript(props, "Tessaline 9.8.7"));
+            writePostScript(rec, {0}, fd, docInfoPostScript(props, "Tessaline 9.8.7", "file name.pub"));
         EXPECT_TRUE(written) << written.error();
         close(fd);
-        const std::string psText = pstest::readFile(ps);
-        EXPECT_EQ(psText.find("%TessalineSetup"), std::string::npos) << "the placeholder is left in the file";
         EXPECT_EQ(pstest::run({"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
                                "-dParseDSCCommentsForDocInfo=true", "-dParseDSCComments=true",
                                "-sOutputFile=" + pdf, ps}),

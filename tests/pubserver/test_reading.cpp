@@ -2,6 +2,7 @@
 // child that reading and drawing run in.
 
 #include "PsHelpers.h"
+#include "pubserver/Confinement.h"
 #include "pubserver/ContentsStream.h"
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/HidingInputStream.h"
@@ -22,7 +23,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <functional>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace pubserver;
@@ -579,6 +582,69 @@ TEST(Sandbox, ChildThatCrashesDoesNotTakeTheParent)
     });
     EXPECT_FALSE(out.exited);
     EXPECT_FALSE(out.timedOut);
+}
+
+// A reader that a hostile document breaks into may read, and write what it
+// was handed; anything else ends it, and the parent hears which call.
+TEST(Sandbox, AForbiddenCallEndsTheChildAndIsNamed)
+{
+    pstest::TempDir dir;
+    const std::string elsewhere = dir.file("written-by-the-child");
+    const struct {
+        const char *what;
+        std::function<int(int)> work;
+        const char *call;
+    } cases[] = {
+        {"a file opened for writing", [&](int) { return open(elsewhere.c_str(), O_WRONLY | O_CREAT, 0644) >= 0 ? 0 : 5; },
+         "openat"},
+        {"a file created by rename", [&](int) { return rename("/dev/null", elsewhere.c_str()) == 0 ? 0 : 5; }, "rename"},
+        {"a network socket", [](int) { return socket(AF_INET, SOCK_STREAM, 0) >= 0 ? 0 : 5; }, "socket"},
+        {"a program started", [](int) {
+             char *argv[] = {const_cast<char *>("/bin/true"), nullptr};
+             execv("/bin/true", argv);
+             return 5;
+         },
+         "execve"},
+        {"a process forked", [](int) { return fork() >= 0 ? 0 : 5; }, "clone"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildOutcome out = runLimited(Limits {}, c.work);
+        EXPECT_TRUE(out.forbidden);
+        EXPECT_EQ(systemCallName(out.forbiddenCall).rfind(c.call, 0), 0u) << systemCallName(out.forbiddenCall);
+        EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    }
+}
+
+TEST(Sandbox, TheChildReadsFilesAndWritesOnlyWhatItWasHanded)
+{
+    pstest::TempDir dir;
+    const std::string handed = dir.file("handed"), other = dir.file("other");
+    const int handedFd = open(handed.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int otherFd = open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(handedFd, 0);
+    ASSERT_GE(otherFd, 0);
+    const ChildOutcome out = runLimited(
+        Limits {},
+        [&](int result) {
+            // Reading is allowed; a descriptor not handed over is closed.
+            char buffer[16];
+            const int passwd = open("/etc/passwd", O_RDONLY | O_CLOEXEC);
+            const bool read = passwd >= 0 && ::read(passwd, buffer, sizeof buffer) > 0;
+            const bool wroteHanded = write(handedFd, "ok", 2) == 2;
+            const bool wroteOther = write(otherFd, "no", 2) == 2;
+            const std::string said = std::string(read ? "read " : "") + (wroteHanded ? "handed " : "")
+                                   + (wroteOther ? "other" : "");
+            return write(result, said.data(), said.size()) >= 0 ? 0 : 1;
+        },
+        {handedFd});
+    close(handedFd);
+    close(otherFd);
+    EXPECT_TRUE(out.exited);
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.output, "read handed ");
+    EXPECT_EQ(std::filesystem::file_size(handed), 2u);
+    EXPECT_EQ(std::filesystem::file_size(other), 0u);
 }
 
 TEST(Sandbox, MemoryAndTimeAreLimited)

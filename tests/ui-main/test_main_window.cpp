@@ -32,6 +32,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using platform::PromptAnswer;
 using platform::testing::RecordingPrompts;
 using platform::testing::ScopedPrompts;
@@ -258,6 +261,41 @@ TEST_F(MainWindowTest, DropEventOnTheWindowAddsTheFiles)
     QApplication::sendEvent(dialog.get(), &drop);
     EXPECT_EQ(Paths(), QStringList{x});
     EXPECT_EQ(Column(0), QStringList{QStringLiteral("x.pub")});
+}
+
+// A document whose name is not UTF-8 (a\xff.pub) has no path as text: the
+// text would name another file (a\xef\xbf\xbd.pub, here a document too).
+// Neither a folder nor a drop adds it in the other's place; the user is told.
+TEST_F(MainWindowTest, NamesThatAreNotTextAreNeverTakenForAnother)
+{
+    const QByteArray folderBytes = QFile::encodeName(dir.filePath(QStringLiteral("odd")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("odd"))));
+    for (const QByteArray &name : {QByteArray("a\xff.pub"), QByteArray("a\xef\xbf\xbd.pub")}) {
+        const int fd = ::open((folderBytes + "/" + name).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const QString replacement = dir.filePath(QString::fromUtf8("odd/a\xef\xbf\xbd.pub"));
+    folder = dir.filePath(QStringLiteral("odd"));
+    dialog->OnAddFolder();
+    EXPECT_EQ(Paths(), QStringList{replacement});
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    EXPECT_TRUE(prompts.requests()[0].text.contains(*folder + QStringLiteral("/a\\xff.pub")))
+        << prompts.requests()[0].text.toStdString();
+
+    prompts.clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(QFile::decodeName(folderBytes), "/") + "/a%FF.pub")});
+    dialog->show();
+    QDragEnterEvent enter(QPoint(10, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &enter);
+    QDropEvent drop(QPointF(10, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dialog.get(), &drop);
+    EXPECT_EQ(Paths(), QStringList{replacement});
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    EXPECT_TRUE(prompts.requests()[0].text.contains(QStringLiteral("/odd/a\\xff.pub"))) << prompts.requests()[0].text.toStdString();
+    // Qt's own removal of the test folder could not name it either.
+    ::unlink((folderBytes + "/a\xff.pub").constData());
 }
 
 TEST_F(MainWindowTest, RemoveSelectedTakesTheSelectedRowsOnly)

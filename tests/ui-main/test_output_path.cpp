@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/file.h>
 
 using platform::PromptAnswer;
@@ -144,6 +146,87 @@ INSTANTIATE_TEST_SUITE_P(
                     "replace link"},
         PrepareCase{"link_kept_without_r", Existing::Link, Mode::CommandLine, false, PromptAnswer::Yes, false, ""},
         PrepareCase{"link_replaced_with_r", Existing::Link, Mode::CommandLine, true, PromptAnswer::No, true, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// An output that names a Publisher document, or the very document being
+// converted, is never replaced: not with -r, not after a Yes, and no
+// question is asked.
+struct ProtectedCase {
+    const char *name;
+    // Makes what stands at the output; returns the output path.
+    std::function<QString(const QString &folder, const QString &source)> setUp;
+    const char *why;
+};
+
+class ProtectedOutputs : public ::testing::TestWithParam<ProtectedCase> {};
+
+TEST_P(ProtectedOutputs, AreRefusedWhateverTheUserAllows)
+{
+    const ProtectedCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString source = dir.filePath("card.pub");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TESSALINE_CORPUS_DIR") + "/pub/pub2007_poi_Simple.pub", source));
+    const QString output = c.setUp(dir.path(), source);
+    QFile before(output);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    for (const Mode mode : {Mode::Window, Mode::CommandLine}) {
+        ConversionRequest request;
+        request.source = source;
+        request.output = output;
+        request.mayAsk = mode == Mode::Window;
+        request.replace = ReplaceRule::Replace;
+        platform::testing::RecordingPrompts prompts;
+        platform::testing::ScopedPrompts scopedPrompts{prompts};
+        prompts.script({PromptAnswer::Yes});
+        bool protectedFile = false;
+        const Result<void> prepared = PrepareOutputPath(request, &protectedFile);
+        ASSERT_FALSE(prepared);
+        EXPECT_TRUE(protectedFile);
+        EXPECT_EQ(prepared.error().logText.toStdString(), (output + QString::fromUtf8(c.why)).toStdString());
+        EXPECT_TRUE(prompts.requests().empty());
+    }
+    QFile after(output);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+}
+
+QString Copied(const QString &from, const QString &to)
+{
+    EXPECT_TRUE(QFile::copy(from, to));
+    return to;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProtectedOutputs,
+    ::testing::Values(
+        ProtectedCase{"another_publisher_document",
+                      [](const QString &folder, const QString &source) {
+                          return Copied(source, folder + "/brochure.pub");
+                      },
+                      " is a Publisher document; it is never replaced by a PDF."},
+        // By its content, not its name.
+        ProtectedCase{"a_publisher_document_named_pdf",
+                      [](const QString &folder, const QString &source) {
+                          return Copied(source, folder + "/brochure.pdf");
+                      },
+                      " is a Publisher document; it is never replaced by a PDF."},
+        ProtectedCase{"a_publisher_1_document",
+                      [](const QString &folder, const QString &) {
+                          QFile f(folder + "/old.pub");
+                          EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                          f.write(QByteArray("\xe7\xac\x00\x00 Publisher 1.0", 18));
+                          return f.fileName();
+                      },
+                      " is a Publisher document; it is never replaced by a PDF."},
+        ProtectedCase{"the_source_itself", [](const QString &, const QString &source) { return source; },
+                      " is the document being converted; it is never replaced by its PDF."},
+        ProtectedCase{"a_link_to_the_source",
+                      [](const QString &folder, const QString &source) {
+                          EXPECT_TRUE(QFile::link(source, folder + "/link.pdf"));
+                          return folder + "/link.pdf";
+                      },
+                      " is the document being converted; it is never replaced by its PDF."}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct DerivedCase {

@@ -121,9 +121,10 @@ int ConvertOneDocument(const CommandLinePlan &plan, LogFile &log, QWidget *boxOw
     if (!CheckPrerequisites())
         return kNotConverted;
     ConversionRequest request = CommandLineRequest(plan, source, plan.output);
-    if (Result<void> prepared = PrepareOutputPath(request); !prepared) {
+    bool protectedFile = false;
+    if (Result<void> prepared = PrepareOutputPath(request, &protectedFile); !prepared) {
         sayOnStderr(QStringLiteral("tessal: ") + prepared.error().logText);
-        return kNotConverted;
+        return protectedFile ? kBadCommandLine : kNotConverted;
     }
     qCInfo(lcUi) << "converting" << source << "into" << request.output;
 

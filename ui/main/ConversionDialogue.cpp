@@ -98,10 +98,19 @@ QString ReplaceQuestion(const QString &output)
 
 } // namespace
 
-Result<void> PrepareOutputPath(ConversionRequest &request)
+Result<void> PrepareOutputPath(ConversionRequest &request, bool *protectedFile)
 {
+    if (protectedFile)
+        *protectedFile = false;
     if (request.output.isEmpty())
         request.output = DefaultOutputPath(request.source, request.options);
+    // Not even -r or a Yes replaces a document: two names on a command line
+    // in the other order would destroy one.
+    if (const QString why = ProtectedOutput(request.output, request.source); !why.isEmpty()) {
+        if (protectedFile)
+            *protectedFile = true;
+        return Failure::logOnly(why);
+    }
     switch (platform::ProbeOutputFile(request.output)) {
     case platform::OutputFileState::Absent:
         // A file that appears meanwhile is not overwritten either.

@@ -20,8 +20,10 @@ bool CheckPrerequisites();
 // agrees to the question (asked only with request.mayAsk; the question
 // names a link's target, which stays untouched). An existing file is not
 // deleted here: the conversion replaces it only with a complete PDF. The
-// failure's log text says why the output was refused.
-Result<void> PrepareOutputPath(ConversionRequest &request);
+// failure's log text says why the output was refused. A Publisher document
+// or the source itself is refused whatever the replace rule, without a
+// question; `protectedFile` (may be null) then becomes true.
+Result<void> PrepareOutputPath(ConversionRequest &request, bool *protectedFile = nullptr);
 
 // The log line of one document: "<source> was converted into <output>
 // successfully", or "..., failed: <reason>". Tools read the start of the

@@ -3,6 +3,7 @@
 
 #include "base/ProductNames.h"
 #include "platform/Paths.h"
+#include "platform/Prompts.h"
 #include "platform/Registry.h"
 #include "support/ShellHelpers.h"
 #include "ui/main/CommandIds.h"
@@ -11,7 +12,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ QString NameOf(const QString &path)
 }
 
 void AddFolderOnce(MainWindowBase &dialog, const QString &folder, bool recursive,
-                   QSet<QString> &visited)
+                   QSet<QString> &visited, QStringList &notAdded)
 {
     // A folder linked back into its own tree would otherwise be walked forever.
     const QString canonical = QFileInfo(folder).canonicalFilePath();
@@ -43,17 +44,30 @@ void AddFolderOnce(MainWindowBase &dialog, const QString &folder, bool recursive
         return;
     visited.insert(canonical);
 
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
+    QStringList paths, undecodable;
+    platform::ListFolder(folder, paths, undecodable);
+    for (const QString &name : undecodable)
+        if (IsDocumentFile(name))
+            notAdded << QDir(folder).filePath(name);
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
         if (info.isDir()) {
             if (recursive)
-                AddFolderOnce(dialog, path, recursive, visited);
+                AddFolderOnce(dialog, path, recursive, visited, notAdded);
         } else {
             dialog.AddFile(path);
         }
     }
+}
+
+// The bytes of the file a local URL names, and whether its path as text
+// names the same bytes. A name that is not UTF-8 comes out of the URL as
+// text naming another file.
+bool UrlSurvivesAsText(const QUrl &url, QString *shown)
+{
+    const QByteArray raw = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    *shown = platform::EscapedBytes(raw);
+    return !url.host().isEmpty() || QFile::encodeName(url.toLocalFile()) == raw;
 }
 } // namespace
 
@@ -90,7 +104,23 @@ void MainWindowBase::AppendEntry(const QString &path)
 void MainWindowBase::AddFolder(const QString &folder, bool recursive)
 {
     QSet<QString> visited;
-    AddFolderOnce(*this, folder, recursive, visited);
+    QStringList notAdded;
+    AddFolderOnce(*this, folder, recursive, visited, notAdded);
+    TellNotAdded(notAdded);
+}
+
+void MainWindowBase::TellNotAdded(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    platform::PromptRequest request;
+    request.text = tr("These documents were not added: their names are not text in this system's encoding (UTF-8), "
+                      "so no path names them. Rename them to convert them.\n\n%1")
+                       .arg(names.join(QLatin1Char('\n')));
+    request.caption = QString::fromLatin1(names::kProduct);
+    request.icon = platform::PromptIcon::Information;
+    request.buttons = platform::PromptButtons::Ok;
+    platform::prompts().show(request);
 }
 
 void MainWindowBase::RefreshList()
@@ -271,13 +301,19 @@ void MainWindowBase::dragEnterEvent(QDragEnterEvent *event)
 
 void MainWindowBase::dropEvent(QDropEvent *event)
 {
-    QStringList paths;
+    QStringList paths, notAdded;
     for (const QUrl &url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
+        if (!url.isLocalFile())
+            continue;
+        QString shown;
+        if (UrlSurvivesAsText(url, &shown))
             paths.append(url.toLocalFile());
+        else if (IsDocumentFile(shown))
+            notAdded << shown;
     }
     event->acceptProposedAction();
     OnDropFiles(paths);
+    TellNotAdded(notAdded);
 }
 
 QMenu *MainWindowBase::CreateListMenu()

@@ -49,8 +49,13 @@ public:
     bool IsPathInList(const QString &path) const;
     // Adds one document (".pub", not yet listed); does not touch the view.
     void AddFile(const QString &path);
-    // Adds the documents of `folder` (and below it with `recursive`).
+    // Adds the documents of `folder` (and below it with `recursive`). Those
+    // whose names are not text (UTF-8), which no path could name, are not
+    // added: the user is told which.
     void AddFolder(const QString &folder, bool recursive);
+    // Tells the user which documents were not added for their names (the
+    // bytes written out); nothing when there are none.
+    void TellNotAdded(const QStringList &names);
     // Rebuilds all rows and the two count panes from the entries.
     void RefreshList();
     // Inserts the row of `entry` at `index`.

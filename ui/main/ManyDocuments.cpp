@@ -25,6 +25,7 @@ namespace {
 constexpr int kConverted = 0;
 constexpr int kSourceMissing = -1;
 constexpr int kNotConverted = -2;
+constexpr int kBadCommandLine = -3;
 
 // stderr of a run with many documents: whole lines from any worker, and on
 // a terminal a progress line that stays below them.
@@ -91,20 +92,28 @@ struct Tally {
     int failed = 0;
     std::map<std::size_t, QString> inFlight;
     std::set<QString> toldUser; // user texts already shown once
+    bool protectedFile = false; // an output named a document, which was kept
 };
 
 } // namespace
 
-QStringList ExpandDocuments(const QStringList &names, QStringList *missing)
+QStringList ExpandDocuments(const QStringList &names, QStringList *missing, QStringList *undecodable)
 {
     QStringList documents;
     for (const QString &name : names) {
         const QFileInfo info(name);
         if (info.isDir()) {
-            const QDir folder(name);
-            for (const QString &file : folder.entryList(QDir::Files | QDir::Readable, QDir::Name))
-                if (IsDocumentFile(file))
-                    documents << folder.filePath(file);
+            QStringList files, strange;
+            platform::ListFolder(name, files, strange);
+            for (const QString &file : files) {
+                const QFileInfo found(file);
+                if (found.isFile() && found.isReadable() && IsDocumentFile(found.fileName()))
+                    documents << file;
+            }
+            if (undecodable)
+                for (const QString &bytes : strange)
+                    if (IsDocumentFile(bytes))
+                        *undecodable << QDir(name).filePath(bytes);
         } else if (FileIsReadable(name)) {
             documents << name;
         } else if (missing) {
@@ -116,12 +125,15 @@ QStringList ExpandDocuments(const QStringList &names, QStringList *missing)
 
 int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<bool> &stop)
 {
-    QStringList missing;
-    const QStringList documents = ExpandDocuments(plan.documents, &missing);
+    QStringList missing, undecodable;
+    const QStringList documents = ExpandDocuments(plan.documents, &missing, &undecodable);
     Console console(int(documents.size()));
     for (const QString &name : missing)
         console.Line(QStringLiteral("%1: The source file doesn't exist.").arg(name));
-    const int lost = missing.isEmpty() ? kConverted : kSourceMissing;
+    // Converting such a name as text would read another file, if any.
+    for (const QString &name : undecodable)
+        console.Line(QStringLiteral("%1: not converted: its name is not text (UTF-8); rename it.").arg(name));
+    const int lost = !undecodable.isEmpty() ? kNotConverted : missing.isEmpty() ? kConverted : kSourceMissing;
     if (documents.isEmpty())
         return lost;
     if (!QDir().mkpath(plan.folder)) {
@@ -168,7 +180,12 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
                               .arg(source, request.output, sameOutputAs[index]), true);
             return std::nullopt;
         }
-        if (Result<void> prepared = PrepareOutputPath(request); !prepared) {
+        bool protectedFile = false;
+        if (Result<void> prepared = PrepareOutputPath(request, &protectedFile); !prepared) {
+            if (protectedFile) {
+                std::lock_guard lock(tally.mutex);
+                tally.protectedFile = true;
+            }
             report(index, QStringLiteral("%1: not converted: %2").arg(source, prepared.error().logText), true);
             return std::nullopt;
         }
@@ -209,6 +226,8 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
     run.Run(std::size_t(documents.size()), hooks);
     console.Finish();
 
+    if (tally.protectedFile)
+        return kBadCommandLine;
     if (tally.failed > 0 || run.Stopped())
         return kNotConverted;
     return lost;
