@@ -2,6 +2,7 @@
 
 #include "pubserver/Fonts.h"
 #include "pubserver/Painter.h"
+#include "pubserver/TextLayout.h"
 #include "pubserver/WholeIo.h"
 
 #include <cairo-ps.h>
@@ -174,7 +175,14 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
         rec.sheet(page, w, h, left, top);
         cairo_ps_surface_set_size(surface, w, h);
         cairo_t *cr = cairo_create(surface);
-        drawPage(cr, rec, page, i + 1);
+        try {
+            drawPage(cr, rec, page, i + 1);
+        } catch (const LayoutRunaway &e) {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+            return "The text of page " + std::to_string(i + 1) + " cannot be laid out (" + e.what()
+                   + "). The document may be damaged.";
+        }
         cairo_destroy(cr);
         cairo_surface_show_page(surface);
     }

@@ -407,6 +407,9 @@ struct ParaLayout {
     PangoLayout *marker = nullptr;   ///< the list marker, drawn at `markerX` from `left` on the first baseline
     double markerX = 0;
     double trail = 0; ///< room that line spacing leaves below the last line's text
+    /// Where a line's text starts below its top, and the room below its
+    /// text, for the paragraph's first font: the band objects keep text from.
+    double textTop = 0, textBelow = 0;
     ParaLayout() = default;
     ParaLayout(const ParaLayout &) = delete;
     ParaLayout &operator=(const ParaLayout &) = delete;
@@ -589,6 +592,8 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     const double publisherBaseline = std::min((first.header.ascent + first.header.gap) * first.size,
                                               line - first.header.descent * first.size);
     out->shift = publisherBaseline - ((line - first.pangoHeight) / 2 + first.pangoAscent);
+    out->textTop = std::max(0.0, publisherBaseline - first.header.ascent * first.size);
+    out->textBelow = std::max(0.0, line - publisherBaseline - first.header.descent * first.size);
     out->layout = layout;
     return out;
 }
@@ -657,7 +662,13 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
         const double firstX = pl.left + std::max(pl.indent, 0.0), otherX = pl.left + std::max(-pl.indent, 0.0);
         y += pl.before;
         size_t offset = 0;
-        for (int guard = 0; guard < 100000 && (offset < text.size() || lines.empty()); ++guard) {
+        // Each pass places a line or moves below an object in its way, and
+        // between two lines it passes each object at most once.
+        const size_t bound = (text.size() + 1) * (area.count() + 2);
+        for (size_t pass = 0; offset < text.size() || lines.empty(); ++pass) {
+            if (pass > bound)
+                throw LayoutRunaway("a paragraph of " + std::to_string(text.size())
+                                    + " bytes found no end of its lines around the objects in front of its box");
             const bool firstLine = lines.empty();
             // The next line at width `w`: the first of a layout of what is
             // left, cut to a piece that holds more than a line (so that the
@@ -682,14 +693,27 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
                         return l;
                 }
             };
+            auto place = [&](PangoLayout *l, double x0, double height) {
+                PangoRectangle logical;
+                PangoLayoutIter *it = pango_layout_get_iter(l);
+                pango_layout_iter_get_line_extents(it, nullptr, &logical);
+                pango_layout_iter_free(it);
+                PangoLayoutLine *line = pango_layout_get_line_readonly(l, 0);
+                lines.push_back({l, x0 + logical.x / double(PANGO_SCALE), y, height, pl.shift, offset, firstLine});
+                offset += static_cast<size_t>(line->length);
+                y += height;
+            };
             // The band the line takes, as high as it is at the column's width.
             const double lineLeft = firstLine ? firstX : otherX, lineRight = width - marginR;
             PangoLayout *probe = lineAt(lineRight - lineLeft);
             PangoRectangle logical;
             pango_layout_line_get_extents(pango_layout_get_line_readonly(probe, 0), nullptr, &logical);
             const double height = logical.height / double(PANGO_SCALE);
-            g_object_unref(probe);
-            const std::vector<Gap> gaps = area.gaps(width, y, y + height);
+            // Objects keep the line's text away, not the room line spacing
+            // leaves above and below it.
+            const double bandTop = y + std::min(pl.textTop, height / 2),
+                         bandBottom = std::max(bandTop, y + height - pl.textBelow);
+            const std::vector<Gap> gaps = area.gaps(width, bandTop, bandBottom);
             bool placed = false;
             for (const Gap &g : gaps) {
                 const double x0 = std::max(g.first, lineLeft), x1 = std::min(g.second, lineRight);
@@ -703,18 +727,26 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
                     g_object_unref(l);
                     continue;
                 }
-                PangoLayoutIter *it = pango_layout_get_iter(l);
-                pango_layout_iter_get_line_extents(it, nullptr, &logical);
-                pango_layout_iter_free(it);
-                PangoLayoutLine *line = pango_layout_get_line_readonly(l, 0);
-                lines.push_back({l, x0 + logical.x / double(PANGO_SCALE), y, height, pl.shift, offset, firstLine});
-                offset += static_cast<size_t>(line->length);
+                place(l, x0, height);
                 placed = true;
                 break;
             }
-            y = placed ? y + height : area.nextTop(y, y + height);
-            if (placed && offset >= text.size())
-                break;
+            if (placed) {
+                g_object_unref(probe);
+                continue;
+            }
+            // Below the objects in its way, while that is inside the column;
+            // an object never pushes text out of its box (or off the page):
+            // where none leaves room further down, or the paragraph's
+            // indents leave no stretch at all, the line is set as if
+            // nothing were in its way.
+            const double next = area.nextTop(bandTop, bandBottom);
+            if (next < area.height()) {
+                y = std::max(y, next - (bandTop - y));
+                g_object_unref(probe);
+                continue;
+            }
+            place(probe, lineLeft, height);
         }
         y += pl.after;
     }

@@ -9,10 +9,18 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace pubserver {
+
+/// Thrown where laying text out would not end: each layout loop has a
+/// bound that only a damaged document (or a fault of ours) can reach.
+class LayoutRunaway : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// A run of text with one set of character properties.
 struct Span {

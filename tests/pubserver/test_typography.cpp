@@ -640,3 +640,86 @@ TEST_F(Typography, ColumnsTakeTheTextInTurn)
 }
 
 } // namespace
+
+namespace {
+
+// A page whose text box has, in front of it, an object of `wrapMode` at
+// (ox, oy) ox x oy points, and a paragraph of `paraProps`.
+Recording boxBehindObject(const librevenge::RVNGPropertyList &paraProps, const std::string &text, double ox, double oy,
+                          double ow, double oh)
+{
+    librevenge::RVNGPropertyList textBox = box(72, 72, 300, 200);
+    textBox.insert("tessal:wrap-index", 0);
+    librevenge::RVNGPropertyList outline;
+    outline.insert("draw:fill", "none");
+    outline.insert("draw:stroke", "solid");
+    std::vector<DrawCall> calls = textObject(textBox, {{paraProps, text}});
+    calls.insert(calls.end(), {{Op::SetStyle, outline, {}}, {Op::Rectangle, box(ox, oy, ow, oh), {}}});
+    TextWrap own;
+    own.x = 72, own.y = 72, own.width = 300, own.height = 200, own.drawn = true;
+    TextWrap object;
+    object.x = ox, object.y = oy, object.width = ow, object.height = oh, object.drawn = true;
+    object.left = object.right = object.top = object.bottom = 2.88;
+    Recording rec;
+    rec.pages.push_back(page(612, 792, calls));
+    rec.pages[0].wraps = {own, object};
+    return rec;
+}
+
+} // namespace
+
+TEST_F(Typography, FrameAroundTheWholeBoxLeavesItsTextInPlace)
+{
+    // A border drawn in front of a poster's boxes, each inside it: its
+    // square wrap would leave no line any room, and Publisher sets the
+    // text where it is.
+    const Recording rec = boxBehindObject({}, "Generative music with sample networks", 36, 36, 540, 720);
+    const std::vector<Word> ws = words(rec);
+    const Word *first = find(ws, "Generative");
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->x0, 72, 1);
+    EXPECT_LT(first->y0, 90);
+    for (const Word &w : ws)
+        EXPECT_LT(w.y1, 272) << w.text << " left its box";
+}
+
+TEST_F(Typography, ObjectReachingPastTheBoxNeverPushesTextOffIt)
+{
+    // A picture over the lower part of the box and on down the page: the
+    // lines it leaves no room for stay in the box, not below the picture.
+    std::string story;
+    for (int i = 0; i < 120; ++i)
+        story += "word ";
+    const Recording rec = boxBehindObject({}, story, 50, 150, 400, 600);
+    const std::vector<Word> ws = words(rec);
+    EXPECT_EQ(std::count_if(ws.begin(), ws.end(), [](const Word &w) { return w.text == "word"; }), 120);
+    for (const Word &w : ws)
+        EXPECT_LT(w.y0, 792) << "off the page";
+    const auto below = std::count_if(ws.begin(), ws.end(), [](const Word &w) { return w.y0 > 150 + 600; });
+    EXPECT_EQ(below, 0) << "lines pushed below the picture";
+}
+
+TEST_F(Typography, ParagraphIndentedPastItsColumnBesideAnObjectIsSet)
+{
+    // Indents wider than the column leave no stretch a point wide; the
+    // line is set at the indent as without the object, not moved down a
+    // point at a time.
+    librevenge::RVNGPropertyList para;
+    para.insert("fo:margin-left", 250, librevenge::RVNG_POINT);
+    para.insert("fo:text-indent", 80, librevenge::RVNG_POINT);
+    std::string story;
+    for (int i = 0; i < 40; ++i)
+        story += "kalame ";
+    const Recording rec = boxBehindObject(para, story, 80, 80, 60, 40);
+    // The first line has no room for a whole word: its letters go on in
+    // the next.
+    std::string letters, expected;
+    for (const Word &w : words(rec)) {
+        letters += w.text;
+        EXPECT_LT(w.y0, 792) << "off the page";
+    }
+    for (char c : story)
+        if (c != ' ')
+            expected += c;
+    EXPECT_EQ(letters, expected);
+}
