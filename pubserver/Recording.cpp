@@ -2,6 +2,7 @@
 
 #include "pubserver/Props.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace pubserver {
@@ -22,12 +23,14 @@ void Recording::sheet(const RecordedPage &page, double &width, double &height, d
     pageSize(page, width, height);
     left = top = 0;
     if (paperWidth > 0 && paperHeight > 0) {
-        // Publisher centres a page on paper of another size; what passes the
-        // paper's edges is cut off.
-        left = (paperWidth - width) / 2;
-        top = (paperHeight - height) / 2;
-        width = paperWidth;
-        height = paperHeight;
+        // Publisher centres a page on larger paper. It cuts off what passes
+        // the edges of smaller paper, or prints a poster in tiles of it; the
+        // sheet is never smaller than the page, so nothing is lost.
+        const double sheetWidth = std::max(paperWidth, width), sheetHeight = std::max(paperHeight, height);
+        left = (sheetWidth - width) / 2;
+        top = (sheetHeight - height) / 2;
+        width = sheetWidth;
+        height = sheetHeight;
     }
 }
 

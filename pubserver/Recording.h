@@ -58,7 +58,8 @@ struct Recording {
     /// Page size in points, from the page's properties or the default (A4).
     static void pageSize(const RecordedPage &page, double &width, double &height);
     /// The size of the sheet `page` is printed on, and where the page's top
-    /// left lies on it: the page itself unless the document names a paper.
+    /// left lies on it: the page itself unless the document names a paper,
+    /// else the paper, grown where the page is larger (never cut).
     void sheet(const RecordedPage &page, double &width, double &height, double &left, double &top) const;
 };
 
