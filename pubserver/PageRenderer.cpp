@@ -35,9 +35,11 @@ void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int p
 {
     double width = 0, height = 0, left = 0, top = 0;
     rec.sheet(page, width, height, left, top);
+    double pageWidth = 0, pageHeight = 0;
+    Recording::pageSize(page, pageWidth, pageHeight);
     cairo_save(cr);
     cairo_translate(cr, left, top);
-    Painter painter(cr, pageNumber);
+    Painter painter(cr, pageNumber, pageHeight);
     if (!page.masterName.empty()) {
         for (const RecordedPage &m : rec.masters)
             if (m.masterName == page.masterName)

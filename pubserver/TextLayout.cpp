@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace pubserver {
@@ -753,11 +754,15 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
     flow.bottom = y;
 }
 
-void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y)
+// Draws the flowed lines from (x, y); a line whose text would end below
+// `hideBelow` is left out, and so is all that follows it.
+void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y, double hideBelow)
 {
     for (size_t p = 0; p < flow.lines.size(); ++p) {
         const ParaLayout &pl = *flow.paragraphs[p];
         for (const FlowLine &l : flow.lines[p]) {
+            if (y + l.top + l.height - pl.textBelow > hideBelow)
+                return;
             pango_cairo_update_context(cr, ctx);
             pango_layout_context_changed(l.layout);
             const double baseline = y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
@@ -776,9 +781,12 @@ void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double
 } // namespace
 
 void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
-                    const std::string &valign, const WrapArea &area)
+                    const std::string &valign, const WrapArea &area, double pageBottom)
 {
     Layouts l(cr);
+    // Overflow, which Publisher hides, is shown while it stays on the page:
+    // a substitute font may need a little more room than the original.
+    const double hideBelow = std::max(pageBottom, y + height);
     if (!area.empty()) {
         // Text that flows around objects is placed line by line; a box
         // that is not at the top is measured first, then placed.
@@ -793,7 +801,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         }
         Flow flow;
         flowParagraphs(l.ctx, paras, width, top, area, flow);
-        drawFlow(cr, l.ctx, flow, x, y);
+        drawFlow(cr, l.ctx, flow, x, y, hideBelow);
         return;
     }
     std::vector<std::unique_ptr<ParaLayout>> laid;
@@ -809,10 +817,29 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
     y += verticalShift(valign, height, total);
     for (auto &pl : laid) {
         y += pl->before;
-        cairo_move_to(cr, x + pl->left, y + pl->shift);
         pango_cairo_update_context(cr, l.ctx);
         pango_layout_context_changed(pl->layout);
-        pango_cairo_show_layout(cr, pl->layout);
+        if (y + layoutHeight(pl->layout) - pl->textBelow <= hideBelow) {
+            cairo_move_to(cr, x + pl->left, y + pl->shift);
+            pango_cairo_show_layout(cr, pl->layout);
+        } else {
+            // Line by line, up to the first that would end below the page.
+            PangoLayoutIter *it = pango_layout_get_iter(pl->layout);
+            bool shown = false;
+            do {
+                PangoRectangle logical;
+                pango_layout_iter_get_line_extents(it, nullptr, &logical);
+                if (y + (logical.y + logical.height) / double(PANGO_SCALE) - pl->textBelow > hideBelow)
+                    break;
+                shown = true;
+                cairo_move_to(cr, x + pl->left + logical.x / double(PANGO_SCALE),
+                              y + pl->shift + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE));
+                pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(it));
+            } while (pango_layout_iter_next_line(it));
+            pango_layout_iter_free(it);
+            if (!shown)
+                return;
+        }
         if (pl->marker) {
             // On the first line's baseline.
             const double baseline = y + pl->shift + pango_layout_get_baseline(pl->layout) / double(PANGO_SCALE);
@@ -906,7 +933,7 @@ void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, 
 }
 
 void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
-                 const std::vector<TextWrap> *wraps)
+                 const std::vector<TextWrap> *wraps, double pageBottom)
 {
     if (paras.empty())
         return;
@@ -914,6 +941,7 @@ void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std
     const double rotate = props::number(box, "librevenge:rotate");
     cairo_save(cr);
     if (std::fabs(rotate) > 1e-6) {
+        pageBottom = std::numeric_limits<double>::infinity(); // the lines run across the page
         cairo_translate(cr, frame.x + frame.width / 2, frame.y + frame.height / 2);
         // The reader gives the angle clockwise on the page.
         cairo_rotate(cr, rotate * M_PI / 180);
@@ -930,7 +958,7 @@ void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std
     const std::string valign = props::string(box, "draw:textarea-vertical-align", "top");
     for (size_t i = 0; i < columns.size(); ++i)
         drawParagraphs(cr, shares[i], columns[i].x, columns[i].y, columns[i].width, columns[i].height, valign,
-                       wrapArea(box, wraps, columns[i]));
+                       wrapArea(box, wraps, columns[i]), pageBottom);
     cairo_restore(cr);
 }
 

@@ -723,3 +723,29 @@ TEST_F(Typography, ParagraphIndentedPastItsColumnBesideAnObjectIsSet)
             expected += c;
     EXPECT_EQ(letters, expected);
 }
+
+TEST_F(Typography, OverflowShowsDownToThePageEdgeOnly)
+{
+    // A box near the page's bottom with more text than it holds: what
+    // overflows stays visible below it (a stand-in font may need a little
+    // more room), but no line is drawn past the page, where none would see
+    // it and a reader would find words no page shows.
+    std::string story;
+    for (int i = 1; i <= 200; ++i)
+        story += "w" + std::to_string(i) + " ";
+    Recording rec;
+    rec.pages.push_back(page(300, 400, textObject(box(36, 300, 228, 40), {{{}, story}})));
+    // Printed on paper twice the page's size, so that lines past the page
+    // would still be on the sheet.
+    rec.paperWidth = 600;
+    rec.paperHeight = 800;
+    int below = 0, last = 0;
+    for (const Word &w : words(rec)) {
+        const double y = w.y1 - 200; // the page lies 200 pt down the sheet
+        EXPECT_LE(y, 400) << w.text << " past the page";
+        below += y > 340;
+        last = std::max(last, std::atoi(w.text.c_str() + 1));
+    }
+    EXPECT_GT(below, 0) << "the overflow on the page is hidden";
+    EXPECT_LT(last, 200);
+}
