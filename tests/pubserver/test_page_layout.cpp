@@ -176,9 +176,9 @@ TEST(PageLayout, LetterBrochureOnA4PaperPrintsOnA4WithThePageCentred)
     ASSERT_NE(at, std::string::npos) << info;
     ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
     // PostScript page sizes are whole points. Publisher's PDF is A4 and
-    // cuts 8.5 pt off the page's top and bottom; the sheet keeps them.
+    // cuts 8.5 pt (1.4 %) off the page's top and bottom.
     EXPECT_NEAR(width, 841.9, 1);
-    EXPECT_NEAR(height, 612, 1);
+    EXPECT_NEAR(height, 595.3, 1);
     // Where Publisher's PDF has the list's first word: 25 pt further right
     // than on a Letter page.
     const pstest::PdfWord *w = findWord(pstest::pdfWords(pdf, 1), "Regular");
@@ -191,14 +191,17 @@ TEST(PageLayout, SheetIsThePaperGrownWherePageIsLarger)
     struct Case {
         const char *name;
         double paperWidth, paperHeight, pageWidth, pageHeight;
+        double inkTop, inkBottom; // where the page draws; -1: not measured
         double width, height, left, top;
     };
     const Case cases[] = {
-        {"no paper", 0, 0, 612, 792, 612, 792, 0, 0},
-        {"larger paper", 842, 595, 792, 612, 842, 612, 25, 0},
-        {"A1 poster on A4 landscape: printed in tiles", 842, 595, 1684, 2384, 1684, 2384, 0, 0},
-        {"paper as large as the page", 612, 792, 612, 792, 612, 792, 0, 0},
-        {"wider paper, shorter than the page", 1000, 500, 600, 800, 1000, 800, 200, 0},
+        {"no paper", 0, 0, 612, 792, -1, -1, 612, 792, 0, 0},
+        {"Letter landscape on A4: a sliver cut", 842, 595, 792, 612, 0, 612, 842, 595, 25, -8.5},
+        {"A1 poster on A4 landscape: printed in tiles", 842, 595, 1684, 2384, -1, -1, 1684, 2384, 0, 0},
+        {"A1 poster drawn in its middle only", 842, 595, 1684, 2384, 1000, 1300, 1684, 595, 0, -894.5},
+        {"A1 poster drawn to its edges", 842, 595, 1684, 2384, 0, 2384, 1684, 2384, 0, 0},
+        {"paper as large as the page", 612, 792, 612, 792, -1, -1, 612, 792, 0, 0},
+        {"wider paper, much shorter than the page", 1000, 500, 600, 800, 0, 800, 1000, 800, 200, 0},
     };
     for (const Case &c : cases) {
         Recording rec;
@@ -207,6 +210,13 @@ TEST(PageLayout, SheetIsThePaperGrownWherePageIsLarger)
         RecordedPage page;
         page.props.insert("svg:width", c.pageWidth, librevenge::RVNG_POINT);
         page.props.insert("svg:height", c.pageHeight, librevenge::RVNG_POINT);
+        if (c.inkTop >= 0) {
+            page.inkKnown = true;
+            page.inkLeft = 0;
+            page.inkRight = c.pageWidth;
+            page.inkTop = c.inkTop;
+            page.inkBottom = c.inkBottom;
+        }
         double width = 0, height = 0, left = 0, top = 0;
         rec.sheet(page, width, height, left, top);
         EXPECT_DOUBLE_EQ(width, c.width) << c.name;
@@ -228,7 +238,7 @@ std::vector<std::string> corpusDocuments()
     return names;
 }
 
-TEST(PageLayout, EveryObjectOfTheCorpusLiesOnAPageThatLiesWholeOnItsSheet)
+TEST(PageLayout, EveryObjectOfTheCorpusLiesOnAPageThatItsSheetDoesNotCut)
 {
     const std::vector<std::string> names = corpusDocuments();
     ASSERT_GT(names.size(), 50u) << "corpus not found";
@@ -246,7 +256,10 @@ TEST(PageLayout, EveryObjectOfTheCorpusLiesOnAPageThatLiesWholeOnItsSheet)
             Recording::pageSize(page, pw, ph);
             rec.sheet(page, sw, sh, left, top);
             const std::string where = name + " page " + std::to_string(i + 1);
-            EXPECT_TRUE(left >= 0 && top >= 0 && left + pw <= sw + 0.01 && top + ph <= sh + 0.01)
+            // The sheet cuts off a sliver at most, or nothing the page draws.
+            const double cutX = std::max(0.0, -left), cutY = std::max(0.0, -top);
+            EXPECT_TRUE((cutX <= 0.02 * pw || (page.inkLeft >= cutX && page.inkRight <= pw - cutX))
+                        && (cutY <= 0.02 * ph || (page.inkTop >= cutY && page.inkBottom <= ph - cutY)))
                 << where << ": a " << pw << " x " << ph << " page on a " << sw << " x " << sh << " sheet";
             std::vector<const RecordedPage *> layers {&page};
             for (const RecordedPage &m : rec.masters)
