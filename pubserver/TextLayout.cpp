@@ -473,7 +473,13 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
     SpanFont first = spanFont(ctx, base, typographic);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
-    const bool hyphenate = props::string(pp, "fo:hyphenate", "true") != "false";
+    // A paragraph of one word is not hyphenated (a masthead, a label): a
+    // word too long for its line is broken without a hyphen instead.
+    bool oneWord = true;
+    for (const Span &span : para.spans)
+        oneWord = oneWord && span.text.find_first_of(" \t") == std::string::npos
+                  && span.text.find("\u2028") == std::string::npos;
+    const bool hyphenate = props::string(pp, "fo:hyphenate", "true") != "false" && !oneWord;
     std::vector<size_t> soft; // where soft hyphens were put, in the layout's text
     SpanFont last = first;
     for (size_t i = 0; i < para.spans.size(); ++i) {

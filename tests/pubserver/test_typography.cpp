@@ -749,3 +749,45 @@ TEST_F(Typography, OverflowShowsDownToThePageEdgeOnly)
     EXPECT_GT(below, 0) << "the overflow on the page is hidden";
     EXPECT_LT(last, 200);
 }
+
+TEST_F(Typography, SingleWordTooLongForItsLineBreaksWithoutAHyphen)
+{
+    // A masthead in a stand-in font wider than the original: the word goes
+    // on in the next line, every letter kept, and no hyphen is put in
+    // although the dictionary has points in it.
+    Recording rec;
+    rec.pages.push_back(page(300, 300, textObject(box(36, 36, 120, 200), {{{}, "Optimistically"}}, span(28))));
+    std::string letters;
+    size_t lines = 0;
+    for (const Word &w : words(rec)) {
+        EXPECT_EQ(w.text.find('-'), std::string::npos) << w.text;
+        letters += w.text;
+        ++lines;
+    }
+    EXPECT_EQ(letters, "Optimistically");
+    EXPECT_GE(lines, 2u);
+}
+
+TEST(Headings, SetLargerThanTheBodyTextAreNotHyphenated)
+{
+    std::string body;
+    for (int i = 0; i < 30; ++i)
+        body += "documentation ";
+    librevenge::RVNGPropertyList heading = span(24), mixed = span(24), small = span(10);
+    std::vector<DrawCall> calls = textObject(box(36, 36, 300, 300), {{{}, "Responsibilities"}}, heading);
+    for (const DrawCall &c : textObject(box(36, 136, 300, 300), {{{}, body}}, small))
+        calls.push_back(c);
+    // A paragraph with a word at the body's size is no heading.
+    std::vector<DrawCall> both = textObject(box(36, 436, 300, 300), {{{}, "Large"}}, mixed);
+    both.insert(both.end() - 2, {{Op::OpenSpan, small, {}}, {Op::Text, {}, " small"}, {Op::CloseSpan, {}, {}}});
+    calls.insert(calls.end(), both.begin(), both.end());
+    Recording rec;
+    rec.pages.push_back(page(400, 800, calls));
+    EXPECT_DOUBLE_EQ(bodyTextSize(rec), 10);
+    keepHeadingsWhole(rec);
+    std::vector<std::string> marks;
+    for (const DrawCall &c : rec.pages[0].calls)
+        if (c.op == Op::OpenParagraph)
+            marks.push_back(props::string(c.props, "fo:hyphenate", "-"));
+    EXPECT_EQ(marks, (std::vector<std::string> {"false", "-", "-"}));
+}
