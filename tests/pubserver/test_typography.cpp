@@ -580,7 +580,7 @@ TEST_P(WrapAround, SquarePictureNeverHasTextOverIt)
     picture.x = 186, picture.y = 96, picture.width = 100, picture.height = 100;
     picture.mode = c.mode, picture.behindText = c.behind, picture.drawn = true;
     picture.left = picture.right = picture.top = picture.bottom = 6;
-    if (c.mode == 1) // a triangle: its top left half
+    if (c.mode == 1 || c.mode == 4) // a triangle: its top left half
         picture.polygon = {{186, 96}, {286, 96}, {186, 196}};
     Recording rec;
     rec.pages.push_back(page(400, 400, calls));
@@ -590,7 +590,7 @@ TEST_P(WrapAround, SquarePictureNeverHasTextOverIt)
     cairo_surface_t *img = pstest::renderPage(write(rec), 1, 72, dir.path());
     ASSERT_NE(img, nullptr);
     // Inside the outline (its line left out); for the triangle its corner only.
-    const int inside = c.mode == 1 ? ink(img, 190, 100, 230, 140) : ink(img, 190, 100, 282, 192);
+    const int inside = c.mode == 1 || c.mode == 4 ? ink(img, 190, 100, 230, 140) : ink(img, 190, 100, 282, 192);
     if (c.textInside)
         EXPECT_GT(inside, 0);
     else
@@ -613,6 +613,7 @@ TEST_P(WrapAround, SquarePictureNeverHasTextOverIt)
 INSTANTIATE_TEST_SUITE_P(Cases, WrapAround,
                          ::testing::Values(WrapCase {"square", 0, false, false, false, true},
                                            WrapCase {"tight", 1, false, false, false, true},
+                                           WrapCase {"through", 4, false, false, false, true},
                                            WrapCase {"top_and_bottom", 3, false, false, false, false},
                                            WrapCase {"none", 2, false, false, true, true},
                                            WrapCase {"behind_the_text", 0, true, false, true, true},
