@@ -37,27 +37,40 @@ std::vector<std::string> corpusDocuments()
     return names;
 }
 
-// Letters and digits of `text`, lower case, as one run: words found by
-// pdftotext in lines and pieces are compared with the text they came from.
-std::string letters(const std::string &text)
+// The runs of letters and digits of `text`, lower case, without marks
+// (Thai SARA AM comes out of a PDF as NIKHAHIT and SARA AA, and a reader
+// may put a cluster's marks in another order): words found by pdftotext in
+// lines and pieces are compared with the text they came from.
+std::vector<std::string> letterRuns(const std::string &text)
 {
-    std::string out;
-    // Thai SARA AM comes out of the PDF as NIKHAHIT and SARA AA.
+    std::vector<std::string> runs(1);
     gchar *normal = g_utf8_normalize(text.c_str(), static_cast<gssize>(text.size()), G_NORMALIZE_ALL);
     gchar *folded = normal ? g_utf8_casefold(normal, -1) : nullptr;
     g_free(normal);
     for (const gchar *p = folded; p && *p; p = g_utf8_next_char(p)) {
         const gunichar c = g_utf8_get_char(p);
-        if (g_unichar_isalnum(c) || g_unichar_ismark(c))
-            out.append(p, static_cast<size_t>(g_utf8_next_char(p) - p));
+        if (g_unichar_isalnum(c))
+            runs.back().append(p, static_cast<size_t>(g_utf8_next_char(p) - p));
+        else if (!g_unichar_ismark(c) && !runs.back().empty())
+            runs.emplace_back();
     }
     g_free(folded);
+    if (runs.back().empty())
+        runs.pop_back();
+    return runs;
+}
+
+std::string letters(const std::string &text)
+{
+    std::string out;
+    for (const std::string &run : letterRuns(text))
+        out += run;
     return out;
 }
 
 // The words of the text boxes of `page` that hold all their text (nothing
 // overflows), and are neither turned nor part of a story linked through
-// several boxes; by word, letters only.
+// several boxes; by word, letters and digits only.
 std::vector<std::string> wordsThatFit(const RecordedPage &page, int pageNumber)
 {
     cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
@@ -101,18 +114,8 @@ std::vector<std::string> wordsThatFit(const RecordedPage &page, int pageNumber)
         fillColumns(cr, box, paras, rest, &page.wraps);
         if (!rest.empty())
             continue;
-        for (char &c : text)
-            if (c == '\t')
-                c = ' ';
-        for (size_t sep; (sep = text.find("\u2028")) != std::string::npos;)
-            text.replace(sep, 3, " ");
-        for (size_t at = 0; at < text.size();) {
-            const size_t stop = text.find(' ', at);
-            const std::string word = letters(text.substr(at, stop == std::string::npos ? std::string::npos : stop - at));
-            if (!word.empty())
-                out.push_back(word);
-            at = stop == std::string::npos ? text.size() : stop + 1;
-        }
+        for (const std::string &word : letterRuns(text))
+            out.push_back(word);
     }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
