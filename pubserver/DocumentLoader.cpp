@@ -4,6 +4,7 @@
 #include "pubserver/ContentsStream.h"
 #include "pubserver/Diagnostics.h"
 #include "pubserver/HidingInputStream.h"
+#include "pubserver/Hyphenation.h"
 #include "pubserver/Props.h"
 #include "pubserver/Publisher2.h"
 #include "pubserver/Shapes.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
@@ -135,6 +137,41 @@ bool drawsOnAPage(const Recording &rec)
     return on;
 }
 
+// Where each page draws (its master's calls too), as far as on the page:
+// paper smaller than a page may cut off only what holds nothing.
+void measureInk(Recording &rec)
+{
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t *scratch = cairo_create(surface);
+    for (RecordedPage &page : rec.pages) {
+        double w = 0, h = 0;
+        Recording::pageSize(page, w, h);
+        double x0 = w, y0 = h, x1 = 0, y1 = 0;
+        auto add = [&](const RecordedPage &layer) {
+            for (const DrawCall &c : layer.calls) {
+                Extents e;
+                if (!callExtents(scratch, c, e) || !std::isfinite(e.x0 + e.y0 + e.x1 + e.y1))
+                    continue;
+                x0 = std::min(x0, std::max(0.0, e.x0));
+                y0 = std::min(y0, std::max(0.0, e.y0));
+                x1 = std::max(x1, std::min(w, e.x1));
+                y1 = std::max(y1, std::min(h, e.y1));
+            }
+        };
+        add(page);
+        for (const RecordedPage &m : rec.masters)
+            if (!page.masterName.empty() && m.masterName == page.masterName)
+                add(m);
+        page.inkKnown = true;
+        page.inkLeft = x0;
+        page.inkTop = y0;
+        page.inkRight = std::max(x0, x1);
+        page.inkBottom = std::max(y0, y1);
+    }
+    cairo_destroy(scratch);
+    cairo_surface_destroy(surface);
+}
+
 void markTypographicLines(Recording &rec)
 {
     for (std::vector<RecordedPage> *pages : {&rec.pages, &rec.masters})
@@ -233,8 +270,10 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     }
     out.paperWidth = setup.paper.width;
     out.paperHeight = setup.paper.height;
+    measureInk(out);
     if (setup.format >= kFormat2013)
         markTypographicLines(out);
+    keepHeadingsWhole(out);
     if (out.pages.empty())
         out.pages.push_back({});
     return LoadStatus::Ok;

@@ -1,10 +1,12 @@
 #include "pubserver/Hyphenation.h"
 
 #include "pubserver/HyphenCache.h"
+#include "pubserver/Props.h"
 
 #include <glib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -380,5 +382,87 @@ bool settleHyphens(PangoLayout *layout, std::string &text, std::vector<size_t> &
     return true;
 }
 
+
+namespace {
+
+// Calls `paragraph(open, spans, words)` for each paragraph of the document
+// with its texts' sizes and characters and how many words it has.
+template <typename F> void eachParagraph(std::vector<RecordedPage> &pages, F paragraph)
+{
+    for (RecordedPage &page : pages) {
+        std::vector<DrawCall> &calls = page.calls;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].op != DrawCall::Op::OpenParagraph && calls[i].op != DrawCall::Op::OpenListElement)
+                continue;
+            std::vector<std::pair<double, size_t>> spans; // size, characters
+            size_t words = 0;
+            double size = 0;
+            size_t j = i + 1;
+            for (; j < calls.size() && calls[j].op != DrawCall::Op::CloseParagraph
+                   && calls[j].op != DrawCall::Op::CloseListElement && calls[j].op != DrawCall::Op::EndText;
+                 ++j) {
+                if (calls[j].op == DrawCall::Op::OpenSpan)
+                    size = props::length(calls[j].props, "fo:font-size", 0);
+                else if (calls[j].op == DrawCall::Op::Text) {
+                    const std::string &t = calls[j].text;
+                    spans.emplace_back(size, static_cast<size_t>(g_utf8_strlen(t.c_str(), -1)));
+                    for (size_t k = 0; k < t.size(); ++k)
+                        words += static_cast<unsigned char>(t[k]) > ' ' && (k == 0 || static_cast<unsigned char>(t[k - 1]) <= ' ');
+                } else if (calls[j].op == DrawCall::Op::Space || calls[j].op == DrawCall::Op::Tab) {
+                    spans.emplace_back(size, 0);
+                }
+            }
+            paragraph(calls[i], spans, words);
+            i = j;
+        }
+    }
+}
+
+constexpr double kHeadingScale = 1.3;
+constexpr size_t kHeadingWords = 12;
+
+} // namespace
+
+double bodyTextSize(const Recording &rec)
+{
+    std::map<long, size_t> characters; // by size in hundredths of a point
+    auto count = [&](const DrawCall &, const std::vector<std::pair<double, size_t>> &spans, size_t) {
+        for (auto [size, n] : spans)
+            if (size > 0)
+                characters[std::lround(size * 100)] += n;
+    };
+    eachParagraph(const_cast<Recording &>(rec).pages, count);
+    long best = 0;
+    size_t most = 0;
+    for (auto [size, n] : characters)
+        if (n > most) {
+            most = n;
+            best = size;
+        }
+    return best / 100.0;
+}
+
+void keepHeadingsWhole(Recording &rec)
+{
+    const double body = bodyTextSize(rec);
+    if (body <= 0)
+        return;
+    // A heading is short and clearly larger: a brochure's 8 pt captions may
+    // outnumber the letters of its 10 pt body text, which Publisher
+    // hyphenates.
+    auto mark = [&](DrawCall &open, const std::vector<std::pair<double, size_t>> &spans, size_t words) {
+        bool any = false, larger = true;
+        for (auto [size, n] : spans) {
+            if (n == 0)
+                continue;
+            any = true;
+            larger = larger && size >= body * kHeadingScale;
+        }
+        if (any && larger && words <= kHeadingWords)
+            open.props.insert("fo:hyphenate", "false");
+    };
+    eachParagraph(rec.pages, mark);
+    eachParagraph(rec.masters, mark);
+}
 
 } // namespace pubserver

@@ -3,6 +3,8 @@
 // Hyphenation points from the pattern dictionaries the system installs
 // (libhyphen with Debian's hyphen-* packages in /usr/share/hyphen).
 
+#include "pubserver/Recording.h"
+
 #include <pango/pango.h>
 
 #include <string>
@@ -42,6 +44,17 @@ void plainForcedBreaks(PangoLayout *layout, std::string &text);
 /// as its text, which a PDF's text then lacks.) False, and nothing
 /// changed, where no line ends at a soft hyphen.
 bool settleHyphens(PangoLayout *layout, std::string &text, std::vector<size_t> &hyphens);
+
+/// The size most of the document's text is set in (by characters), in
+/// points; 0 when it has no text of a known size.
+double bodyTextSize(const Recording &rec);
+
+/// Marks the paragraphs that are not hyphenated whatever their box says
+/// ("fo:hyphenate" false): headings, of at most 12 words whose every
+/// letter is set at least 1.3 times the document's body text. A stand-in
+/// font wider than the original would otherwise break a masthead Publisher
+/// sets whole ("OP-TIMYSTIC").
+void keepHeadingsWhole(Recording &rec);
 
 /// Where the dictionaries are looked for; tests point it elsewhere.
 void setHyphenationFolder(const std::string &folder);

@@ -3,6 +3,7 @@
 #include "pubserver/Fonts.h"
 #include "pubserver/Painter.h"
 #include "pubserver/PostScriptCode.h"
+#include "pubserver/TextLayout.h"
 #include "pubserver/WholeIo.h"
 
 #include <cairo-ps.h>
@@ -34,9 +35,11 @@ void drawPage(cairo_t *cr, const Recording &rec, const RecordedPage &page, int p
 {
     double width = 0, height = 0, left = 0, top = 0;
     rec.sheet(page, width, height, left, top);
+    double pageWidth = 0, pageHeight = 0;
+    Recording::pageSize(page, pageWidth, pageHeight);
     cairo_save(cr);
     cairo_translate(cr, left, top);
-    Painter painter(cr, pageNumber);
+    Painter painter(cr, pageNumber, pageHeight);
     if (!page.masterName.empty()) {
         for (const RecordedPage &m : rec.masters)
             if (m.masterName == page.masterName)
@@ -108,7 +111,14 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
         if (first)
             placePostScript(cr, setup);
         first = false;
-        drawPage(cr, rec, page, i + 1);
+        try {
+            drawPage(cr, rec, page, i + 1);
+        } catch (const LayoutRunaway &e) {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+            return "The text of page " + std::to_string(i + 1) + " cannot be laid out (" + e.what()
+                   + "). The document may be damaged.";
+        }
         cairo_destroy(cr);
         cairo_surface_show_page(surface);
     }

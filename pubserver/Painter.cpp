@@ -94,7 +94,7 @@ void Painter::play(const std::vector<DrawCall> &calls, const std::vector<TextWra
             auto story = stories.find(i);
             drawTextBox(m_cr, c.props,
                         story != stories.end() ? story->second : collectParagraphs(calls, i + 1, end, m_pageNumber),
-                        m_wraps);
+                        m_wraps, m_pageHeight);
             i = end;
             break;
         }

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -16,8 +17,12 @@ namespace pubserver {
 /// hands text objects and tables to their own layout code.
 class Painter {
 public:
-    /// Draws onto `cr` (not owned); `pageNumber` (1-based) fills page-number fields.
-    Painter(cairo_t *cr, int pageNumber) : m_cr(cr), m_pageNumber(pageNumber) {}
+    /// Draws onto `cr` (not owned); `pageNumber` (1-based) fills page-number
+    /// fields; text boxes' overflow stops at `pageHeight`.
+    Painter(cairo_t *cr, int pageNumber, double pageHeight = std::numeric_limits<double>::infinity())
+        : m_cr(cr), m_pageNumber(pageNumber), m_pageHeight(pageHeight)
+    {
+    }
 
     /// Draws the calls in order; text flows around the objects of `wraps`
     /// (the page's) that ask for it.
@@ -31,6 +36,7 @@ private:
 
     cairo_t *m_cr;
     int m_pageNumber;
+    double m_pageHeight;
     librevenge::RVNGPropertyList m_style;
     const std::vector<TextWrap> *m_wraps = nullptr;
 };

@@ -2,9 +2,18 @@
 
 #include "pubserver/Props.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace pubserver {
+
+namespace {
+
+// The share of a page's width or height that paper smaller than the page
+// may cut off each side, as Publisher cuts it.
+constexpr double kSliver = 0.02;
+
+} // namespace
 
 void Recording::pageSize(const RecordedPage &page, double &width, double &height)
 {
@@ -22,12 +31,22 @@ void Recording::sheet(const RecordedPage &page, double &width, double &height, d
     pageSize(page, width, height);
     left = top = 0;
     if (paperWidth > 0 && paperHeight > 0) {
-        // Publisher centres a page on paper of another size; what passes the
-        // paper's edges is cut off.
-        left = (paperWidth - width) / 2;
-        top = (paperHeight - height) / 2;
-        width = paperWidth;
-        height = paperHeight;
+        // Publisher centres a page on larger paper. It cuts off what passes
+        // the edges of smaller paper (8.5 pt above and below a Letter page on
+        // A4), or prints a poster in tiles of it. The sheet is smaller than
+        // the page only where that cuts off nothing the page draws, or no
+        // more than a sliver of it; else it is the page, cut nowhere.
+        auto side = [&](double paper, double extent, double inkFrom, double inkTo) {
+            const double cut = (extent - paper) / 2;
+            const bool empty = page.inkKnown && inkFrom >= cut - 0.01 && inkTo <= extent - cut + 0.01;
+            return paper >= extent || empty || cut <= kSliver * extent ? paper : extent;
+        };
+        const double sheetWidth = side(paperWidth, width, page.inkLeft, page.inkRight);
+        const double sheetHeight = side(paperHeight, height, page.inkTop, page.inkBottom);
+        left = (sheetWidth - width) / 2;
+        top = (sheetHeight - height) / 2;
+        width = sheetWidth;
+        height = sheetHeight;
     }
 }
 

@@ -45,6 +45,10 @@ struct RecordedPage {
     std::vector<DrawCall> calls;
     std::string masterName; ///< the master page this page draws first, if any
     std::vector<TextWrap> wraps; ///< objects of this page that text may go around
+    /// What the page (with its master) draws, in points from its top left,
+    /// as far as it lies on the page; unknown when not measured.
+    bool inkKnown = false;
+    double inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
 };
 
 /// A whole parsed document.
@@ -58,7 +62,10 @@ struct Recording {
     /// Page size in points, from the page's properties or the default (A4).
     static void pageSize(const RecordedPage &page, double &width, double &height);
     /// The size of the sheet `page` is printed on, and where the page's top
-    /// left lies on it: the page itself unless the document names a paper.
+    /// left lies on it: the page itself unless the document names a paper,
+    /// else the paper with the page centred, grown where the page is larger
+    /// unless what would be cut off holds nothing or is at most 2 % of the
+    /// page each side.
     void sheet(const RecordedPage &page, double &width, double &height, double &left, double &top) const;
 };
 

@@ -196,9 +196,9 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     const librevenge::RVNGBinaryData data = props::binary(style, "draw:fill-image");
     double x1, y1, x2, y2;
     cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
-    // A texture is tiled from the shape's top left, a pixel to a point; a
-    // picture is stretched over the shape. libmspub marks pictures
-    // "stretch" and gives textures a reference point but no repeat.
+    // A texture is tiled from the shape's top left, a pixel to a point at
+    // its scale 1; a picture is stretched over the shape. libmspub marks
+    // pictures "stretch" and gives textures a reference point but no repeat.
     const std::string repeat = props::string(style, "style:repeat");
     const bool tiled = repeat == "repeat" || (repeat.empty() && props::has(style, "draw:fill-image-ref-point"));
     cairo_save(cr);
@@ -223,8 +223,11 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
             if (tiled) {
                 cairo_pattern_t *tile = cairo_pattern_create_for_surface(img);
                 cairo_pattern_set_extend(tile, CAIRO_EXTEND_REPEAT);
+                // The drawing stream's tiling scale (tessal:tile-scale-*) shrinks or grows the tile.
+                const double sx = props::number(style, "tessal:tile-scale-x", 1), sy = props::number(style, "tessal:tile-scale-y", 1);
                 cairo_matrix_t m;
-                cairo_matrix_init_translate(&m, -x1, -y1);
+                cairo_matrix_init_scale(&m, sx > 0 ? 1 / sx : 1, sy > 0 ? 1 / sy : 1);
+                cairo_matrix_translate(&m, -x1, -y1);
                 cairo_pattern_set_matrix(tile, &m);
                 cairo_set_source(cr, tile);
                 cairo_paint(cr);

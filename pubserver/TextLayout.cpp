@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace pubserver {
@@ -407,6 +408,9 @@ struct ParaLayout {
     PangoLayout *marker = nullptr;   ///< the list marker, drawn at `markerX` from `left` on the first baseline
     double markerX = 0;
     double trail = 0; ///< room that line spacing leaves below the last line's text
+    /// Where a line's text starts below its top, and the room below its
+    /// text, for the paragraph's first font: the band objects keep text from.
+    double textTop = 0, textBelow = 0;
     ParaLayout() = default;
     ParaLayout(const ParaLayout &) = delete;
     ParaLayout &operator=(const ParaLayout &) = delete;
@@ -469,7 +473,13 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
     SpanFont first = spanFont(ctx, base, typographic);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
-    const bool hyphenate = props::string(pp, "fo:hyphenate", "true") != "false";
+    // A paragraph of one word is not hyphenated (a masthead, a label): a
+    // word too long for its line is broken without a hyphen instead.
+    bool oneWord = true;
+    for (const Span &span : para.spans)
+        oneWord = oneWord && span.text.find_first_of(" \t") == std::string::npos
+                  && span.text.find("\u2028") == std::string::npos;
+    const bool hyphenate = props::string(pp, "fo:hyphenate", "true") != "false" && !oneWord;
     std::vector<size_t> soft; // where soft hyphens were put, in the layout's text
     SpanFont last = first;
     for (size_t i = 0; i < para.spans.size(); ++i) {
@@ -589,6 +599,8 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     const double publisherBaseline = std::min((first.header.ascent + first.header.gap) * first.size,
                                               line - first.header.descent * first.size);
     out->shift = publisherBaseline - ((line - first.pangoHeight) / 2 + first.pangoAscent);
+    out->textTop = std::max(0.0, publisherBaseline - first.header.ascent * first.size);
+    out->textBelow = std::max(0.0, line - publisherBaseline - first.header.descent * first.size);
     out->layout = layout;
     return out;
 }
@@ -657,7 +669,13 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
         const double firstX = pl.left + std::max(pl.indent, 0.0), otherX = pl.left + std::max(-pl.indent, 0.0);
         y += pl.before;
         size_t offset = 0;
-        for (int guard = 0; guard < 100000 && (offset < text.size() || lines.empty()); ++guard) {
+        // Each pass places a line or moves below an object in its way, and
+        // between two lines it passes each object at most once.
+        const size_t bound = (text.size() + 1) * (area.count() + 2);
+        for (size_t pass = 0; offset < text.size() || lines.empty(); ++pass) {
+            if (pass > bound)
+                throw LayoutRunaway("a paragraph of " + std::to_string(text.size())
+                                    + " bytes found no end of its lines around the objects in front of its box");
             const bool firstLine = lines.empty();
             // The next line at width `w`: the first of a layout of what is
             // left, cut to a piece that holds more than a line (so that the
@@ -682,14 +700,27 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
                         return l;
                 }
             };
+            auto place = [&](PangoLayout *l, double x0, double height) {
+                PangoRectangle logical;
+                PangoLayoutIter *it = pango_layout_get_iter(l);
+                pango_layout_iter_get_line_extents(it, nullptr, &logical);
+                pango_layout_iter_free(it);
+                PangoLayoutLine *line = pango_layout_get_line_readonly(l, 0);
+                lines.push_back({l, x0 + logical.x / double(PANGO_SCALE), y, height, pl.shift, offset, firstLine});
+                offset += static_cast<size_t>(line->length);
+                y += height;
+            };
             // The band the line takes, as high as it is at the column's width.
             const double lineLeft = firstLine ? firstX : otherX, lineRight = width - marginR;
             PangoLayout *probe = lineAt(lineRight - lineLeft);
             PangoRectangle logical;
             pango_layout_line_get_extents(pango_layout_get_line_readonly(probe, 0), nullptr, &logical);
             const double height = logical.height / double(PANGO_SCALE);
-            g_object_unref(probe);
-            const std::vector<Gap> gaps = area.gaps(width, y, y + height);
+            // Objects keep the line's text away, not the room line spacing
+            // leaves above and below it.
+            const double bandTop = y + std::min(pl.textTop, height / 2),
+                         bandBottom = std::max(bandTop, y + height - pl.textBelow);
+            const std::vector<Gap> gaps = area.gaps(width, bandTop, bandBottom);
             bool placed = false;
             for (const Gap &g : gaps) {
                 const double x0 = std::max(g.first, lineLeft), x1 = std::min(g.second, lineRight);
@@ -703,29 +734,41 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
                     g_object_unref(l);
                     continue;
                 }
-                PangoLayoutIter *it = pango_layout_get_iter(l);
-                pango_layout_iter_get_line_extents(it, nullptr, &logical);
-                pango_layout_iter_free(it);
-                PangoLayoutLine *line = pango_layout_get_line_readonly(l, 0);
-                lines.push_back({l, x0 + logical.x / double(PANGO_SCALE), y, height, pl.shift, offset, firstLine});
-                offset += static_cast<size_t>(line->length);
+                place(l, x0, height);
                 placed = true;
                 break;
             }
-            y = placed ? y + height : area.nextTop(y, y + height);
-            if (placed && offset >= text.size())
-                break;
+            if (placed) {
+                g_object_unref(probe);
+                continue;
+            }
+            // Below the objects in its way, while that is inside the column;
+            // an object never pushes text out of its box (or off the page):
+            // where none leaves room further down, or the paragraph's
+            // indents leave no stretch at all, the line is set as if
+            // nothing were in its way.
+            const double next = area.nextTop(bandTop, bandBottom);
+            if (next < area.height()) {
+                y = std::max(y, next - (bandTop - y));
+                g_object_unref(probe);
+                continue;
+            }
+            place(probe, lineLeft, height);
         }
         y += pl.after;
     }
     flow.bottom = y;
 }
 
-void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y)
+// Draws the flowed lines from (x, y); a line whose text would end below
+// `hideBelow` is left out, and so is all that follows it.
+void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y, double hideBelow)
 {
     for (size_t p = 0; p < flow.lines.size(); ++p) {
         const ParaLayout &pl = *flow.paragraphs[p];
         for (const FlowLine &l : flow.lines[p]) {
+            if (y + l.top + l.height - pl.textBelow > hideBelow)
+                return;
             pango_cairo_update_context(cr, ctx);
             pango_layout_context_changed(l.layout);
             const double baseline = y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
@@ -744,9 +787,12 @@ void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double
 } // namespace
 
 void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
-                    const std::string &valign, const WrapArea &area)
+                    const std::string &valign, const WrapArea &area, double pageBottom)
 {
     Layouts l(cr);
+    // Overflow, which Publisher hides, is shown while it stays on the page:
+    // a substitute font may need a little more room than the original.
+    const double hideBelow = std::max(pageBottom, y + height);
     if (!area.empty()) {
         // Text that flows around objects is placed line by line; a box
         // that is not at the top is measured first, then placed.
@@ -761,7 +807,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         }
         Flow flow;
         flowParagraphs(l.ctx, paras, width, top, area, flow);
-        drawFlow(cr, l.ctx, flow, x, y);
+        drawFlow(cr, l.ctx, flow, x, y, hideBelow);
         return;
     }
     std::vector<std::unique_ptr<ParaLayout>> laid;
@@ -777,10 +823,29 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
     y += verticalShift(valign, height, total);
     for (auto &pl : laid) {
         y += pl->before;
-        cairo_move_to(cr, x + pl->left, y + pl->shift);
         pango_cairo_update_context(cr, l.ctx);
         pango_layout_context_changed(pl->layout);
-        pango_cairo_show_layout(cr, pl->layout);
+        if (y + layoutHeight(pl->layout) - pl->textBelow <= hideBelow) {
+            cairo_move_to(cr, x + pl->left, y + pl->shift);
+            pango_cairo_show_layout(cr, pl->layout);
+        } else {
+            // Line by line, up to the first that would end below the page.
+            PangoLayoutIter *it = pango_layout_get_iter(pl->layout);
+            bool shown = false;
+            do {
+                PangoRectangle logical;
+                pango_layout_iter_get_line_extents(it, nullptr, &logical);
+                if (y + (logical.y + logical.height) / double(PANGO_SCALE) - pl->textBelow > hideBelow)
+                    break;
+                shown = true;
+                cairo_move_to(cr, x + pl->left + logical.x / double(PANGO_SCALE),
+                              y + pl->shift + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE));
+                pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(it));
+            } while (pango_layout_iter_next_line(it));
+            pango_layout_iter_free(it);
+            if (!shown)
+                return;
+        }
         if (pl->marker) {
             // On the first line's baseline.
             const double baseline = y + pl->shift + pango_layout_get_baseline(pl->layout) / double(PANGO_SCALE);
@@ -874,7 +939,7 @@ void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, 
 }
 
 void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
-                 const std::vector<TextWrap> *wraps)
+                 const std::vector<TextWrap> *wraps, double pageBottom)
 {
     if (paras.empty())
         return;
@@ -882,6 +947,7 @@ void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std
     const double rotate = props::number(box, "librevenge:rotate");
     cairo_save(cr);
     if (std::fabs(rotate) > 1e-6) {
+        pageBottom = std::numeric_limits<double>::infinity(); // the lines run across the page
         cairo_translate(cr, frame.x + frame.width / 2, frame.y + frame.height / 2);
         // The reader gives the angle clockwise on the page.
         cairo_rotate(cr, rotate * M_PI / 180);
@@ -898,7 +964,7 @@ void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std
     const std::string valign = props::string(box, "draw:textarea-vertical-align", "top");
     for (size_t i = 0; i < columns.size(); ++i)
         drawParagraphs(cr, shares[i], columns[i].x, columns[i].y, columns[i].width, columns[i].height, valign,
-                       wrapArea(box, wraps, columns[i]));
+                       wrapArea(box, wraps, columns[i]), pageBottom);
     cairo_restore(cr);
 }
 

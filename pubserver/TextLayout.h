@@ -9,10 +9,19 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace pubserver {
+
+/// Thrown where laying text out would not end: each layout loop has a
+/// bound that only a damaged document (or a fault of ours) can reach.
+class LayoutRunaway : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// A run of text with one set of character properties.
 struct Span {
@@ -49,9 +58,11 @@ std::string listNumber(const std::string &format, unsigned n);
 /// Draws the paragraphs from the top left (x, y) of a column `width` points
 /// wide, shifted down for "middle" or "bottom" `valign` within `height`,
 /// around the objects of `area` (then line by line; else each paragraph is
-/// laid out once).
+/// laid out once). Lines past the column's bottom (overflow) are drawn
+/// while their text ends above `pageBottom`.
 void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, double y, double width, double height,
-                    const std::string &valign, const WrapArea &area = {});
+                    const std::string &valign, const WrapArea &area = {},
+                    double pageBottom = std::numeric_limits<double>::infinity());
 
 /// Splits `paras` where they stop fitting a column `width` x `height`
 /// points: `head` gets what fits (at least one line), `tail` the rest, its
@@ -62,8 +73,10 @@ void splitToFit(cairo_t *cr, const std::vector<Paragraph> &paras, double width, 
 /// Draws a text object: `box` carries svg:x/y/width/height, paddings,
 /// librevenge:rotate, draw:textarea-vertical-align and its columns; its
 /// text runs down the columns in turn and flows around the objects of
-/// `wraps` in front of it.
+/// `wraps` in front of it. What overflows the box is shown down to
+/// `pageBottom` (the page's bottom edge), as far as it is not turned.
 void drawTextBox(cairo_t *cr, const librevenge::RVNGPropertyList &box, const std::vector<Paragraph> &paras,
-                 const std::vector<TextWrap> *wraps = nullptr);
+                 const std::vector<TextWrap> *wraps = nullptr,
+                 double pageBottom = std::numeric_limits<double>::infinity());
 
 } // namespace pubserver

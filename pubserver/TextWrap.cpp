@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pubserver {
 
 WrapArea::WrapArea(const std::vector<TextWrap> &wraps, int own, double x, double y, double width, double height)
+    : m_height(height)
 {
     // Only objects in front of the text box move its text; a text box of
     // its own number is not found when the drawing stream did not pair it.
@@ -16,7 +18,7 @@ WrapArea::WrapArea(const std::vector<TextWrap> &wraps, int own, double x, double
         if (!w.drawn || w.behindText || w.mode == 2 || !(w.width > 0) || !(w.height > 0))
             continue;
         Item it {w.x - w.left - x, w.y - w.top - y, w.x + w.width + w.right - x, w.y + w.height + w.bottom - y,
-                 w.mode, w.left, w.right, {}};
+                 w.y - y, w.y + w.height - y, w.mode, w.left, w.right, {}};
         if (!std::isfinite(it.x0 + it.y0 + it.x1 + it.y1))
             continue;
         // An object moves the text only where it lies over the column
@@ -24,6 +26,11 @@ WrapArea::WrapArea(const std::vector<TextWrap> &wraps, int own, double x, double
         // just above a box leaves the box's first line as it is).
         const double ox = w.x - x, oy = w.y - y;
         if (ox + w.width <= 0 || ox >= width || oy + w.height <= 0 || oy >= height)
+            continue;
+        // An object around the whole column (a border drawn in front of a
+        // poster's boxes) would leave no line any room; Publisher sets the
+        // text as if it were not there.
+        if (ox <= 0 && oy <= 0 && ox + w.width >= width && oy + w.height >= height)
             continue;
         if ((w.mode == 1 || w.mode == 4) && w.polygon.size() >= 3)
             for (auto [px, py] : w.polygon)
@@ -34,7 +41,10 @@ WrapArea::WrapArea(const std::vector<TextWrap> &wraps, int own, double x, double
 
 bool WrapArea::blocked(const Item &it, double top, double bottom, double &x0, double &x1)
 {
-    if (bottom <= it.y0 || top >= it.y1)
+    // A line meets the object itself: its distances above and below keep
+    // the next line off it, and do not push a line whose text clears it
+    // (a title just over its subtitle stays on one line in Publisher's).
+    if (bottom <= it.top || top >= it.bottom)
         return false;
     if (it.mode == 3) { // top and bottom: nothing beside it
         x0 = -1e9;
@@ -109,14 +119,13 @@ std::vector<Gap> WrapArea::gaps(double width, double top, double bottom, double 
 
 double WrapArea::nextTop(double top, double bottom) const
 {
-    double next = 1e9;
+    double next = std::numeric_limits<double>::infinity();
     for (const Item &it : m_items) {
         double b0 = 0, b1 = 0;
         if (blocked(it, top, bottom, b0, b1))
             next = std::min(next, it.y1);
     }
-    // Past every blocking object, or a point further when none blocks.
-    return next > top && next < 1e9 ? next : top + 1;
+    return next > top ? next : std::numeric_limits<double>::infinity();
 }
 
 } // namespace pubserver

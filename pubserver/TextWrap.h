@@ -29,17 +29,25 @@ public:
     /// True when nothing keeps text away: the column is laid out as a whole.
     bool empty() const { return m_items.empty(); }
 
+    /// How many objects keep text away.
+    size_t count() const { return m_items.size(); }
+
     /// The free stretches of [0, width] for a line from `top` to `bottom`,
     /// left to right; stretches narrower than `narrowest` are left out.
     std::vector<Gap> gaps(double width, double top, double bottom, double narrowest = 0) const;
 
     /// The nearest bottom, below `top`, of the objects that block the band
-    /// from `top` to `bottom`: where a line that found no room tries again.
+    /// from `top` to `bottom`: where a line that found no room tries again;
+    /// infinity when none blocks it.
     double nextTop(double top, double bottom) const;
+
+    /// The column's height: objects never push a line below it.
+    double height() const { return m_height; }
 
 private:
     struct Item {
         double x0, y0, x1, y1;   ///< the box with the wrap distances
+        double top, bottom;      ///< the object's own top and bottom
         int mode;                ///< as TextWrap::mode
         double left, right;      ///< distances beside a polygon
         std::vector<std::pair<double, double>> polygon;
@@ -47,6 +55,7 @@ private:
     /// The stretch of x the item blocks in the band, or false for none.
     static bool blocked(const Item &it, double top, double bottom, double &x0, double &x1);
     std::vector<Item> m_items;
+    double m_height = 0;
 };
 
 } // namespace pubserver

@@ -188,6 +188,26 @@ void addCrop(const Shape &s, DrawCall *style)
     style->props.insert("tessal:crop-right", s.crop.right);
 }
 
+bool tiledBitmap(const DrawCall *style)
+{
+    return style && props::string(style->props, "draw:fill") == "bitmap"
+        && props::string(style->props, "style:repeat") != "stretch" && !props::has(style->props, "tessal:tile-scale-x");
+}
+
+bool scaledTexture(const Shape &s)
+{
+    return s.filled && s.fill.kind == Fill::Kind::Texture && (s.fill.tileScaleX != 1 || s.fill.tileScaleY != 1);
+}
+
+// A texture's tile is drawn at the scale the drawing stream gives it.
+void addTileScale(const Shape &s, DrawCall *style)
+{
+    if (!scaledTexture(s) || !tiledBitmap(style))
+        return;
+    style->props.insert("tessal:tile-scale-x", s.fill.tileScaleX);
+    style->props.insert("tessal:tile-scale-y", s.fill.tileScaleY);
+}
+
 // Each shape's wrap data, in drawing order (back to front); a text box the
 // library draws learns which entry is its own ("tessal:wrap-index"), as
 // only the objects in front of it move its text.
@@ -344,6 +364,27 @@ std::vector<Pairing> pairPages(Recording &rec, const Drawing &drawing, std::dequ
     return out;
 }
 
+// A page's background is a shape of a drawing of its own, which pairs with
+// no page: its texture's scale goes to the tiled fill the library draws
+// over the same box.
+void addBackgroundTileScales(const Drawing &drawing, std::vector<Pairing> &pairings)
+{
+    std::unordered_set<uint32_t> paired;
+    for (const Pairing &p : pairings)
+        for (auto [si, ci] : p.shapes)
+            paired.insert(p.drawing->shapes[si].id);
+    for (const DrawingPage &d : drawing.pages)
+        for (const Shape &s : d.shapes) {
+            if (!pairable(s) || !scaledTexture(s) || paired.count(s.id))
+                continue;
+            for (Pairing &p : pairings)
+                for (const auto &[ci, box] : p.view.boxes)
+                    if (DrawCall *style = styleFor(*p.view.page, ci);
+                        tiledBitmap(style) && std::isfinite(distance(pageRect(s, p.view), box, false)))
+                        addTileScale(s, style);
+        }
+}
+
 void placeWordArt(Pairing &p, const Scheme &scheme)
 {
     RecordedPage &page = *p.view.page;
@@ -391,11 +432,15 @@ void complete(Recording &rec, const Drawing &drawing)
     for (Pairing &p : pairings)
         for (auto [si, ci] : p.shapes)
             learnScheme(p.drawing->shapes[si], styleFor(*p.view.page, ci), scheme);
-    for (Pairing &p : pairings) {
+    for (Pairing &p : pairings)
         for (auto [si, ci] : p.shapes) {
             addDefaultFill(p.drawing->shapes[si], styleFor(*p.view.page, ci));
             addCrop(p.drawing->shapes[si], styleFor(*p.view.page, ci));
+            addTileScale(p.drawing->shapes[si], styleFor(*p.view.page, ci));
         }
+    addBackgroundTileScales(drawing, pairings);
+    // WordArt inserts calls: the views' call indexes hold only up to here.
+    for (Pairing &p : pairings) {
         addWraps(*p.drawing, p.view, p.shapes);
         placeWordArt(p, scheme);
     }

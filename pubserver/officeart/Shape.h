@@ -49,6 +49,9 @@ struct Fill {
     std::vector<std::pair<ColourRef, double>> stops; ///< fillShadeColors: colour, position 0..1
     unsigned blip = 0;                       ///< fillBlip: 1-based entry of the picture store, 0 for none
     bool colourGiven = false;                ///< fillColor was in the file, not the default
+    /// How large a texture's tile is drawn, as a share of a pixel to a point
+    /// (the scale of the texture's tiling, 1 unless stored).
+    double tileScaleX = 1, tileScaleY = 1;
 };
 
 /// Line ([MS-ODRAW] 2.3.8).

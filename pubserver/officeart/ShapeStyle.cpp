@@ -32,6 +32,12 @@ constexpr uint16_t fillAngle = 0x018B;
 constexpr uint16_t fillFocus = 0x018C;
 constexpr uint16_t fillShadeColors = 0x0197;
 constexpr uint16_t fillBooleans = 0x01BF;
+// Not in [MS-ODRAW]: the texture's tiling scale, 16.16, as Office 2010 and
+// later keep it (TextureHorizontalScale and TextureVerticalScale of their
+// fill format). The grafdaniel poster stores 0.5 for both, and Publisher's
+// PDF tiles its texture at half a point to a pixel.
+constexpr uint16_t fillTextureScaleX = 0x08C4;
+constexpr uint16_t fillTextureScaleY = 0x08C5;
 constexpr uint16_t lineColor = 0x01C0;
 constexpr uint16_t lineOpacity = 0x01C1;
 constexpr uint16_t lineWidth = 0x01CB;
@@ -114,6 +120,13 @@ void readFill(const ShapeProperties &props, Shape &shape)
     f.backOpacity = std::clamp(props.fixed(pid::fillBackOpacity, 1), 0.0, 1.0);
     f.angle = props.fixed(pid::fillAngle, 0);
     f.focus = props.signedValue(pid::fillFocus, 0);
+    // A scale outside 1/100 to 100 says nothing sensible.
+    auto scale = [&](uint16_t id) {
+        const double v = props.fixed(id, 1);
+        return v >= 0.01 && v <= 100 ? v : 1.0;
+    };
+    f.tileScaleX = scale(pid::fillTextureScaleX);
+    f.tileScaleY = scale(pid::fillTextureScaleY);
     if (const Property *blip = props.find(pid::fillBlip); blip && blip->blip && !blip->complex)
         f.blip = blip->value;
     if (const Property *shades = props.find(pid::fillShadeColors); shades && shades->complex) {

@@ -302,6 +302,28 @@ TEST_F(Drawing, TextureFillIsTiledAPixelToAPoint)
     cairo_surface_destroy(img);
 }
 
+TEST_F(Drawing, TextureFillIsTiledAtTheScaleTheDocumentGives)
+{
+    // The same 8 x 1 texture at half scale: four red points, four green.
+    const std::string png = redThenGreenPng(4, 4);
+    librevenge::RVNGPropertyList st = style({{"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                                             {"draw:fill-image-ref-point", "top-left"},
+                                             {"librevenge:mime-type", "image/png"}});
+    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(png.data()), png.size()));
+    st.insert("tessal:tile-scale-x", 0.5);
+    st.insert("tessal:tile-scale-y", 0.5);
+    Recording rec;
+    rec.pages.push_back(page(3, 2, {{Op::SetStyle, st, {}}, {Op::Polygon, rectPoints(0.5, 0.5, 2, 1), {}}}));
+    cairo_surface_t *img = render(rec);
+    ASSERT_NE(img, nullptr);
+    // The tile repeats every 4 points from pixel 36: red on 36-38, green on 38-40.
+    for (int x : {37, 41, 36 + 129})
+        EXPECT_TRUE(near(pstest::pixel(img, x, 72), kRed)) << x;
+    for (int x : {39, 43, 36 + 131})
+        EXPECT_TRUE(near(pstest::pixel(img, x, 72), kGreen)) << x;
+    cairo_surface_destroy(img);
+}
+
 TEST_F(Drawing, PictureColourModesGreyRecolourAndMono)
 {
     cairo_surface_t *pic = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 3, 1);

@@ -439,6 +439,30 @@ TEST(Matching, CropOfAPictureReachesTheFillOfItsFrame)
     EXPECT_FALSE(props::has(calls[2].props, "tessal:crop-top"));
 }
 
+TEST(Matching, TextureScaleReachesTheTiledFillOfItsShapeAndOfThePageBackground)
+{
+    librevenge::RVNGPropertyList texture;
+    texture.insert("draw:fill", "bitmap");
+    texture.insert("draw:fill-image-ref-point", "top-left");
+    Recording rec;
+    // The page's background over the whole Letter page, then a textured shape.
+    rec.pages.push_back(letterPage({{Op::SetStyle, texture, {}}, rectangleCall(0, 0, 612, 792),
+                                    {Op::SetStyle, texture, {}}, rectangleCall(100, 100, 200, 100),
+                                    {Op::SetStyle, texture, {}}, rectangleCall(100, 300, 200, 100)}));
+    // fillType texture; scales 0.5 x 0.25, and 2 x 2 for the background,
+    // which lies in a drawing of its own that pairs with no page.
+    Drawing d = read(cat({drawing(1, {shapeAt(1, 1025, 100, 100, 200, 100, {{0x0180, 2}, {0x08C4, 0x8000}, {0x08C5, 0x4000}}),
+                                      shapeAt(1, 1026, 100, 300, 200, 100, {{0x0180, 2}})}),
+                          drawing(3, {shapeAt(1, 3074, 0, 0, 612, 792, {{0x0180, 2}, {0x08C4, 0x20000}, {0x08C5, 0x20000}})})}));
+    complete(rec, d);
+    const std::vector<DrawCall> &calls = rec.pages[0].calls;
+    EXPECT_DOUBLE_EQ(props::number(calls[0].props, "tessal:tile-scale-x"), 2);
+    EXPECT_DOUBLE_EQ(props::number(calls[0].props, "tessal:tile-scale-y"), 2);
+    EXPECT_DOUBLE_EQ(props::number(calls[2].props, "tessal:tile-scale-x"), 0.5);
+    EXPECT_DOUBLE_EQ(props::number(calls[2].props, "tessal:tile-scale-y"), 0.25);
+    EXPECT_FALSE(props::has(calls[4].props, "tessal:tile-scale-x")); // no scale stored: a pixel to a point
+}
+
 TEST(Matching, SchemeColoursResolveToWhatTheLibraryReportsForTheirIndex)
 {
     librevenge::RVNGPropertyList blue = strokeStyle("solid");

@@ -7,6 +7,7 @@
 #include "pubserver/ContentsStream.h"
 #include "pubserver/DocumentLoader.h"
 #include "pubserver/Props.h"
+#include "pubserver/Shapes.h"
 #include "pubserver/TextFrame.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -173,7 +175,8 @@ TEST(PageLayout, LetterBrochureOnA4PaperPrintsOnA4WithThePageCentred)
     const size_t at = info.find("Page size:");
     ASSERT_NE(at, std::string::npos) << info;
     ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
-    // PostScript page sizes are whole points.
+    // PostScript page sizes are whole points. Publisher's PDF is A4 and
+    // cuts 8.5 pt (1.4 %) off the page's top and bottom.
     EXPECT_NEAR(width, 841.9, 1);
     EXPECT_NEAR(height, 595.3, 1);
     // Where Publisher's PDF has the list's first word: 25 pt further right
@@ -181,6 +184,101 @@ TEST(PageLayout, LetterBrochureOnA4PaperPrintsOnA4WithThePageCentred)
     const pstest::PdfWord *w = findWord(pstest::pdfWords(pdf, 1), "Regular");
     ASSERT_NE(w, nullptr);
     EXPECT_NEAR(w->x0, 97.6, 2);
+}
+
+TEST(PageLayout, SheetIsThePaperGrownWherePageIsLarger)
+{
+    struct Case {
+        const char *name;
+        double paperWidth, paperHeight, pageWidth, pageHeight;
+        double inkTop, inkBottom; // where the page draws; -1: not measured
+        double width, height, left, top;
+    };
+    const Case cases[] = {
+        {"no paper", 0, 0, 612, 792, -1, -1, 612, 792, 0, 0},
+        {"Letter landscape on A4: a sliver cut", 842, 595, 792, 612, 0, 612, 842, 595, 25, -8.5},
+        {"A1 poster on A4 landscape: printed in tiles", 842, 595, 1684, 2384, -1, -1, 1684, 2384, 0, 0},
+        {"A1 poster drawn in its middle only", 842, 595, 1684, 2384, 1000, 1300, 1684, 595, 0, -894.5},
+        {"A1 poster drawn to its edges", 842, 595, 1684, 2384, 0, 2384, 1684, 2384, 0, 0},
+        {"paper as large as the page", 612, 792, 612, 792, -1, -1, 612, 792, 0, 0},
+        {"wider paper, much shorter than the page", 1000, 500, 600, 800, 0, 800, 1000, 800, 200, 0},
+    };
+    for (const Case &c : cases) {
+        Recording rec;
+        rec.paperWidth = c.paperWidth;
+        rec.paperHeight = c.paperHeight;
+        RecordedPage page;
+        page.props.insert("svg:width", c.pageWidth, librevenge::RVNG_POINT);
+        page.props.insert("svg:height", c.pageHeight, librevenge::RVNG_POINT);
+        if (c.inkTop >= 0) {
+            page.inkKnown = true;
+            page.inkLeft = 0;
+            page.inkRight = c.pageWidth;
+            page.inkTop = c.inkTop;
+            page.inkBottom = c.inkBottom;
+        }
+        double width = 0, height = 0, left = 0, top = 0;
+        rec.sheet(page, width, height, left, top);
+        EXPECT_DOUBLE_EQ(width, c.width) << c.name;
+        EXPECT_DOUBLE_EQ(height, c.height) << c.name;
+        EXPECT_DOUBLE_EQ(left, c.left) << c.name;
+        EXPECT_DOUBLE_EQ(top, c.top) << c.name;
+    }
+}
+
+// The corpus documents that open.
+std::vector<std::string> corpusDocuments()
+{
+    std::vector<std::string> names;
+    const std::string dir = pstest::corpusDoc("");
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().extension() == ".pub")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PageLayout, EveryObjectOfTheCorpusLiesOnAPageThatItsSheetDoesNotCut)
+{
+    const std::vector<std::string> names = corpusDocuments();
+    ASSERT_GT(names.size(), 50u) << "corpus not found";
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t *scratch = cairo_create(surface);
+    int opened = 0;
+    for (const std::string &name : names) {
+        Recording rec;
+        if (loadDocumentFile(pstest::corpusDoc(name), rec) != LoadStatus::Ok)
+            continue; // Publisher 1.0, damaged documents
+        ++opened;
+        for (size_t i = 0; i < rec.pages.size(); ++i) {
+            const RecordedPage &page = rec.pages[i];
+            double pw = 0, ph = 0, sw = 0, sh = 0, left = 0, top = 0;
+            Recording::pageSize(page, pw, ph);
+            rec.sheet(page, sw, sh, left, top);
+            const std::string where = name + " page " + std::to_string(i + 1);
+            // The sheet cuts off a sliver at most, or nothing the page draws.
+            const double cutX = std::max(0.0, -left), cutY = std::max(0.0, -top);
+            EXPECT_TRUE((cutX <= 0.02 * pw || (page.inkLeft >= cutX && page.inkRight <= pw - cutX))
+                        && (cutY <= 0.02 * ph || (page.inkTop >= cutY && page.inkBottom <= ph - cutY)))
+                << where << ": a " << pw << " x " << ph << " page on a " << sw << " x " << sh << " sheet";
+            std::vector<const RecordedPage *> layers {&page};
+            for (const RecordedPage &m : rec.masters)
+                if (!page.masterName.empty() && m.masterName == page.masterName)
+                    layers.push_back(&m);
+            for (const RecordedPage *layer : layers)
+                for (const DrawCall &c : layer->calls) {
+                    Extents e;
+                    if (!callExtents(scratch, c, e))
+                        continue;
+                    EXPECT_FALSE(e.x1 < 0 || e.y1 < 0 || e.x0 > pw || e.y0 > ph)
+                        << where << ": an object at " << e.x0 << "," << e.y0 << " .. " << e.x1 << "," << e.y1
+                        << " lies off the page";
+                }
+        }
+    }
+    EXPECT_GT(opened, 50);
+    cairo_destroy(scratch);
+    cairo_surface_destroy(surface);
 }
 
 // ---- text boxes ----

@@ -580,7 +580,7 @@ TEST_P(WrapAround, SquarePictureNeverHasTextOverIt)
     picture.x = 186, picture.y = 96, picture.width = 100, picture.height = 100;
     picture.mode = c.mode, picture.behindText = c.behind, picture.drawn = true;
     picture.left = picture.right = picture.top = picture.bottom = 6;
-    if (c.mode == 1) // a triangle: its top left half
+    if (c.mode == 1 || c.mode == 4) // a triangle: its top left half
         picture.polygon = {{186, 96}, {286, 96}, {186, 196}};
     Recording rec;
     rec.pages.push_back(page(400, 400, calls));
@@ -590,7 +590,7 @@ TEST_P(WrapAround, SquarePictureNeverHasTextOverIt)
     cairo_surface_t *img = pstest::renderPage(write(rec), 1, 72, dir.path());
     ASSERT_NE(img, nullptr);
     // Inside the outline (its line left out); for the triangle its corner only.
-    const int inside = c.mode == 1 ? ink(img, 190, 100, 230, 140) : ink(img, 190, 100, 282, 192);
+    const int inside = c.mode == 1 || c.mode == 4 ? ink(img, 190, 100, 230, 140) : ink(img, 190, 100, 282, 192);
     if (c.textInside)
         EXPECT_GT(inside, 0);
     else
@@ -613,6 +613,7 @@ TEST_P(WrapAround, SquarePictureNeverHasTextOverIt)
 INSTANTIATE_TEST_SUITE_P(Cases, WrapAround,
                          ::testing::Values(WrapCase {"square", 0, false, false, false, true},
                                            WrapCase {"tight", 1, false, false, false, true},
+                                           WrapCase {"through", 4, false, false, false, true},
                                            WrapCase {"top_and_bottom", 3, false, false, false, false},
                                            WrapCase {"none", 2, false, false, true, true},
                                            WrapCase {"behind_the_text", 0, true, false, true, true},
@@ -640,3 +641,154 @@ TEST_F(Typography, ColumnsTakeTheTextInTurn)
 }
 
 } // namespace
+
+namespace {
+
+// A page whose text box has, in front of it, an object of `wrapMode` at
+// (ox, oy) ox x oy points, and a paragraph of `paraProps`.
+Recording boxBehindObject(const librevenge::RVNGPropertyList &paraProps, const std::string &text, double ox, double oy,
+                          double ow, double oh)
+{
+    librevenge::RVNGPropertyList textBox = box(72, 72, 300, 200);
+    textBox.insert("tessal:wrap-index", 0);
+    librevenge::RVNGPropertyList outline;
+    outline.insert("draw:fill", "none");
+    outline.insert("draw:stroke", "solid");
+    std::vector<DrawCall> calls = textObject(textBox, {{paraProps, text}});
+    calls.insert(calls.end(), {{Op::SetStyle, outline, {}}, {Op::Rectangle, box(ox, oy, ow, oh), {}}});
+    TextWrap own;
+    own.x = 72, own.y = 72, own.width = 300, own.height = 200, own.drawn = true;
+    TextWrap object;
+    object.x = ox, object.y = oy, object.width = ow, object.height = oh, object.drawn = true;
+    object.left = object.right = object.top = object.bottom = 2.88;
+    Recording rec;
+    rec.pages.push_back(page(612, 792, calls));
+    rec.pages[0].wraps = {own, object};
+    return rec;
+}
+
+} // namespace
+
+TEST_F(Typography, FrameAroundTheWholeBoxLeavesItsTextInPlace)
+{
+    // A border drawn in front of a poster's boxes, each inside it: its
+    // square wrap would leave no line any room, and Publisher sets the
+    // text where it is.
+    const Recording rec = boxBehindObject({}, "Generative music with sample networks", 36, 36, 540, 720);
+    const std::vector<Word> ws = words(rec);
+    const Word *first = find(ws, "Generative");
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->x0, 72, 1);
+    EXPECT_LT(first->y0, 90);
+    for (const Word &w : ws)
+        EXPECT_LT(w.y1, 272) << w.text << " left its box";
+}
+
+TEST_F(Typography, ObjectReachingPastTheBoxNeverPushesTextOffIt)
+{
+    // A picture over the lower part of the box and on down the page: the
+    // lines it leaves no room for stay in the box, not below the picture.
+    std::string story;
+    for (int i = 0; i < 120; ++i)
+        story += "word ";
+    const Recording rec = boxBehindObject({}, story, 50, 150, 400, 600);
+    const std::vector<Word> ws = words(rec);
+    EXPECT_EQ(std::count_if(ws.begin(), ws.end(), [](const Word &w) { return w.text == "word"; }), 120);
+    for (const Word &w : ws)
+        EXPECT_LT(w.y0, 792) << "off the page";
+    const auto below = std::count_if(ws.begin(), ws.end(), [](const Word &w) { return w.y0 > 150 + 600; });
+    EXPECT_EQ(below, 0) << "lines pushed below the picture";
+}
+
+TEST_F(Typography, ParagraphIndentedPastItsColumnBesideAnObjectIsSet)
+{
+    // Indents wider than the column leave no stretch a point wide; the
+    // line is set at the indent as without the object, not moved down a
+    // point at a time.
+    librevenge::RVNGPropertyList para;
+    para.insert("fo:margin-left", 250, librevenge::RVNG_POINT);
+    para.insert("fo:text-indent", 80, librevenge::RVNG_POINT);
+    std::string story;
+    for (int i = 0; i < 40; ++i)
+        story += "kalame ";
+    const Recording rec = boxBehindObject(para, story, 80, 80, 60, 40);
+    // The first line has no room for a whole word: its letters go on in
+    // the next.
+    std::string letters, expected;
+    for (const Word &w : words(rec)) {
+        letters += w.text;
+        EXPECT_LT(w.y0, 792) << "off the page";
+    }
+    for (char c : story)
+        if (c != ' ')
+            expected += c;
+    EXPECT_EQ(letters, expected);
+}
+
+TEST_F(Typography, OverflowShowsDownToThePageEdgeOnly)
+{
+    // A box near the page's bottom with more text than it holds: what
+    // overflows stays visible below it (a stand-in font may need a little
+    // more room), but no line is drawn past the page, where none would see
+    // it and a reader would find words no page shows.
+    std::string story;
+    for (int i = 1; i <= 200; ++i)
+        story += "w" + std::to_string(i) + " ";
+    Recording rec;
+    rec.pages.push_back(page(300, 400, textObject(box(36, 300, 228, 40), {{{}, story}})));
+    // Printed on paper twice the page's size, so that lines past the page
+    // would still be on the sheet.
+    rec.paperWidth = 600;
+    rec.paperHeight = 800;
+    int below = 0, last = 0;
+    for (const Word &w : words(rec)) {
+        const double y = w.y1 - 200; // the page lies 200 pt down the sheet
+        EXPECT_LE(y, 400) << w.text << " past the page";
+        below += y > 340;
+        last = std::max(last, std::atoi(w.text.c_str() + 1));
+    }
+    EXPECT_GT(below, 0) << "the overflow on the page is hidden";
+    EXPECT_LT(last, 200);
+}
+
+TEST_F(Typography, SingleWordTooLongForItsLineBreaksWithoutAHyphen)
+{
+    // A masthead in a stand-in font wider than the original: the word goes
+    // on in the next line, every letter kept, and no hyphen is put in
+    // although the dictionary has points in it.
+    Recording rec;
+    rec.pages.push_back(page(300, 300, textObject(box(36, 36, 120, 200), {{{}, "Optimistically"}}, span(28))));
+    std::string letters;
+    size_t lines = 0;
+    for (const Word &w : words(rec)) {
+        EXPECT_EQ(w.text.find('-'), std::string::npos) << w.text;
+        letters += w.text;
+        ++lines;
+    }
+    EXPECT_EQ(letters, "Optimistically");
+    EXPECT_GE(lines, 2u);
+}
+
+TEST(Headings, SetLargerThanTheBodyTextAreNotHyphenated)
+{
+    std::string body;
+    for (int i = 0; i < 30; ++i)
+        body += "documentation ";
+    librevenge::RVNGPropertyList heading = span(24), mixed = span(24), small = span(10);
+    std::vector<DrawCall> calls = textObject(box(36, 36, 300, 300), {{{}, "Responsibilities"}}, heading);
+    for (const DrawCall &c : textObject(box(36, 136, 300, 300), {{{}, body}}, small))
+        calls.push_back(c);
+    // A paragraph with a word at the body's size is no heading.
+    std::vector<DrawCall> both = textObject(box(36, 436, 300, 300), {{{}, "Large"}}, mixed);
+    both.insert(both.end() - 2, {{Op::OpenSpan, small, {}}, {Op::Text, {}, " small"}, {Op::CloseSpan, {}, {}}});
+    calls.insert(calls.end(), both.begin(), both.end());
+    Recording rec;
+    rec.pages.push_back(page(400, 800, calls));
+    EXPECT_DOUBLE_EQ(bodyTextSize(rec), 10);
+    keepHeadingsWhole(rec);
+    std::vector<std::string> marks;
+    for (const DrawCall &c : rec.pages[0].calls)
+        if (c.op == Op::OpenParagraph)
+            marks.push_back(props::string(c.props, "fo:hyphenate", "-"));
+    EXPECT_EQ(marks, (std::vector<std::string> {"false", "-", "-"}));
+}
