@@ -1,6 +1,7 @@
 #include "pubserver/PageRenderer.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/GlyphText.h"
 #include "pubserver/Painter.h"
 #include "pubserver/WholeIo.h"
 
@@ -55,6 +56,7 @@ constexpr char kSetupMarker[] = "%TessalineSetup";
 struct Sink {
     int fd;
     std::string setup; ///< replaces the marker; empty once written
+    FontDefinitionEdits fonts;
     bool failed = false;
     int error = 0;
     std::string held;    ///< output that may be the start of the marker
@@ -82,10 +84,9 @@ struct Sink {
     static constexpr std::size_t kFlushAt = 1 << 16;
 };
 
-cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int length)
+// Takes cairo's output, its fonts edited, with the setup code in the marker's place.
+bool pass(Sink *sink, const char *bytes, std::size_t length)
 {
-    auto *sink = static_cast<Sink *>(closure);
-    const char *bytes = reinterpret_cast<const char *>(data);
     bool ok = true;
     if (sink->setup.empty()) {
         ok = sink->put(bytes, length);
@@ -104,7 +105,14 @@ cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int 
             sink->held.erase(0, sink->held.size() - keep);
         }
     }
-    return ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    return ok;
+}
+
+cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int length)
+{
+    auto *sink = static_cast<Sink *>(closure);
+    const std::string edited = sink->fonts.feed(reinterpret_cast<const char *>(data), length);
+    return pass(sink, edited.data(), edited.size()) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 } // namespace
@@ -158,17 +166,16 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
             return "Page " + std::to_string(i + 1) + " does not exist in the document.";
 
     EmbeddedFonts fonts(rec);
-    Sink sink {fd, setup, false, 0, {}};
+    // The glyph texts' procedures (GlyphText.h) first, before any page.
+    Sink sink {fd, glyphTextProlog() + setup, {}, false, 0, {}, {}};
     double w = 0, h = 0, left = 0, top = 0;
     rec.sheet(rec.pages[order.front()], w, h, left, top);
     cairo_surface_t *surface = cairo_ps_surface_create_for_stream(writeToFd, &sink, w, h);
     cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_3);
     if (const std::string comment = titleComment(title); !comment.empty())
         cairo_ps_surface_dsc_comment(surface, comment.c_str());
-    if (!setup.empty()) {
-        cairo_ps_surface_dsc_begin_setup(surface);
-        cairo_ps_surface_dsc_comment(surface, kSetupMarker);
-    }
+    cairo_ps_surface_dsc_begin_setup(surface);
+    cairo_ps_surface_dsc_comment(surface, kSetupMarker);
     for (int i : order) {
         const RecordedPage &page = rec.pages[i];
         rec.sheet(page, w, h, left, top);
@@ -181,6 +188,8 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    if (const std::string rest = sink.fonts.finish(); !rest.empty())
+        pass(&sink, rest.data(), rest.size());
     if (!sink.failed && !sink.held.empty())
         sink.put(sink.held);
     sink.flush();

@@ -21,7 +21,8 @@ std::vector<int> pageOrder(int first, int last, int copies, bool collate);
 /// at its own size. `title` (UTF-8; none when empty) names the print job in
 /// the file's header, as a printer driver names it after the document.
 /// `setup` (none when empty) is PostScript run once before the first page,
-/// in the document's setup section.
+/// in the document's setup section, after the glyph texts' procedures
+/// (`glyphTextProlog`).
 Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd,
                          const std::string &title = {}, const std::string &setup = {});
 

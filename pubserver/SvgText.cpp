@@ -1,6 +1,7 @@
 #include "pubserver/SvgText.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/GlyphText.h"
 #include "pubserver/TextLayout.h"
 
 #include <pango/pangocairo.h>
@@ -287,7 +288,7 @@ void drawSvgTexts(cairo_t *cr, const std::vector<SvgText> &texts)
             x -= static_cast<double>(logical.width) / PANGO_SCALE;
         cairo_set_source_rgb(cr, t.colour.r, t.colour.g, t.colour.b);
         cairo_move_to(cr, x, t.y - static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE);
-        pango_cairo_show_layout(cr, layout);
+        showLayout(cr, layout);
         g_object_unref(layout);
         g_object_unref(ctx);
         cairo_restore(cr);

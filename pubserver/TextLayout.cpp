@@ -1,6 +1,7 @@
 #include "pubserver/TextLayout.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/GlyphText.h"
 #include "pubserver/Hyphenation.h"
 #include "pubserver/Props.h"
 #include "pubserver/TextFrame.h"
@@ -730,12 +731,12 @@ void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double
             pango_layout_context_changed(l.layout);
             const double baseline = y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
             cairo_move_to(cr, x + l.x, baseline);
-            pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l.layout, 0));
+            showLayoutLine(cr, pango_layout_get_line_readonly(l.layout, 0));
             if (l.first && pl.marker) {
                 pango_layout_context_changed(pl.marker);
                 cairo_move_to(cr, x + l.x - (pl.left + std::max(pl.indent, 0.0)) + pl.left + pl.markerX,
                               baseline - pango_layout_get_baseline(pl.marker) / double(PANGO_SCALE));
-                pango_cairo_show_layout(cr, pl.marker);
+                showLayout(cr, pl.marker);
             }
         }
     }
@@ -780,13 +781,13 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         cairo_move_to(cr, x + pl->left, y + pl->shift);
         pango_cairo_update_context(cr, l.ctx);
         pango_layout_context_changed(pl->layout);
-        pango_cairo_show_layout(cr, pl->layout);
+        showLayout(cr, pl->layout);
         if (pl->marker) {
             // On the first line's baseline.
             const double baseline = y + pl->shift + pango_layout_get_baseline(pl->layout) / double(PANGO_SCALE);
             pango_layout_context_changed(pl->marker);
             cairo_move_to(cr, x + pl->left + pl->markerX, baseline - pango_layout_get_baseline(pl->marker) / double(PANGO_SCALE));
-            pango_cairo_show_layout(cr, pl->marker);
+            showLayout(cr, pl->marker);
         }
         y += layoutHeight(pl->layout) + pl->after;
     }
