@@ -270,8 +270,9 @@ void drawSvgTexts(cairo_t *cr, const std::vector<SvgText> &texts)
         PangoContext *ctx = createTextContext(cr);
         PangoLayout *layout = pango_layout_new(ctx);
         PangoFontDescription *fd = pango_font_description_new();
-        pango_font_description_set_family(fd, familyList(t.family.empty() ? "Arial" : t.family).c_str());
-        pango_font_description_set_absolute_size(fd, t.size * PANGO_SCALE);
+        const std::string family = t.family.empty() ? "Arial" : t.family;
+        pango_font_description_set_family(fd, familyList(family).c_str());
+        pango_font_description_set_absolute_size(fd, t.size * sizeFactor(family) * PANGO_SCALE);
         const int weight = t.weight == "bold" ? 700 : static_cast<int>(number(t.weight, 400));
         pango_font_description_set_weight(fd, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
         if (t.style == "italic" || t.style == "oblique")

@@ -236,12 +236,18 @@ double fontSize(const librevenge::RVNGPropertyList &p)
     return s > 0.5 && s < 2000 ? s : 18;
 }
 
+std::string fontName(const librevenge::RVNGPropertyList &p)
+{
+    return props::string(p, "style:font-name", "Arial");
+}
+
 PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
 {
     PangoFontDescription *fd = pango_font_description_new();
     // Spans that name no font get the common drawing default, a sans serif.
-    pango_font_description_set_family(fd, familyList(props::string(p, "style:font-name", "Arial")).c_str());
-    pango_font_description_set_size(fd, static_cast<int>(fontSize(p) * PANGO_SCALE));
+    const std::string family = fontName(p);
+    pango_font_description_set_family(fd, familyList(family).c_str());
+    pango_font_description_set_size(fd, static_cast<int>(fontSize(p) * sizeFactor(family) * PANGO_SCALE));
     // Every field is set: a span's font is merged over the paragraph's, the
     // first span's, and a plain span after a bold one must not stay bold.
     const bool bold = props::string(p, "fo:font-weight") == "bold";
@@ -300,7 +306,9 @@ struct SpanFont {
     double pangoAscent = 0, pangoHeight = 0;
 };
 
-SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, bool typographic)
+// `family` is the font the document names: the font drawn may be a
+// look-alike or another version with other metrics.
+SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, const std::string &family, bool typographic)
 {
     SpanFont f;
     f.size = static_cast<double>(pango_font_description_get_size(fd)) / PANGO_SCALE;
@@ -308,11 +316,12 @@ SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, bool typogr
     if (!font)
         return f;
     f.header = headerMetrics(font, typographic);
-    // The named family comes first in the list; the font drawn may be a
-    // look-alike or another version with other metrics.
-    const std::string list = pango_font_description_get_family(fd) ? pango_font_description_get_family(fd) : "";
-    if (FontLineMetrics known; originalLineMetrics(list.substr(0, list.find(',')), typographic, known))
-        f.header = {known.ascent, known.descent, known.gap};
+    // Known metrics are in ems of the document's size, which a look-alike
+    // of other proportions draws at another.
+    if (FontLineMetrics known; originalLineMetrics(family, typographic, known)) {
+        const double factor = sizeFactor(family);
+        f.header = {known.ascent / factor, known.descent / factor, known.gap / factor};
+    }
     PangoFontMetrics *fm = pango_font_get_metrics(font, nullptr);
     f.pangoAscent = static_cast<double>(pango_font_metrics_get_ascent(fm)) / PANGO_SCALE;
     f.pangoHeight = f.pangoAscent + static_cast<double>(pango_font_metrics_get_descent(fm)) / PANGO_SCALE;
@@ -349,17 +358,25 @@ SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librev
     double rise = 0, scale = 100;
     if (!pos.empty() && std::sscanf(pos.c_str(), "%lf%% %lf%%", &rise, &scale) >= 1) {
         if (scale > 0 && scale <= 100)
-            pango_font_description_set_size(fd, static_cast<int>(size * scale / 100 * PANGO_SCALE));
+            pango_font_description_set_size(fd, static_cast<int>(pango_font_description_get_size(fd) * scale / 100));
         put(pango_attr_rise_new(static_cast<int>(size * rise / 100 * PANGO_SCALE)));
     }
     put(pango_attr_font_desc_new(fd));
-    const SpanFont font = spanFont(ctx, fd, typographic);
+    const SpanFont font = spanFont(ctx, fd, fontName(p), typographic);
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
     // A word broken for want of room is not hyphenated: the hyphen is not
     // in the text. Words with dictionary points get hyphens of their own.
     put(pango_attr_insert_hyphens_new(FALSE));
+    // The span's language picks the fallback font's forms: Chinese text in
+    // a Latin font comes out in the Traditional or the Simplified variant
+    // of Noto CJK as its region has it, not in the Japanese one.
+    if (const std::string language = props::string(p, "fo:language"); !language.empty()) {
+        const std::string country = props::string(p, "fo:country");
+        put(pango_attr_language_new(
+            pango_language_from_string((country.empty() ? language : language + "-" + country).c_str())));
+    }
     props::Colour c = props::colour(p, "fo:color");
     put(pango_attr_foreground_new(static_cast<guint16>(c.r * 65535), static_cast<guint16>(c.g * 65535),
                                   static_cast<guint16>(c.b * 65535)));
@@ -467,8 +484,10 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
 
     const bool typographic = props::string(pp, "tessal:line-metrics") == "typographic";
     // The first span's font sets the height of an empty paragraph.
-    PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
-    SpanFont first = spanFont(ctx, base, typographic);
+    const librevenge::RVNGPropertyList &firstProps =
+        para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props;
+    PangoFontDescription *base = fontFor(firstProps);
+    SpanFont first = spanFont(ctx, base, fontName(firstProps), typographic);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
     const bool hyphenate = props::string(pp, "fo:hyphenate", "true") != "false";
     std::vector<size_t> soft; // where soft hyphens were put, in the layout's text

@@ -5,6 +5,7 @@
 
 #include "PsHelpers.h"
 #include "pubserver/DocumentLoader.h"
+#include "pubserver/Fonts.h"
 #include "pubserver/GlyphText.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,33 @@ TEST(ChineseText, ReadsBackAsCharactersInTheFontTheNameStandsFor)
     EXPECT_NE(text.find("作者 標題 一人入"), std::string::npos) << text;
 }
 
+// ---- fonts ----
+
+TEST(FontChoice, ThaiSarabunIsLaksamanAtTwoThirdsUnlessInstalled)
+{
+    ASSERT_FALSE(fontInstalled("TH Sarabun New")) << "the test assumes the font itself is not installed";
+    EXPECT_EQ(familyList("TH Sarabun New"), "Laksaman");
+    EXPECT_NEAR(sizeFactor("TH Sarabun New"), 0.665, 0.002);
+    EXPECT_TRUE(fontInstalled("Laksaman"));
+    EXPECT_EQ(familyList("Laksaman"), "Laksaman");
+    EXPECT_DOUBLE_EQ(sizeFactor("Laksaman"), 1.0);
+}
+
+TEST(FontChoice, CjkNamesInEitherLanguageFindNotoCjk)
+{
+    struct Case {
+        const char *name, *standIn;
+    };
+    for (const Case &c : {Case {"PMingLiU", "Noto Serif CJK TC"}, Case {"新細明體", "Noto Serif CJK TC"},
+                          Case {"微軟正黑體", "Noto Sans CJK TC"}, Case {"Microsoft YaHei", "Noto Sans CJK SC"},
+                          Case {"宋体", "Noto Serif CJK SC"}, Case {"ＭＳ 明朝", "Noto Serif CJK JP"},
+                          Case {"メイリオ", "Noto Sans CJK JP"}, Case {"Malgun Gothic", "Noto Sans CJK KR"},
+                          Case {"Batang", "Noto Serif CJK KR"}}) {
+        EXPECT_EQ(familyList(c.name), std::string(c.name) + "," + c.standIn) << c.name;
+        EXPECT_TRUE(fontInstalled(c.standIn)) << c.standIn;
+    }
+}
+
 // ---- corpus documents ----
 
 Recording corpusDocument(const std::string &name)
@@ -282,6 +310,21 @@ TEST(CorpusScripts, PersianPosterTitleReadsAsTheDocumentWritesIt)
     const std::string text = Printed(corpusDocument("pub2016plus_mohammadganji1999_bpms_poster.pub")).text();
     EXPECT_NE(text.find("فرآیند در خواست دستیار آموزشی با نرم افزار bpms"), std::string::npos) << text.substr(0, 400);
     EXPECT_NE(text.find("استاد راهنما"), std::string::npos);
+}
+
+TEST(CorpusScripts, ThaiMembersListIsSetAtPublishersWidths)
+{
+    // Publisher's PDF puts the heading "คณะผู้จัดทำ" (TH Sarabun New Bold,
+    // 36 pt) from x 246.3 to 365.2; the list's first line reads whole.
+    const Printed pdf(corpusDocument("pub2016_romewarrier_members.pub"));
+    const std::string text = pdf.text(true);
+    EXPECT_NE(text.find("1.นายภานุรุจ คอนโด"), std::string::npos) << text.substr(0, 300);
+    const std::vector<pstest::PdfWord> words = pdf.words();
+    const auto heading = std::find_if(words.begin(), words.end(),
+                                      [](const pstest::PdfWord &w) { return w.text.rfind("คณะผู้จัดท", 0) == 0; });
+    ASSERT_NE(heading, words.end());
+    const double x0 = heading->x0, x1 = heading->x1;
+    EXPECT_NEAR(x1 - x0, 365.2 - 246.3, 1.5);
 }
 
 } // namespace
