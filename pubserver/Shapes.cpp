@@ -191,6 +191,35 @@ void fillGradient(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     cairo_pattern_destroy(pat);
 }
 
+// A turned picture's frame is the turned rectangle of the current path:
+// the drawing is turned so that the frame lies square from (x1, y1) to
+// (x2, y2), and the picture (and what its crop cuts off) turns with it.
+// Without this a picture turned half round was drawn upright, its crop on
+// the wrong sides.
+void turnToFrame(cairo_t *cr, double &x1, double &y1, double &x2, double &y2)
+{
+    cairo_path_t *path = cairo_copy_path_flat(cr);
+    std::vector<std::pair<double, double>> corners;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length)
+        if (path->data[i].header.type == CAIRO_PATH_MOVE_TO || path->data[i].header.type == CAIRO_PATH_LINE_TO)
+            corners.emplace_back(path->data[i + 1].point.x, path->data[i + 1].point.y);
+    cairo_path_destroy(path);
+    if (corners.size() < 4)
+        return;
+    const double w = std::hypot(corners[1].first - corners[0].first, corners[1].second - corners[0].second);
+    const double h = std::hypot(corners[2].first - corners[1].first, corners[2].second - corners[1].second);
+    if (!(w > 0.01 && h > 0.01))
+        return;
+    const double cx = (corners[0].first + corners[2].first) / 2, cy = (corners[0].second + corners[2].second) / 2;
+    // The first corner is the frame's top left, the second its top right.
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, std::atan2(corners[1].second - corners[0].second, corners[1].first - corners[0].first));
+    x1 = -w / 2;
+    y1 = -h / 2;
+    x2 = w / 2;
+    y2 = h / 2;
+}
+
 void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
 {
     const librevenge::RVNGBinaryData data = props::binary(style, "draw:fill-image");
@@ -203,6 +232,8 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     const bool tiled = repeat == "repeat" || (repeat.empty() && props::has(style, "draw:fill-image-ref-point"));
     cairo_save(cr);
     cairo_clip_preserve(cr);
+    if (!tiled && std::fabs(props::number(style, "librevenge:rotate")) > 1e-6)
+        turnToFrame(cr, x1, y1, x2, y2);
     if (!tiled) {
         // A cropped picture: the whole picture is larger than the shape, and
         // the shape shows the part left after the cut.

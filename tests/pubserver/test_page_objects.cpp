@@ -1,5 +1,6 @@
 // Objects of a page where Publisher puts them: shapes of a drawing that
-// several pages share paired with their own page, checked on the corpus.
+// several pages share paired with their own page, turned pictures cut on
+// their own sides, checked on the corpus and through Ghostscript.
 
 #include "PsHelpers.h"
 #include "pubserver/DocumentLoader.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,87 @@ TEST(SharedDrawing, EachPageTakesItsOwnShapes)
     EXPECT_NEAR(crops[0].second, 0.5, 0.01); // right half cut off
     EXPECT_NEAR(crops[1].first, 0.5, 0.01);  // left half cut off
     EXPECT_NEAR(crops[2].second, 0.5, 0.01);
+}
+
+cairo_status_t appendPng(void *closure, const unsigned char *data, unsigned int length)
+{
+    static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// PNG bytes of an 8 x 1 picture: four red pixels, then four green.
+std::string redThenGreenPng()
+{
+    cairo_surface_t *pic = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 1);
+    cairo_t *cr = cairo_create(pic);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 0, 0, 4, 1);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 1, 0);
+    cairo_rectangle(cr, 4, 0, 4, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(pic, appendPng, &png);
+    cairo_surface_destroy(pic);
+    return png;
+}
+
+// The corners of a frame (inches) turned half round, as the reader gives
+// them: its top left comes first, now at the bottom right.
+librevenge::RVNGPropertyList turnedFramePoints(double x, double y, double w, double h)
+{
+    librevenge::RVNGPropertyListVector pts;
+    const double xs[] = {x + w, x, x, x + w}, ys[] = {y + h, y + h, y, y};
+    for (int i = 0; i < 4; ++i) {
+        librevenge::RVNGPropertyList pt;
+        pt.insert("svg:x", xs[i]);
+        pt.insert("svg:y", ys[i]);
+        pts.append(pt);
+    }
+    librevenge::RVNGPropertyList p;
+    p.insert("svg:points", pts);
+    return p;
+}
+
+bool isRed(const pstest::Rgb &c)
+{
+    return c.r > 200 && c.g < 80 && c.b < 80;
+}
+
+bool isGreen(const pstest::Rgb &c)
+{
+    return c.g > 200 && c.r < 80 && c.b < 80;
+}
+
+TEST(TurnedPicture, IsCutOnItsOwnSidesAndTurnedWithItsFrame)
+{
+    // The frame cuts off the picture's left quarter, leaving a third red
+    // and two thirds green; turned half round, green is on the left.
+    const std::string png = redThenGreenPng();
+    librevenge::RVNGPropertyList st;
+    for (auto [k, v] : {std::pair<const char *, const char *> {"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                        {"librevenge:mime-type", "image/png"}, {"style:repeat", "stretch"}})
+        st.insert(k, v);
+    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(png.data()), png.size()));
+    st.insert("tessal:crop-left", 0.25);
+    st.insert("librevenge:rotate", 180.0);
+    Recording rec;
+    RecordedPage page;
+    page.props.insert("svg:width", 3.0);
+    page.props.insert("svg:height", 2.0);
+    page.calls = {{Op::SetStyle, st, {}}, {Op::Polygon, turnedFramePoints(0.5, 0.5, 1.5, 1), {}}};
+    rec.pages.push_back(std::move(page));
+    pstest::TempDir dir;
+    const std::string ps = dir.file("turned.ps");
+    ASSERT_TRUE(pstest::writePages(rec, {0}, ps));
+    cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
+    ASSERT_NE(img, nullptr);
+    // At 72 dpi the frame runs from pixel 36 to 144 across.
+    EXPECT_TRUE(isGreen(pstest::pixel(img, 45, 72)));
+    EXPECT_TRUE(isGreen(pstest::pixel(img, 100, 72)));
+    EXPECT_TRUE(isRed(pstest::pixel(img, 135, 72)));
+    cairo_surface_destroy(img);
 }
 
 } // namespace
