@@ -568,6 +568,8 @@ void rendererClassInit(gpointer klass, gpointer)
     c->draw_glyph_item = drawGlyphItem;
     c->draw_rectangle = drawRectangle;
     c->draw_trapezoid = drawTrapezoid;
+    // Shaped characters are blanks given a width of their own (TextLayout).
+    c->draw_shape = [](PangoRenderer *, PangoAttrShape *, int, int) {};
 }
 
 GType rendererType()

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace pubserver {
@@ -446,6 +447,66 @@ struct ParaLayout {
     }
 };
 
+// Publisher lets all the spaces at a line's end hang past it; Pango counts
+// all but the last toward the line's width where it breaks a line, and all
+// of them before a line break, so "тебе" of "Тогда тебе␣⏎к нам!" went to
+// the next line. In a run of spaces the first ones are given no width and
+// the last the run's whole width: the same room within a line, none at its
+// end; spaces before a line break or the paragraph's end get none at all.
+// (Pango draws such shaped spaces as nothing.)
+void hangSpaceRuns(PangoLayout *layout, const std::string &text)
+{
+    static const std::string lineBreak = "\u2028";
+    const bool before = text.find(" " + lineBreak) != std::string::npos
+                        || (!text.empty() && text.back() == ' ');
+    if (text.find("  ") == std::string::npos && !before)
+        return;
+    // Each space's advance as laid out, and the height of its run, which
+    // the shaped space keeps so that its line stays as high.
+    std::map<size_t, int> advance;
+    std::map<size_t, PangoRectangle> height;
+    PangoLayoutIter *it = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun *run = pango_layout_iter_get_run(it);
+        if (!run)
+            continue;
+        PangoRectangle logical;
+        pango_glyph_string_extents(run->glyphs, run->item->analysis.font, nullptr, &logical);
+        for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+            const size_t at = static_cast<size_t>(run->item->offset + run->glyphs->log_clusters[g]);
+            if (at < text.size() && text[at] == ' ') {
+                advance[at] += run->glyphs->glyphs[g].geometry.width;
+                height[at] = logical;
+            }
+        }
+    } while (pango_layout_iter_next_run(it));
+    pango_layout_iter_free(it);
+    PangoAttrList *attrs = pango_layout_get_attributes(layout);
+    if (!attrs)
+        return;
+    auto shape = [&](size_t at, int width) {
+        const PangoRectangle ink {0, 0, 0, 0}, logical {0, height[at].y, width, height[at].height};
+        PangoAttribute *a = pango_attr_shape_new(&ink, &logical);
+        a->start_index = static_cast<guint>(at);
+        a->end_index = static_cast<guint>(at + 1);
+        pango_attr_list_change(attrs, a);
+    };
+    for (size_t from = text.find(' '); from != std::string::npos; from = text.find(' ', from)) {
+        size_t to = from;
+        int total = 0;
+        while (to < text.size() && text[to] == ' ')
+            total += advance[to++];
+        const bool atEnd = to == text.size() || text.compare(to, lineBreak.size(), lineBreak) == 0;
+        if (atEnd || to - from > 1) {
+            for (size_t at = from; at + 1 < to; ++at)
+                shape(at, 0);
+            shape(to - 1, atEnd ? 0 : total);
+        }
+        from = to;
+    }
+    pango_layout_context_changed(layout);
+}
+
 // Publisher's hyphenation zone: a word is hyphenated only where the line
 // would otherwise end more than this far short of its width.
 constexpr double kHyphenationZone = 18;
@@ -588,6 +649,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         pango_layout_set_tabs(layout, ta);
         pango_tab_array_free(ta);
     }
+    hangSpaceRuns(layout, text);
     if (!soft.empty()) {
         applyHyphenationZone(layout, text, w, indent, kHyphenationZone);
         plainForcedBreaks(layout, text);

@@ -177,13 +177,14 @@ std::vector<DrawCall> boxes(const std::vector<Para> &paras, double size)
     return calls;
 }
 
-// A PDF made from the first page of `rec` through Ghostscript.
+// A PDF made from pages of `rec` (the first alone unless `order` says)
+// through Ghostscript.
 class Printed {
 public:
-    explicit Printed(const Recording &rec) : m_pdf(m_dir.file("page.pdf"))
+    explicit Printed(const Recording &rec, const std::vector<int> &order = {0}) : m_pdf(m_dir.file("page.pdf"))
     {
         const std::string ps = m_dir.file("page.ps");
-        const auto written = pstest::writePages(rec, {0}, ps);
+        const auto written = pstest::writePages(rec, order, ps);
         EXPECT_TRUE(written) << written.error();
         EXPECT_TRUE(pstest::makePdf(ps, m_pdf));
     }
@@ -210,7 +211,7 @@ public:
         pstest::run({"pdffonts", m_pdf}, &out);
         return out;
     }
-    /// The words with their boxes.
+    /// The words of the first page with their boxes.
     std::vector<pstest::PdfWord> words() const { return pstest::pdfWords(m_pdf, 1); }
 
 private:
@@ -265,6 +266,46 @@ TEST(ChineseText, ReadsBackAsCharactersInTheFontTheNameStandsFor)
     // Not "⼀⼈⼊": the Kangxi radicals share these glyphs and come first in
     // the font's cmap.
     EXPECT_NE(text.find("作者 標題 一人入"), std::string::npos) << text;
+}
+
+// ---- line ends ----
+
+TEST(LineEnds, SpacesAtALineEndHangPastItHoweverMany)
+{
+    // 36 pt Liberation Sans Narrow: "Тогда тебе" is 144.7 pt wide, a space
+    // 8.2 pt. Pango counted the first of two spaces after "тебе", or the
+    // one before a line break, and sent the word to the next line.
+    const auto line = [](double width, const char *text) {
+        librevenge::RVNGPropertyList box, para, span;
+        box.insert("svg:x", 36.0, librevenge::RVNG_POINT);
+        box.insert("svg:y", 36.0, librevenge::RVNG_POINT);
+        box.insert("svg:width", width, librevenge::RVNG_POINT);
+        box.insert("svg:height", 150.0, librevenge::RVNG_POINT);
+        for (const char *side : {"fo:padding-left", "fo:padding-right", "fo:padding-top", "fo:padding-bottom"})
+            box.insert(side, 2.85, librevenge::RVNG_POINT);
+        span.insert("style:font-name", "Liberation Sans Narrow");
+        span.insert("fo:font-size", 36.0, librevenge::RVNG_POINT);
+        return onePage({{Op::StartText, box, {}},
+                        {Op::OpenParagraph, para, {}},
+                        {Op::OpenSpan, span, {}},
+                        {Op::Text, {}, text},
+                        {Op::CloseSpan, {}, {}},
+                        {Op::CloseParagraph, {}, {}},
+                        {Op::EndText, {}, {}}});
+    };
+    auto word = [](const std::vector<pstest::PdfWord> &words, const std::string &text) {
+        const auto it = std::find_if(words.begin(), words.end(), [&](const pstest::PdfWord &w) { return w.text == text; });
+        EXPECT_NE(it, words.end()) << text;
+        return it == words.end() ? pstest::PdfWord {} : *it;
+    };
+    for (const char *text : {"Тогда тебе  к нам!", "Тогда тебе \u2028к нам!"}) {
+        const std::vector<pstest::PdfWord> narrow = Printed(line(151.5, text)).words();
+        EXPECT_NEAR(word(narrow, "тебе").y0, word(narrow, "Тогда").y0, 0.5) << text;
+        EXPECT_GT(word(narrow, "к").y0, word(narrow, "тебе").y1) << text;
+    }
+    // Within a line the two spaces keep their room.
+    const std::vector<pstest::PdfWord> wide = Printed(line(400, "Тогда тебе  к нам!")).words();
+    EXPECT_NEAR(word(wide, "к").x0 - word(wide, "тебе").x1, 2 * 8.2, 1);
 }
 
 // ---- fonts ----
