@@ -51,7 +51,8 @@ const std::map<std::string, std::string, CaseLess> &substitutes()
         // wider cuts within 1 %; Z003 is a calligraphic script of about
         // Pristina's width, where a sans serif is half as wide again.
         {"Franklin Gothic Medium Cond", "Liberation Sans Narrow"},
-        {"Franklin Gothic Book", "Lato"},
+        {"Franklin Gothic Book", "Carlito"},
+        {"Franklin Gothic Demi Cond", "Liberation Sans Narrow"},
         {"Franklin Gothic Medium", "Lato Medium"},
         {"Franklin Gothic Demi", "Lato Semibold"},
         {"Franklin Gothic Heavy", "Lato Heavy"},
@@ -139,6 +140,15 @@ const std::map<std::string, KnownMetrics, CaseLess> &knownMetrics()
         {"Roboto", {2048, 1900, 500, 0, 1536, 512, 102}},
         {"Roboto Medium", {2048, 1900, 500, 0, 1536, 512, 102}},
         {"Roboto Black", {2048, 1900, 500, 0, 1536, 512, 102}},
+        // Franklin Gothic, every cut alike, as Publisher's PDFs embed it:
+        // Lato's lines are 1.2 em either way, a twelfth taller than
+        // Franklin's typographic 1.07 em.
+        {"Franklin Gothic Book", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Medium", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Demi", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Heavy", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Medium Cond", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Demi Cond", {2048, 1877, 445, 0, 1434, 389, 368}},
         // As Publisher's PDFs embed it (Laksaman's gaps are two thirds of these).
         {"TH Sarabun New", {1000, 844, 457, 30, 850, 250, 60}},
     };

@@ -353,6 +353,24 @@ TEST(CorpusScripts, PersianPosterTitleReadsAsTheDocumentWritesIt)
     EXPECT_NE(text.find("استاد راهنما"), std::string::npos);
 }
 
+TEST(CorpusScripts, RussianBrochureSetsItsStoriesAsPublisherDoes)
+{
+    // Franklin Gothic drawn in Lato set lines a twelfth taller and text a
+    // twelfth wider than Publisher: the C# story linked through two boxes
+    // lost its last lines, and "Тогда тебе к нам!" took three lines.
+    const Printed pdf(corpusDocument("pub2013_c0smocat_webhub_brochure.pub"), {0, 1});
+    const std::string text = pdf.text(true);
+    for (const char *word : {"LINQ", "XML", "итераторы", "делегаты"})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+    const std::vector<pstest::PdfWord> words = pdf.words();
+    auto find = [&](const std::string &t) {
+        return std::find_if(words.begin(), words.end(), [&](const pstest::PdfWord &w) { return w.text == t; });
+    };
+    ASSERT_NE(find("Тогда"), words.end());
+    ASSERT_NE(find("тебе"), words.end());
+    EXPECT_NEAR(find("Тогда")->y0, find("тебе")->y0, 0.5);
+}
+
 TEST(CorpusScripts, ThaiMembersListIsSetAtPublishersWidths)
 {
     // Publisher's PDF puts the heading "คณะผู้จัดทำ" (TH Sarabun New Bold,
