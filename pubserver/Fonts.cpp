@@ -149,6 +149,15 @@ const std::map<std::string, KnownMetrics, CaseLess> &knownMetrics()
         {"Franklin Gothic Heavy", {2048, 1877, 445, 0, 1434, 389, 368}},
         {"Franklin Gothic Medium Cond", {2048, 1877, 445, 0, 1434, 389, 368}},
         {"Franklin Gothic Demi Cond", {2048, 1877, 445, 0, 1434, 389, 368}},
+        // East Asian fonts as Publisher's PDFs embed them, their lines set as
+        // Office sets them: 1.3 times the Windows ascent and descent, the
+        // extra split evenly above and below (TextLayout.cpp).
+        {"Microsoft JhengHei", {2048, 2612, 930, 0, 2612, 930, 0}},
+        {"微軟正黑體", {2048, 2612, 930, 0, 2612, 930, 0}},
+        {"PMingLiU", {1024, 974, 358, 0, 974, 358, 0}},
+        {"新細明體", {1024, 974, 358, 0, 974, 358, 0}},
+        {"Batang", {1024, 1033, 299, 0, 1033, 299, 0}},
+        {"바탕", {1024, 1033, 299, 0, 1033, 299, 0}},
         // As Publisher's PDFs embed it (Laksaman's gaps are two thirds of these).
         {"TH Sarabun New", {1000, 844, 457, 30, 850, 250, 60}},
     };

@@ -272,6 +272,31 @@ struct LineMetrics {
     double height() const { return ascent + descent + gap; }
 };
 
+// Office sets lines of an East Asian font (one whose OS/2 table names a
+// Chinese, Japanese or Korean code page) 1.3 times its Windows ascent and
+// descent apart, the extra split evenly above and below, in every version:
+// Publisher's PDF of the ikafire poster has 36 pt Microsoft JhengHei lines
+// 62.3 pt apart, 1.3 x (2203 + 521) / 2048 em.
+bool eastAsianMetrics(hb_face_t *face, unsigned upem, LineMetrics &m)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+    unsigned len = 0;
+    const auto *d = reinterpret_cast<const unsigned char *>(hb_blob_get_data(blob, &len));
+    bool found = false;
+    if (d && len >= 86 && upem > 0) {
+        const uint32_t codePages = (uint32_t(d[78]) << 24) | (d[79] << 16) | (d[80] << 8) | d[81];
+        const double winAscent = ((d[74] << 8) | d[75]) / double(upem), winDescent = ((d[76] << 8) | d[77]) / double(upem);
+        // Bits 17 to 21: code pages 932, 936, 949, 950 and 1361.
+        if ((codePages & 0x003e0000u) && winAscent > 0 && winAscent + winDescent < 4) {
+            const double extra = 0.15 * (winAscent + winDescent);
+            m = {winAscent + extra, winDescent + extra, 0};
+            found = true;
+        }
+    }
+    hb_blob_destroy(blob);
+    return found;
+}
+
 LineMetrics headerMetrics(PangoFont *font, bool typographic)
 {
     LineMetrics m;
@@ -280,6 +305,8 @@ LineMetrics headerMetrics(PangoFont *font, bool typographic)
         return m;
     hb_face_t *face = hb_font_get_face(hb);
     const unsigned upem = hb_face_get_upem(face);
+    if (eastAsianMetrics(face, upem, m))
+        return m;
     hb_blob_t *blob = hb_face_reference_table(face, typographic ? HB_TAG('O', 'S', '/', '2') : HB_TAG('h', 'h', 'e', 'a'));
     // Where ascender, descender and line gap lie in the table.
     const unsigned at = typographic ? 68 : 4;

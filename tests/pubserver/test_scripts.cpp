@@ -259,6 +259,41 @@ TEST(MixedScripts, DigitsBeforeThaiInOneFontKeepTheirText)
     EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << fonts;
 }
 
+TEST(ChineseText, LinesAreSetAsOfficeSetsEastAsianFonts)
+{
+    // Office sets lines of an East Asian font 1.3 times its Windows ascent
+    // and descent apart: Publisher's PDF of the ikafire poster has 36 pt
+    // Microsoft JhengHei lines 62.3 pt apart. Noto Sans CJK, installed,
+    // takes the same rule with its own metrics (1160 + 288 of 1000).
+    struct Case {
+        const char *font;
+        double pitch;
+    };
+    for (const Case &c : {Case {"微軟正黑體", 62.3}, Case {"Noto Sans CJK TC", 36 * 1.3 * 1.448}}) {
+        librevenge::RVNGPropertyList box, para, span;
+        box.insert("svg:x", 36.0, librevenge::RVNG_POINT);
+        box.insert("svg:y", 36.0, librevenge::RVNG_POINT);
+        box.insert("svg:width", 100.0, librevenge::RVNG_POINT);
+        box.insert("svg:height", 300.0, librevenge::RVNG_POINT);
+        para.insert("tessal:line-metrics", "typographic");
+        span.insert("style:font-name", c.font);
+        span.insert("fo:font-size", 36.0, librevenge::RVNG_POINT);
+        span.insert("fo:language", "zh");
+        span.insert("fo:country", "TW");
+        const std::vector<pstest::PdfWord> words = Printed(onePage({{Op::StartText, box, {}},
+                                                                     {Op::OpenParagraph, para, {}},
+                                                                     {Op::OpenSpan, span, {}},
+                                                                     {Op::Text, {}, "作者 標題 日期"},
+                                                                     {Op::CloseSpan, {}, {}},
+                                                                     {Op::CloseParagraph, {}, {}},
+                                                                     {Op::EndText, {}, {}}}))
+                                                       .words();
+        ASSERT_EQ(words.size(), 3u) << c.font;
+        EXPECT_NEAR(words[1].y0 - words[0].y0, c.pitch, 0.5) << c.font;
+        EXPECT_NEAR(words[2].y0 - words[1].y0, c.pitch, 0.5) << c.font;
+    }
+}
+
 TEST(ChineseText, ReadsBackAsCharactersInTheFontTheNameStandsFor)
 {
     const Printed pdf(onePage(boxes({{"作者 標題 一人入", "微軟正黑體", "zh", "left"}}, 16)));
