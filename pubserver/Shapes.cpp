@@ -191,6 +191,50 @@ void fillGradient(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     cairo_pattern_destroy(pat);
 }
 
+// A picture cut out with soft edges (a few pixels of partial alpha round a
+// shape, as PNG labels and cards have them) has its edges made hard: cairo
+// cannot put partial alpha into PostScript and draws the picture's region
+// as a bitmap, and with it every text drawn over it, which the PDF then
+// lacks. Pixels of at least half opacity become opaque, the others
+// transparent, which PostScript masks natively. Pictures with larger
+// translucent areas (shadows, glows) keep their alpha.
+void hardenSoftEdges(cairo_surface_t *img)
+{
+    if (cairo_image_surface_get_format(img) != CAIRO_FORMAT_ARGB32)
+        return;
+    cairo_surface_flush(img);
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    unsigned char *data = cairo_image_surface_get_data(img);
+    long partial = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(data + static_cast<long>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            partial += a != 0 && a != 255;
+        }
+    }
+    // Edges only: at most one pixel in fifty.
+    if (partial == 0 || partial * 50 > static_cast<long>(w) * h)
+        return;
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<long>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            if (a == 0 || a == 255)
+                continue;
+            if (a < 128) {
+                row[x] = 0;
+                continue;
+            }
+            // Premultiplied: the colour at full opacity.
+            auto channel = [&](int shift) { return std::min<uint32_t>(255, ((row[x] >> shift) & 0xff) * 255 / a); };
+            row[x] = 0xff000000u | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+        }
+    }
+    cairo_surface_mark_dirty(img);
+}
+
 // A turned picture's frame is the turned rectangle of the current path:
 // the drawing is turned so that the frame lies square from (x1, y1) to
 // (x2, y2), and the picture (and what its crop cuts off) turns with it.
@@ -251,6 +295,8 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     if (tiled || !drawMetafile(cr, data, x1, y1, x2 - x1, y2 - y1)) {
         if (cairo_surface_t *img = decodeImage(data, props::string(style, "librevenge:mime-type"))) {
             applyColourMode(img, style);
+            if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PS)
+                hardenSoftEdges(img);
             if (tiled) {
                 cairo_pattern_t *tile = cairo_pattern_create_for_surface(img);
                 cairo_pattern_set_extend(tile, CAIRO_EXTEND_REPEAT);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,80 @@ TEST(TurnedPicture, IsCutOnItsOwnSidesAndTurnedWithItsFrame)
     EXPECT_TRUE(isGreen(pstest::pixel(img, 45, 72)));
     EXPECT_TRUE(isGreen(pstest::pixel(img, 100, 72)));
     EXPECT_TRUE(isRed(pstest::pixel(img, 135, 72)));
+    cairo_surface_destroy(img);
+}
+
+// PNG bytes of a grey disc on a transparent square, its edge antialiased.
+std::string softEdgedDiscPng()
+{
+    cairo_surface_t *pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+    cairo_t *cr = cairo_create(pic);
+    cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
+    cairo_arc(cr, 100, 100, 95, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(pic, appendPng, &png);
+    cairo_surface_destroy(pic);
+    return png;
+}
+
+TEST(SoftEdgedPicture, LeavesTheTextOverItText)
+{
+    // cairo draws a picture with partial alpha into PostScript as a bitmap
+    // of its region, and the text over it with it: the romewarrier cards'
+    // text was in the PDF as pixels only.
+    const std::string png = softEdgedDiscPng();
+    librevenge::RVNGPropertyList st, box, span;
+    for (auto [k, v] : {std::pair<const char *, const char *> {"draw:fill", "bitmap"}, {"draw:stroke", "none"},
+                        {"librevenge:mime-type", "image/png"}, {"style:repeat", "stretch"}})
+        st.insert(k, v);
+    st.insert("draw:fill-image", librevenge::RVNGBinaryData(reinterpret_cast<const unsigned char *>(png.data()), png.size()));
+    librevenge::RVNGPropertyListVector pts;
+    for (auto [x, y] : {std::pair<double, double> {0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}}) {
+        librevenge::RVNGPropertyList pt;
+        pt.insert("svg:x", x);
+        pt.insert("svg:y", y);
+        pts.append(pt);
+    }
+    librevenge::RVNGPropertyList square;
+    square.insert("svg:points", pts);
+    box.insert("svg:x", 0.8);
+    box.insert("svg:y", 1.2);
+    box.insert("svg:width", 1.6);
+    box.insert("svg:height", 0.5);
+    span.insert("style:font-name", "Liberation Sans");
+    span.insert("fo:font-size", 12.0, librevenge::RVNG_POINT);
+    Recording rec;
+    RecordedPage page;
+    page.props.insert("svg:width", 3.0);
+    page.props.insert("svg:height", 3.0);
+    // Over something: cairo blends a picture's alpha into white paper by
+    // itself, but not into what lies under it.
+    librevenge::RVNGPropertyList backdrop;
+    for (auto [k, v] : {std::pair<const char *, const char *> {"draw:fill", "solid"}, {"draw:fill-color", "#ffff00"},
+                        {"draw:stroke", "none"}})
+        backdrop.insert(k, v);
+    page.calls = {{Op::SetStyle, backdrop, {}},    {Op::Polygon, square, {}},
+                  {Op::SetStyle, st, {}},          {Op::Polygon, square, {}},       {Op::StartText, box, {}},
+                  {Op::OpenParagraph, {}, {}},     {Op::OpenSpan, span, {}},         {Op::Text, {}, "Inside the disc"},
+                  {Op::CloseSpan, {}, {}},         {Op::CloseParagraph, {}, {}},     {Op::EndText, {}, {}}};
+    rec.pages.push_back(std::move(page));
+    pstest::TempDir dir;
+    const std::string ps = dir.file("disc.ps"), pdf = dir.file("disc.pdf");
+    ASSERT_TRUE(pstest::writePages(rec, {0}, ps));
+    ASSERT_TRUE(pstest::makePdf(ps, pdf));
+    std::string text;
+    ASSERT_EQ(pstest::run({"pdftotext", pdf, "-"}, &text), 0);
+    EXPECT_NE(text.find("Inside the disc"), std::string::npos) << text;
+    // The disc is still drawn, the corners of its square still show what
+    // lies under it.
+    cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
+    ASSERT_NE(img, nullptr);
+    const pstest::Rgb centre = pstest::pixel(img, 108, 150), corner = pstest::pixel(img, 40, 40);
+    EXPECT_LT(centre.r, 140);
+    EXPECT_GT(corner.r, 240);
+    EXPECT_LT(corner.b, 40);
     cairo_surface_destroy(img);
 }
 
