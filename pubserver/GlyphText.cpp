@@ -106,7 +106,8 @@ void FontDefinitionEdits::edit(std::string_view line, std::string &out)
 
 namespace {
 
-constexpr size_t kMaxUnits = 8; // UTF-16 units of one glyph's text
+constexpr size_t kMaxUnits = 8;         // UTF-16 units of one glyph's text
+constexpr size_t kMaxAnnounced = 8192;  // glyphs of one run whose texts the page announces
 
 bool drawsSomething(PangoGlyph g)
 {
@@ -515,7 +516,9 @@ void showRun(Renderer *r, PangoFont *font, PangoGlyphString *gs, int x, int y, c
         reorder(shownTexts);
     }
     hb_font_t *hb = pango_font_get_hb_font(font);
-    const bool announce = r->announce && texts && namesDiffer(hb, ids, shownTexts);
+    // A PostScript array holds at most 65535 elements; a run longer than
+    // any line of a document keeps cairo's names.
+    const bool announce = r->announce && texts && shown.size() <= kMaxAnnounced && namesDiffer(hb, ids, shownTexts);
     if (announce)
         runOnPage(r->cr, announcement(shownTexts));
     cairo_set_scaled_font(r->cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
