@@ -157,6 +157,7 @@ const std::map<std::string, KnownMetrics, CaseLess> &knownMetrics()
         {"PMingLiU", {1024, 974, 358, 0, 974, 358, 0}},
         {"新細明體", {1024, 974, 358, 0, 974, 358, 0}},
         {"Batang", {1024, 1033, 299, 0, 1033, 299, 0}},
+        {"Microsoft YaHei UI", {2048, 2470, 911, 0, 2470, 911, 0}},
         {"바탕", {1024, 1033, 299, 0, 1033, 299, 0}},
         // As Publisher's PDFs embed it (Laksaman's gaps are two thirds of these).
         {"TH Sarabun New", {1000, 844, 457, 30, 850, 250, 60}},
