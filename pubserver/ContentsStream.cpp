@@ -201,6 +201,23 @@ int pagesWithShapes(const Bytes &stream)
     return count;
 }
 
+std::vector<std::vector<uint32_t>> pageShapes(const Bytes &stream)
+{
+    std::vector<std::vector<uint32_t>> out;
+    for (const Chunk &chunk : chunks(stream)) {
+        if (chunk.type != kPageChunk)
+            continue;
+        std::vector<uint32_t> shapes;
+        for (const Block &b : blocks(chunk.body))
+            if (b.id == kPageShapes && b.variable)
+                for (const Block &ref : blocks(b.body))
+                    if (!ref.variable && ref.type == 0x70)
+                        shapes.push_back(ref.value);
+        out.push_back(std::move(shapes));
+    }
+    return out;
+}
+
 std::set<uint32_t> storiesNotHyphenated(const Bytes &stream)
 {
     std::set<uint32_t> off, seen;
@@ -296,7 +313,7 @@ std::vector<unsigned char> readContents(librevenge::RVNGInputStream &document)
 Setup readSetup(const Bytes &stream)
 {
     return {paper(stream), format(stream), pagesWithShapes(stream), storiesNotHyphenated(stream),
-            groupDepth(stream, kMaxGroupDepth)};
+            groupDepth(stream, kMaxGroupDepth), pageShapes(stream)};
 }
 
 } // namespace pubserver::contents

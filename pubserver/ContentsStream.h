@@ -69,6 +69,12 @@ unsigned format(const officeart::Bytes &stream);
 /// are not read here.
 int pagesWithShapes(const officeart::Bytes &stream);
 
+/// The shapes each page lists (master pages too), by Publisher's number for
+/// a shape (its chunk's place in the directory, which the drawing stream
+/// keeps in the shape's client data), in the stream's order of pages. A
+/// group is listed, not its members. Empty for older streams.
+std::vector<std::vector<uint32_t>> pageShapes(const officeart::Bytes &stream);
+
 /// The stories (by the id the text stream gives them) whose text box does
 /// not hyphenate. A text box that hyphenates carries the marker 0x02 in its
 /// shape chunk; a story's setting is that of its first box (the one without
@@ -102,6 +108,7 @@ struct Setup {
     int pagesWithShapes = 0; ///< as pagesWithShapes()
     std::set<uint32_t> storiesNotHyphenated; ///< as storiesNotHyphenated()
     int groupDepth = 0;                      ///< as groupDepth(), up to kMaxGroupDepth + 1
+    std::vector<std::vector<uint32_t>> pageShapes; ///< as pageShapes()
 };
 
 /// The deepest groups a document may hold. libmspub reads nested groups of

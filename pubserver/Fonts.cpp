@@ -53,7 +53,8 @@ const std::map<std::string, std::string, CaseLess> &substitutes()
         // wider cuts within 1 %; Z003 is a calligraphic script of about
         // Pristina's width, where a sans serif is half as wide again.
         {"Franklin Gothic Medium Cond", "Liberation Sans Narrow"},
-        {"Franklin Gothic Book", "Lato"},
+        {"Franklin Gothic Book", "Carlito"},
+        {"Franklin Gothic Demi Cond", "Liberation Sans Narrow"},
         {"Franklin Gothic Medium", "Lato Medium"},
         {"Franklin Gothic Demi", "Lato Semibold"},
         {"Franklin Gothic Heavy", "Lato Heavy"},
@@ -61,6 +62,63 @@ const std::map<std::string, std::string, CaseLess> &substitutes()
         // Palatino's letters are as wide as Georgia's (P052 sets Publisher's
         // Georgia lines at their width); Noto Serif is 8 % wider.
         {"Georgia", "P052"},
+    };
+    return table;
+}
+
+// Families of other scripts, under the names documents store: the English
+// name and the name in the font's own script, as a document saved on a
+// Chinese, Japanese or Korean system names it. Debian's Noto CJK faces
+// have the same em-square ideographs; the variant follows the region, as
+// the forms of many ideographs do.
+const std::map<std::string, std::string, CaseLess> &scriptSubstitutes()
+{
+    static const std::map<std::string, std::string, CaseLess> table = [] {
+        std::map<std::string, std::string, CaseLess> t;
+        const std::pair<const char *, std::vector<const char *>> groups[] = {
+            {"Noto Serif CJK TC",
+             {"PMingLiU", "新細明體", "MingLiU", "細明體", "PMingLiU-ExtB", "MingLiU-ExtB", "MingLiU_HKSCS",
+              "細明體_HKSCS", "DFKai-SB", "標楷體"}},
+            {"Noto Sans CJK TC", {"Microsoft JhengHei", "微軟正黑體", "Microsoft JhengHei UI", "Microsoft JhengHei Light"}},
+            {"Noto Serif CJK SC",
+             {"SimSun", "宋体", "NSimSun", "新宋体", "SimSun-ExtB", "FangSong", "仿宋", "KaiTi", "楷体", "STSong",
+              "华文宋体"}},
+            {"Noto Sans CJK SC",
+             {"SimHei", "黑体", "Microsoft YaHei", "微软雅黑", "Microsoft YaHei UI", "DengXian", "等线", "STHeiti",
+              "华文黑体"}},
+            {"Noto Serif CJK JP", {"MS Mincho", "ＭＳ 明朝", "MS PMincho", "ＭＳ Ｐ明朝", "Yu Mincho", "游明朝"}},
+            {"Noto Sans CJK JP",
+             {"MS Gothic", "ＭＳ ゴシック", "MS PGothic", "ＭＳ Ｐゴシック", "MS UI Gothic", "Meiryo", "メイリオ",
+              "Meiryo UI", "Yu Gothic", "游ゴシック", "Yu Gothic UI"}},
+            {"Noto Sans CJK KR",
+             {"Malgun Gothic", "맑은 고딕", "Gulim", "굴림", "GulimChe", "굴림체", "Dotum", "돋움", "DotumChe", "돋움체"}},
+            {"Noto Serif CJK KR",
+             {"Batang", "바탕", "BatangChe", "바탕체", "Gungsuh", "궁서", "GungsuhChe", "궁서체"}},
+        };
+        for (const auto &[standIn, names] : groups)
+            for (const char *name : names)
+                t.emplace(name, standIn);
+        return t;
+    }();
+    return table;
+}
+
+struct ScaledStandIn {
+    const char *family;
+    double scale; // of the document's size
+};
+
+// Look-alikes that are the same design at another scale. Laksaman (TLWG)
+// is TH Sarabun PSK enlarged by half: its advances are TH Sarabun New's,
+// as Publisher's PDFs embed them, times 1.503 (the three romewarrier
+// documents' text, measured glyph by glyph; the mean difference after
+// scaling is 0.0002 em).
+const std::map<std::string, ScaledStandIn, CaseLess> &scaledStandIns()
+{
+    static const std::map<std::string, ScaledStandIn, CaseLess> table = {
+        {"TH Sarabun New", {"Laksaman", 0.6654}},
+        {"TH SarabunPSK", {"Laksaman", 0.6654}},
+        {"TH Sarabun PSK", {"Laksaman", 0.6654}},
     };
     return table;
 }
@@ -84,6 +142,27 @@ const std::map<std::string, KnownMetrics, CaseLess> &knownMetrics()
         {"Roboto", {2048, 1900, 500, 0, 1536, 512, 102}},
         {"Roboto Medium", {2048, 1900, 500, 0, 1536, 512, 102}},
         {"Roboto Black", {2048, 1900, 500, 0, 1536, 512, 102}},
+        // Franklin Gothic, every cut alike, as Publisher's PDFs embed it:
+        // Lato's lines are 1.2 em either way, a twelfth taller than
+        // Franklin's typographic 1.07 em.
+        {"Franklin Gothic Book", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Medium", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Demi", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Heavy", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Medium Cond", {2048, 1877, 445, 0, 1434, 389, 368}},
+        {"Franklin Gothic Demi Cond", {2048, 1877, 445, 0, 1434, 389, 368}},
+        // East Asian fonts as Publisher's PDFs embed them, their lines set as
+        // Office sets them: 1.3 times the Windows ascent and descent, the
+        // extra split evenly above and below (TextLayout.cpp).
+        {"Microsoft JhengHei", {2048, 2612, 930, 0, 2612, 930, 0}},
+        {"微軟正黑體", {2048, 2612, 930, 0, 2612, 930, 0}},
+        {"PMingLiU", {1024, 974, 358, 0, 974, 358, 0}},
+        {"新細明體", {1024, 974, 358, 0, 974, 358, 0}},
+        {"Batang", {1024, 1033, 299, 0, 1033, 299, 0}},
+        {"Microsoft YaHei UI", {2048, 2470, 911, 0, 2470, 911, 0}},
+        {"바탕", {1024, 1033, 299, 0, 1033, 299, 0}},
+        // As Publisher's PDFs embed it (Laksaman's gaps are two thirds of these).
+        {"TH Sarabun New", {1000, 844, 457, 30, 850, 250, 60}},
     };
     return table;
 }
@@ -122,10 +201,54 @@ std::vector<unsigned char> fontData(const unsigned char *p, size_t n)
 
 } // namespace
 
+bool fontInstalled(const std::string &family)
+{
+    // Asked often (each span), and the answer changes only when fonts are
+    // added: embedded fonts are application fonts.
+    static std::map<std::string, bool, CaseLess> known;
+    static int applicationFonts = -1;
+    FcConfig *config = FcConfigGetCurrent();
+    FcFontSet *app = FcConfigGetFonts(config, FcSetApplication);
+    const int count = app ? app->nfont : 0;
+    if (count != applicationFonts) {
+        known.clear();
+        applicationFonts = count;
+    }
+    if (auto it = known.find(family); it != known.end())
+        return it->second;
+    bool found = false;
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.c_str()));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern *match = FcFontMatch(config, pattern, &result)) {
+        FcChar8 *name = nullptr;
+        for (int i = 0; !found && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+            found = strcasecmp(reinterpret_cast<const char *>(name), family.c_str()) == 0;
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    known.emplace(family, found);
+    return found;
+}
+
+double sizeFactor(const std::string &family)
+{
+    auto it = scaledStandIns().find(family);
+    return it == scaledStandIns().end() || fontInstalled(family) ? 1.0 : it->second.scale;
+}
+
 std::string familyList(const std::string &family)
 {
-    auto it = substitutes().find(family);
-    return it == substitutes().end() ? family : family + "," + it->second;
+    if (auto it = scaledStandIns().find(family); it != scaledStandIns().end())
+        // The look-alike alone: with the family's name in the list,
+        // fontconfig's own rules may scale it a second time.
+        return fontInstalled(family) ? family : it->second.family;
+    for (const auto *table : {&substitutes(), &scriptSubstitutes()})
+        if (auto it = table->find(family); it != table->end())
+            return family + "," + it->second;
+    return family;
 }
 
 bool originalLineMetrics(const std::string &family, bool typographic, FontLineMetrics &out)

@@ -13,7 +13,19 @@ namespace pubserver {
 
 /// A Pango family list for `family`: the family itself first (a user who has
 /// it installed gets it), then look-alikes of the same widths where known.
+/// A family drawn with a look-alike of other proportions (`sizeFactor`)
+/// gives the look-alike alone when the family is not installed.
 std::string familyList(const std::string &family);
+
+/// The size to draw `family` at, as a share of the size the document
+/// gives: 1 but for families whose look-alike is the same design at
+/// another scale (Laksaman is TH Sarabun enlarged by half), when the
+/// family itself is not installed.
+double sizeFactor(const std::string &family);
+
+/// Whether fontconfig has `family` itself (or one the document embeds),
+/// not a substitute.
+bool fontInstalled(const std::string &family);
 
 /// A font's vertical line metrics in ems.
 struct FontLineMetrics {
@@ -23,7 +35,8 @@ struct FontLineMetrics {
 /// The line metrics of `family` as Publisher's users have the font, for
 /// families whose font here (the look-alike drawn for it, or another
 /// version under the same name) has other ones: its horizontal header, or
-/// with `typographic` its typographic metrics. False for other families.
+/// with `typographic` its typographic metrics, in ems of the size the
+/// document gives. False for other families.
 bool originalLineMetrics(const std::string &family, bool typographic, FontLineMetrics &out);
 
 /// The document's embedded TrueType/OpenType fonts, made available to

@@ -1,6 +1,7 @@
 #include "pubserver/PageRenderer.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/GlyphText.h"
 #include "pubserver/Painter.h"
 #include "pubserver/PostScriptCode.h"
 #include "pubserver/TextLayout.h"
@@ -53,6 +54,7 @@ namespace {
 
 struct Sink {
     int fd;
+    FontDefinitionEdits fonts;
     bool failed = false;
     int error = 0;
     std::string pending; ///< output not yet written: cairo hands it over some 30 bytes at a time
@@ -81,7 +83,8 @@ struct Sink {
 cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int length)
 {
     auto *sink = static_cast<Sink *>(closure);
-    return sink->put(reinterpret_cast<const char *>(data), length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    const std::string edited = sink->fonts.feed(reinterpret_cast<const char *>(data), length);
+    return sink->put(edited.data(), edited.size()) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 } // namespace
@@ -95,7 +98,8 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
             return "Page " + std::to_string(i + 1) + " does not exist in the document.";
 
     EmbeddedFonts fonts(rec);
-    Sink sink {fd, false, 0, {}};
+    // The glyph texts' procedures (GlyphText.h) right after cairo's own.
+    Sink sink {fd, FontDefinitionEdits(glyphTextProlog()), false, 0, {}};
     double w = 0, h = 0, left = 0, top = 0;
     rec.sheet(rec.pages[order.front()], w, h, left, top);
     cairo_surface_t *surface = cairo_ps_surface_create_for_stream(writeToFd, &sink, w, h);
@@ -125,6 +129,8 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    if (const std::string rest = sink.fonts.finish(); !rest.empty())
+        sink.put(rest.data(), rest.size());
     sink.flush();
     if (sink.failed)
         return std::string("The print file cannot be written: ") + std::strerror(sink.error) + ".";

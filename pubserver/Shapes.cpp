@@ -191,6 +191,79 @@ void fillGradient(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     cairo_pattern_destroy(pat);
 }
 
+// A picture cut out with soft edges (a few pixels of partial alpha round a
+// shape, as PNG labels and cards have them) has its edges made hard: cairo
+// cannot put partial alpha into PostScript and draws the picture's region
+// as a bitmap, and with it every text drawn over it, which the PDF then
+// lacks. Pixels of at least half opacity become opaque, the others
+// transparent, which PostScript masks natively. Pictures with larger
+// translucent areas (shadows, glows) keep their alpha.
+void hardenSoftEdges(cairo_surface_t *img)
+{
+    if (cairo_image_surface_get_format(img) != CAIRO_FORMAT_ARGB32)
+        return;
+    cairo_surface_flush(img);
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    unsigned char *data = cairo_image_surface_get_data(img);
+    long partial = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(data + static_cast<long>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            partial += a != 0 && a != 255;
+        }
+    }
+    // Edges only: at most one pixel in fifty.
+    if (partial == 0 || partial * 50 > static_cast<long>(w) * h)
+        return;
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(data + static_cast<long>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = row[x] >> 24;
+            if (a == 0 || a == 255)
+                continue;
+            if (a < 128) {
+                row[x] = 0;
+                continue;
+            }
+            // Premultiplied: the colour at full opacity.
+            auto channel = [&](int shift) { return std::min<uint32_t>(255, ((row[x] >> shift) & 0xff) * 255 / a); };
+            row[x] = 0xff000000u | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+        }
+    }
+    cairo_surface_mark_dirty(img);
+}
+
+// A turned picture's frame is the turned rectangle of the current path:
+// the drawing is turned so that the frame lies square from (x1, y1) to
+// (x2, y2), and the picture (and what its crop cuts off) turns with it.
+// Without this a picture turned half round was drawn upright, its crop on
+// the wrong sides.
+void turnToFrame(cairo_t *cr, double &x1, double &y1, double &x2, double &y2)
+{
+    cairo_path_t *path = cairo_copy_path_flat(cr);
+    std::vector<std::pair<double, double>> corners;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length)
+        if (path->data[i].header.type == CAIRO_PATH_MOVE_TO || path->data[i].header.type == CAIRO_PATH_LINE_TO)
+            corners.emplace_back(path->data[i + 1].point.x, path->data[i + 1].point.y);
+    cairo_path_destroy(path);
+    if (corners.size() < 4)
+        return;
+    const double w = std::hypot(corners[1].first - corners[0].first, corners[1].second - corners[0].second);
+    const double h = std::hypot(corners[2].first - corners[1].first, corners[2].second - corners[1].second);
+    if (!(w > 0.01 && h > 0.01))
+        return;
+    const double cx = (corners[0].first + corners[2].first) / 2, cy = (corners[0].second + corners[2].second) / 2;
+    // The first corner is the frame's top left, the second its top right.
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, std::atan2(corners[1].second - corners[0].second, corners[1].first - corners[0].first));
+    x1 = -w / 2;
+    y1 = -h / 2;
+    x2 = w / 2;
+    y2 = h / 2;
+}
+
 void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
 {
     const librevenge::RVNGBinaryData data = props::binary(style, "draw:fill-image");
@@ -203,6 +276,8 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     const bool tiled = repeat == "repeat" || (repeat.empty() && props::has(style, "draw:fill-image-ref-point"));
     cairo_save(cr);
     cairo_clip_preserve(cr);
+    if (!tiled && std::fabs(props::number(style, "librevenge:rotate")) > 1e-6)
+        turnToFrame(cr, x1, y1, x2, y2);
     if (!tiled) {
         // A cropped picture: the whole picture is larger than the shape, and
         // the shape shows the part left after the cut.
@@ -220,6 +295,8 @@ void fillBitmap(cairo_t *cr, const librevenge::RVNGPropertyList &style)
     if (tiled || !drawMetafile(cr, data, x1, y1, x2 - x1, y2 - y1)) {
         if (cairo_surface_t *img = decodeImage(data, props::string(style, "librevenge:mime-type"))) {
             applyColourMode(img, style);
+            if (cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PS)
+                hardenSoftEdges(img);
             if (tiled) {
                 cairo_pattern_t *tile = cairo_pattern_create_for_surface(img);
                 cairo_pattern_set_extend(tile, CAIRO_EXTEND_REPEAT);

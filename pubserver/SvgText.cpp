@@ -1,6 +1,7 @@
 #include "pubserver/SvgText.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/GlyphText.h"
 #include "pubserver/TextLayout.h"
 
 #include <pango/pangocairo.h>
@@ -269,8 +270,9 @@ void drawSvgTexts(cairo_t *cr, const std::vector<SvgText> &texts)
         PangoContext *ctx = createTextContext(cr);
         PangoLayout *layout = pango_layout_new(ctx);
         PangoFontDescription *fd = pango_font_description_new();
-        pango_font_description_set_family(fd, familyList(t.family.empty() ? "Arial" : t.family).c_str());
-        pango_font_description_set_absolute_size(fd, t.size * PANGO_SCALE);
+        const std::string family = t.family.empty() ? "Arial" : t.family;
+        pango_font_description_set_family(fd, familyList(family).c_str());
+        pango_font_description_set_absolute_size(fd, t.size * sizeFactor(family) * PANGO_SCALE);
         const int weight = t.weight == "bold" ? 700 : static_cast<int>(number(t.weight, 400));
         pango_font_description_set_weight(fd, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
         if (t.style == "italic" || t.style == "oblique")
@@ -287,7 +289,7 @@ void drawSvgTexts(cairo_t *cr, const std::vector<SvgText> &texts)
             x -= static_cast<double>(logical.width) / PANGO_SCALE;
         cairo_set_source_rgb(cr, t.colour.r, t.colour.g, t.colour.b);
         cairo_move_to(cr, x, t.y - static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE);
-        pango_cairo_show_layout(cr, layout);
+        showLayout(cr, layout);
         g_object_unref(layout);
         g_object_unref(ctx);
         cairo_restore(cr);

@@ -1,6 +1,7 @@
 #include "pubserver/TextLayout.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/GlyphText.h"
 #include "pubserver/Hyphenation.h"
 #include "pubserver/Props.h"
 #include "pubserver/TextFrame.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace pubserver {
@@ -236,12 +238,18 @@ double fontSize(const librevenge::RVNGPropertyList &p)
     return s > 0.5 && s < 2000 ? s : 18;
 }
 
+std::string fontName(const librevenge::RVNGPropertyList &p)
+{
+    return props::string(p, "style:font-name", "Arial");
+}
+
 PangoFontDescription *fontFor(const librevenge::RVNGPropertyList &p)
 {
     PangoFontDescription *fd = pango_font_description_new();
     // Spans that name no font get the common drawing default, a sans serif.
-    pango_font_description_set_family(fd, familyList(props::string(p, "style:font-name", "Arial")).c_str());
-    pango_font_description_set_size(fd, static_cast<int>(fontSize(p) * PANGO_SCALE));
+    const std::string family = fontName(p);
+    pango_font_description_set_family(fd, familyList(family).c_str());
+    pango_font_description_set_size(fd, static_cast<int>(fontSize(p) * sizeFactor(family) * PANGO_SCALE));
     // Every field is set: a span's font is merged over the paragraph's, the
     // first span's, and a plain span after a bold one must not stay bold.
     const bool bold = props::string(p, "fo:font-weight") == "bold";
@@ -265,6 +273,31 @@ struct LineMetrics {
     double height() const { return ascent + descent + gap; }
 };
 
+// Office sets lines of an East Asian font (one whose OS/2 table names a
+// Chinese, Japanese or Korean code page) 1.3 times its Windows ascent and
+// descent apart, the extra split evenly above and below, in every version:
+// Publisher's PDF of the ikafire poster has 36 pt Microsoft JhengHei lines
+// 62.3 pt apart, 1.3 x (2203 + 521) / 2048 em.
+bool eastAsianMetrics(hb_face_t *face, unsigned upem, LineMetrics &m)
+{
+    hb_blob_t *blob = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+    unsigned len = 0;
+    const auto *d = reinterpret_cast<const unsigned char *>(hb_blob_get_data(blob, &len));
+    bool found = false;
+    if (d && len >= 86 && upem > 0) {
+        const uint32_t codePages = (uint32_t(d[78]) << 24) | (d[79] << 16) | (d[80] << 8) | d[81];
+        const double winAscent = ((d[74] << 8) | d[75]) / double(upem), winDescent = ((d[76] << 8) | d[77]) / double(upem);
+        // Bits 17 to 21: code pages 932, 936, 949, 950 and 1361.
+        if ((codePages & 0x003e0000u) && winAscent > 0 && winAscent + winDescent < 4) {
+            const double extra = 0.15 * (winAscent + winDescent);
+            m = {winAscent + extra, winDescent + extra, 0};
+            found = true;
+        }
+    }
+    hb_blob_destroy(blob);
+    return found;
+}
+
 LineMetrics headerMetrics(PangoFont *font, bool typographic)
 {
     LineMetrics m;
@@ -273,6 +306,8 @@ LineMetrics headerMetrics(PangoFont *font, bool typographic)
         return m;
     hb_face_t *face = hb_font_get_face(hb);
     const unsigned upem = hb_face_get_upem(face);
+    if (eastAsianMetrics(face, upem, m))
+        return m;
     hb_blob_t *blob = hb_face_reference_table(face, typographic ? HB_TAG('O', 'S', '/', '2') : HB_TAG('h', 'h', 'e', 'a'));
     // Where ascender, descender and line gap lie in the table.
     const unsigned at = typographic ? 68 : 4;
@@ -300,7 +335,9 @@ struct SpanFont {
     double pangoAscent = 0, pangoHeight = 0;
 };
 
-SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, bool typographic)
+// `family` is the font the document names: the font drawn may be a
+// look-alike or another version with other metrics.
+SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, const std::string &family, bool typographic)
 {
     SpanFont f;
     f.size = static_cast<double>(pango_font_description_get_size(fd)) / PANGO_SCALE;
@@ -308,11 +345,12 @@ SpanFont spanFont(PangoContext *ctx, const PangoFontDescription *fd, bool typogr
     if (!font)
         return f;
     f.header = headerMetrics(font, typographic);
-    // The named family comes first in the list; the font drawn may be a
-    // look-alike or another version with other metrics.
-    const std::string list = pango_font_description_get_family(fd) ? pango_font_description_get_family(fd) : "";
-    if (FontLineMetrics known; originalLineMetrics(list.substr(0, list.find(',')), typographic, known))
-        f.header = {known.ascent, known.descent, known.gap};
+    // Known metrics are in ems of the document's size, which a look-alike
+    // of other proportions draws at another.
+    if (FontLineMetrics known; originalLineMetrics(family, typographic, known)) {
+        const double factor = sizeFactor(family);
+        f.header = {known.ascent / factor, known.descent / factor, known.gap / factor};
+    }
     PangoFontMetrics *fm = pango_font_get_metrics(font, nullptr);
     f.pangoAscent = static_cast<double>(pango_font_metrics_get_ascent(fm)) / PANGO_SCALE;
     f.pangoHeight = f.pangoAscent + static_cast<double>(pango_font_metrics_get_descent(fm)) / PANGO_SCALE;
@@ -349,17 +387,25 @@ SpanFont addSpanAttributes(PangoContext *ctx, PangoAttrList *attrs, const librev
     double rise = 0, scale = 100;
     if (!pos.empty() && std::sscanf(pos.c_str(), "%lf%% %lf%%", &rise, &scale) >= 1) {
         if (scale > 0 && scale <= 100)
-            pango_font_description_set_size(fd, static_cast<int>(size * scale / 100 * PANGO_SCALE));
+            pango_font_description_set_size(fd, static_cast<int>(pango_font_description_get_size(fd) * scale / 100));
         put(pango_attr_rise_new(static_cast<int>(size * rise / 100 * PANGO_SCALE)));
     }
     put(pango_attr_font_desc_new(fd));
-    const SpanFont font = spanFont(ctx, fd, typographic);
+    const SpanFont font = spanFont(ctx, fd, fontName(p), typographic);
     pango_font_description_free(fd);
     // Ligature glyphs lose their letters when the PDF's text is extracted.
     put(pango_attr_font_features_new("liga 0, clig 0, dlig 0, hlig 0"));
     // A word broken for want of room is not hyphenated: the hyphen is not
     // in the text. Words with dictionary points get hyphens of their own.
     put(pango_attr_insert_hyphens_new(FALSE));
+    // The span's language picks the fallback font's forms: Chinese text in
+    // a Latin font comes out in the Traditional or the Simplified variant
+    // of Noto CJK as its region has it, not in the Japanese one.
+    if (const std::string language = props::string(p, "fo:language"); !language.empty()) {
+        const std::string country = props::string(p, "fo:country");
+        put(pango_attr_language_new(
+            pango_language_from_string((country.empty() ? language : language + "-" + country).c_str())));
+    }
     props::Colour c = props::colour(p, "fo:color");
     put(pango_attr_foreground_new(static_cast<guint16>(c.r * 65535), static_cast<guint16>(c.g * 65535),
                                   static_cast<guint16>(c.b * 65535)));
@@ -432,6 +478,66 @@ struct ParaLayout {
     }
 };
 
+// Publisher lets all the spaces at a line's end hang past it; Pango counts
+// all but the last toward the line's width where it breaks a line, and all
+// of them before a line break, so "тебе" of "Тогда тебе␣⏎к нам!" went to
+// the next line. In a run of spaces the first ones are given no width and
+// the last the run's whole width: the same room within a line, none at its
+// end; spaces before a line break or the paragraph's end get none at all.
+// (Pango draws such shaped spaces as nothing.)
+void hangSpaceRuns(PangoLayout *layout, const std::string &text)
+{
+    static const std::string lineBreak = "\u2028";
+    const bool before = text.find(" " + lineBreak) != std::string::npos
+                        || (!text.empty() && text.back() == ' ');
+    if (text.find("  ") == std::string::npos && !before)
+        return;
+    // Each space's advance as laid out, and the height of its run, which
+    // the shaped space keeps so that its line stays as high.
+    std::map<size_t, int> advance;
+    std::map<size_t, PangoRectangle> height;
+    PangoLayoutIter *it = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun *run = pango_layout_iter_get_run(it);
+        if (!run)
+            continue;
+        PangoRectangle logical;
+        pango_glyph_string_extents(run->glyphs, run->item->analysis.font, nullptr, &logical);
+        for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+            const size_t at = static_cast<size_t>(run->item->offset + run->glyphs->log_clusters[g]);
+            if (at < text.size() && text[at] == ' ') {
+                advance[at] += run->glyphs->glyphs[g].geometry.width;
+                height[at] = logical;
+            }
+        }
+    } while (pango_layout_iter_next_run(it));
+    pango_layout_iter_free(it);
+    PangoAttrList *attrs = pango_layout_get_attributes(layout);
+    if (!attrs)
+        return;
+    auto shape = [&](size_t at, int width) {
+        const PangoRectangle ink {0, 0, 0, 0}, logical {0, height[at].y, width, height[at].height};
+        PangoAttribute *a = pango_attr_shape_new(&ink, &logical);
+        a->start_index = static_cast<guint>(at);
+        a->end_index = static_cast<guint>(at + 1);
+        pango_attr_list_change(attrs, a);
+    };
+    for (size_t from = text.find(' '); from != std::string::npos; from = text.find(' ', from)) {
+        size_t to = from;
+        int total = 0;
+        while (to < text.size() && text[to] == ' ')
+            total += advance[to++];
+        const bool atEnd = to == text.size() || text.compare(to, lineBreak.size(), lineBreak) == 0;
+        if (atEnd || to - from > 1) {
+            for (size_t at = from; at + 1 < to; ++at)
+                shape(at, 0);
+            shape(to - 1, atEnd ? 0 : total);
+        }
+        from = to;
+    }
+    pango_layout_context_changed(layout);
+}
+
 // Publisher's hyphenation zone: a word is hyphenated only where the line
 // would otherwise end more than this far short of its width.
 constexpr double kHyphenationZone = 18;
@@ -470,8 +576,10 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
 
     const bool typographic = props::string(pp, "tessal:line-metrics") == "typographic";
     // The first span's font sets the height of an empty paragraph.
-    PangoFontDescription *base = fontFor(para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props);
-    SpanFont first = spanFont(ctx, base, typographic);
+    const librevenge::RVNGPropertyList &firstProps =
+        para.spans.empty() ? librevenge::RVNGPropertyList() : para.spans.front().props;
+    PangoFontDescription *base = fontFor(firstProps);
+    SpanFont first = spanFont(ctx, base, fontName(firstProps), typographic);
     setLineHeight(first, 0, PANGO_ATTR_INDEX_TO_TEXT_END);
     // A paragraph of one word is not hyphenated (a masthead, a label): a
     // word too long for its line is broken without a hyphen instead.
@@ -578,6 +686,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
         pango_layout_set_tabs(layout, ta);
         pango_tab_array_free(ta);
     }
+    hangSpaceRuns(layout, text);
     if (!soft.empty()) {
         applyHyphenationZone(layout, text, w, indent, kHyphenationZone);
         plainForcedBreaks(layout, text);
@@ -773,12 +882,12 @@ void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double
             pango_layout_context_changed(l.layout);
             const double baseline = y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
             cairo_move_to(cr, x + l.x, baseline);
-            pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l.layout, 0));
+            showLayoutLine(cr, pango_layout_get_line_readonly(l.layout, 0));
             if (l.first && pl.marker) {
                 pango_layout_context_changed(pl.marker);
                 cairo_move_to(cr, x + l.x - (pl.left + std::max(pl.indent, 0.0)) + pl.left + pl.markerX,
                               baseline - pango_layout_get_baseline(pl.marker) / double(PANGO_SCALE));
-                pango_cairo_show_layout(cr, pl.marker);
+                showLayout(cr, pl.marker);
             }
         }
     }
@@ -827,7 +936,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         pango_layout_context_changed(pl->layout);
         if (y + layoutHeight(pl->layout) - pl->textBelow <= hideBelow) {
             cairo_move_to(cr, x + pl->left, y + pl->shift);
-            pango_cairo_show_layout(cr, pl->layout);
+            showLayout(cr, pl->layout);
         } else {
             // Line by line, up to the first that would end below the page.
             PangoLayoutIter *it = pango_layout_get_iter(pl->layout);
@@ -840,7 +949,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
                 shown = true;
                 cairo_move_to(cr, x + pl->left + logical.x / double(PANGO_SCALE),
                               y + pl->shift + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE));
-                pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(it));
+                showLayoutLine(cr, pango_layout_iter_get_line_readonly(it));
             } while (pango_layout_iter_next_line(it));
             pango_layout_iter_free(it);
             if (!shown)
@@ -851,7 +960,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
             const double baseline = y + pl->shift + pango_layout_get_baseline(pl->layout) / double(PANGO_SCALE);
             pango_layout_context_changed(pl->marker);
             cairo_move_to(cr, x + pl->left + pl->markerX, baseline - pango_layout_get_baseline(pl->marker) / double(PANGO_SCALE));
-            pango_cairo_show_layout(cr, pl->marker);
+            showLayout(cr, pl->marker);
         }
         y += layoutHeight(pl->layout) + pl->after;
     }

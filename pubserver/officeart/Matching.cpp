@@ -10,6 +10,8 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -420,12 +422,56 @@ void placeWordArt(Pairing &p, const Scheme &scheme)
         page.calls.insert(page.calls.begin() + static_cast<std::ptrdiff_t>(std::min(at, page.calls.size())), std::move(call));
 }
 
+// A drawing that holds the shapes of several pages, as "Contents" lists
+// them, split into one drawing for each (the shapes no page lists in one
+// more): identical shapes on several pages (a banner in the same place on
+// each) pair with the right page only so. A group's members go with it.
+Drawing splitByPage(const Drawing &drawing, const std::vector<std::vector<uint32_t>> &pageShapes)
+{
+    std::unordered_map<uint32_t, size_t> pageOf;
+    for (size_t p = 0; p < pageShapes.size(); ++p)
+        for (uint32_t seq : pageShapes[p])
+            pageOf.emplace(seq, p);
+    Drawing out;
+    out.blips = drawing.blips;
+    unsigned nextId = 0x80000000u;
+    for (const DrawingPage &d : drawing.pages) {
+        std::vector<size_t> part(d.shapes.size(), SIZE_MAX); // page of each shape; SIZE_MAX: none
+        size_t current = SIZE_MAX;
+        std::set<size_t> pages;
+        for (size_t i = 0; i < d.shapes.size(); ++i) {
+            const Shape &s = d.shapes[i];
+            if (s.depth == 0) {
+                auto it = s.seqNum ? pageOf.find(*s.seqNum) : pageOf.end();
+                current = it == pageOf.end() ? SIZE_MAX : it->second;
+                if (current != SIZE_MAX)
+                    pages.insert(current);
+            }
+            part[i] = current;
+        }
+        if (pages.size() < 2) {
+            out.pages.push_back(d);
+            continue;
+        }
+        std::map<size_t, DrawingPage> pieces;
+        for (size_t i = 0; i < d.shapes.size(); ++i)
+            pieces[part[i]].shapes.push_back(d.shapes[i]);
+        for (auto &[page, piece] : pieces) {
+            piece.id = nextId++;
+            piece.background = d.background;
+            out.pages.push_back(std::move(piece));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
-void complete(Recording &rec, const Drawing &drawing)
+void complete(Recording &rec, const Drawing &whole, const std::vector<std::vector<uint32_t>> &pageShapes)
 {
-    if (drawing.pages.empty())
+    if (whole.pages.empty())
         return;
+    const Drawing drawing = splitByPage(whole, pageShapes);
     std::deque<DrawingPage> leftovers;
     std::vector<Pairing> pairings = pairPages(rec, drawing, leftovers);
     Scheme scheme;

@@ -14,7 +14,9 @@ namespace pubserver::officeart {
 /// the library leaves unfilled get the default fill they have, scheme
 /// colours resolve to the colours the library reports for the same indexes,
 /// and each page gets its objects' text-wrap data. Anything that does not
-/// pair up is left as the library gave it.
-void complete(Recording &rec, const Drawing &drawing);
+/// pair up is left as the library gave it. `pageShapes` lists the shapes
+/// of each page of the "Contents" stream by Publisher's number for them: a
+/// drawing that holds the shapes of several pages is paired page by page.
+void complete(Recording &rec, const Drawing &drawing, const std::vector<std::vector<uint32_t>> &pageShapes = {});
 
 } // namespace pubserver::officeart

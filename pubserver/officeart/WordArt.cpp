@@ -1,6 +1,7 @@
 #include "pubserver/officeart/WordArt.h"
 
 #include "pubserver/Fonts.h"
+#include "pubserver/GlyphText.h"
 #include "pubserver/Props.h"
 #include "pubserver/Shapes.h"
 #include "pubserver/TextLayout.h"
@@ -251,7 +252,7 @@ void drawWordArt(cairo_t *cr, const DrawCall &call)
                 setSource(cr, p, "draw:fill-color", "draw:opacity", {1, 1, 1});
             else
                 setSource(cr, p, "svg:stroke-color", "svg:stroke-opacity", {0, 0, 0});
-            pango_cairo_show_layout(cr, layout);
+            showLayout(cr, layout);
             if (props::string(p, "draw:fill") == "gradient") {
                 pango_cairo_layout_path(cr, layout);
                 fillPath(cr, p);
