@@ -176,6 +176,8 @@ ConversionRequest CommandLineRequest(const CommandLinePlan &plan, const QString 
     request.replace = plan.overwrite ? ReplaceRule::Replace : ReplaceRule::Keep;
     request.mayAsk = false;
     request.options = Options();
+    if (plan.noTags)
+        request.options.bTaggedPdf = 0;
     return request;
 }
 
