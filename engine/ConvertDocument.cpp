@@ -65,6 +65,11 @@ Result<void> PrintThroughServer(const ConversionRequest &request, const QString 
         (void)CloseDoc(doc);
         return failed("DocPrinter put", put.error());
     }
+    // Untagged is what a document prints as; only a tagged PDF asks.
+    if (request.options.bTaggedPdf) {
+        if (auto tagged = SetDocTagged(doc, true); !tagged)
+            return giveUp("DocTagged put", tagged.error());
+    }
     auto pages = DocPages(doc);
     if (!pages) return giveUp("DocPages", pages.error());
     session.pages = *pages;

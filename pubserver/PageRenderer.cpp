@@ -3,10 +3,12 @@
 #include "pubserver/Fonts.h"
 #include "pubserver/Painter.h"
 #include "pubserver/WholeIo.h"
+#include "pubserver/tags/Tagging.h"
 
 #include <cairo-ps.h>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -149,7 +151,7 @@ std::string titleComment(const std::string &title)
 }
 
 Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &title,
-                         const std::string &setup)
+                         const std::string &setup, const Tagging &tagging)
 {
     if (order.empty())
         return "There are no pages to print.";
@@ -169,12 +171,23 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
         cairo_ps_surface_dsc_begin_setup(surface);
         cairo_ps_surface_dsc_comment(surface, kSetupMarker);
     }
-    for (int i : order) {
+    std::optional<tags::StructureTree> tree;
+    if (tagging.on)
+        tree.emplace(rec, order, tagging.language);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int i = order[k];
         const RecordedPage &page = rec.pages[i];
         rec.sheet(page, w, h, left, top);
         cairo_ps_surface_set_size(surface, w, h);
         cairo_t *cr = cairo_create(surface);
+        if (tree)
+            tags::beginPage(cr, *tree, static_cast<int>(k), h);
         drawPage(cr, rec, page, i + 1);
+        if (tree) {
+            tags::endPage(cr);
+            if (k + 1 == order.size())
+                tags::finish(cr);
+        }
         cairo_destroy(cr);
         cairo_surface_show_page(surface);
     }

@@ -17,13 +17,21 @@ namespace pubserver {
 /// `copies` times: 1 2 3 1 2 3 when collated, 1 1 2 2 3 3 when not.
 std::vector<int> pageOrder(int first, int last, int copies, bool collate);
 
+/// What a print for a tagged PDF needs.
+struct Tagging {
+    bool on = false;      ///< mark the content and write the structure tree
+    std::string language; ///< the document's; text in another language names its own
+};
+
 /// Writes the pages in `order` as one PostScript document to `fd`, each page
 /// at its own size. `title` (UTF-8; none when empty) names the print job in
 /// the file's header, as a printer driver names it after the document.
 /// `setup` (none when empty) is PostScript run once before the first page,
-/// in the document's setup section.
+/// in the document's setup section. With `tagging` on, the pages carry
+/// marked content and the last one the structure tree (pubserver/tags/).
 Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd,
-                         const std::string &title = {}, const std::string &setup = {});
+                         const std::string &title = {}, const std::string &setup = {},
+                         const Tagging &tagging = {});
 
 /// The header comment naming the job `title` (UTF-8): one line of printable
 /// ASCII, other characters of Latin-1 as octal escapes (which Ghostscript

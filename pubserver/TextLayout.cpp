@@ -4,6 +4,7 @@
 #include "pubserver/Hyphenation.h"
 #include "pubserver/Props.h"
 #include "pubserver/TextFrame.h"
+#include "pubserver/tags/Tagging.h"
 
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace pubserver {
 
@@ -183,9 +185,9 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
             if (!levels.empty())
                 levels.pop_back();
             break;
-        case Op::OpenParagraph: paras.push_back({c.props, {}, {}}); break;
+        case Op::OpenParagraph: paras.push_back({c.props, {}, {}, &c}); break;
         case Op::OpenListElement: {
-            Paragraph p {c.props, {}, {}};
+            Paragraph p {c.props, {}, {}, &c};
             if (!levels.empty() && !props::has(p.props, "text:bullet-char") && !props::has(p.props, "style:num-format")) {
                 // A level's start value is its first element's number.
                 const bool first = levels.back().second++ == 0;
@@ -600,6 +602,55 @@ double layoutHeight(PangoLayout *layout)
     return static_cast<double>(h) / PANGO_SCALE;
 }
 
+// Text read out of a tagged PDF is its drawn characters: Pango draws
+// nothing for the blank a wrapped line ends at, so words at line ends would
+// run together ("society" + "politics"). The blank is drawn on its own at
+// the line's end, where it puts no ink. `x` and `baseline` place the line.
+void showLineEndBlank(cairo_t *cr, PangoLayoutLine *line, double x, double baseline, double width)
+{
+    const char *text = pango_layout_get_text(line->layout);
+    if (line->length <= 0 || !line->runs)
+        return;
+    const char *end = text + line->start_index + line->length;
+    const gunichar last = g_utf8_get_char(g_utf8_prev_char(end));
+    if (!g_unichar_isspace(last))
+        return;
+    auto *run = static_cast<PangoGlyphItem *>(g_slist_last(line->runs)->data);
+    PangoFont *font = run->item->analysis.font;
+    hb_codepoint_t glyph = 0;
+    if (!font || !hb_font_get_nominal_glyph(pango_font_get_hb_font(font), ' ', &glyph))
+        return;
+    PangoGlyphString *blank = pango_glyph_string_new();
+    pango_glyph_string_set_size(blank, 1);
+    blank->glyphs[0].glyph = glyph;
+    blank->glyphs[0].geometry = {0, 0, 0};
+    blank->glyphs[0].attr.is_cluster_start = 1;
+    cairo_save(cr);
+    cairo_move_to(cr, x + width, baseline);
+    pango_cairo_show_glyph_string(cr, font, blank);
+    cairo_restore(cr);
+    pango_glyph_string_free(blank);
+}
+
+// Draws `layout` from (x, y) line by line as Pango draws it whole, each
+// line but the last followed by its blank.
+void showLayoutWithBlanks(cairo_t *cr, PangoLayout *layout, double x, double y)
+{
+    PangoLayoutIter *it = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        PangoLayoutLine *line = pango_layout_iter_get_line_readonly(it);
+        const double left = x + logical.x / double(PANGO_SCALE);
+        const double baseline = y + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
+        cairo_move_to(cr, left, baseline);
+        pango_cairo_show_layout_line(cr, line);
+        if (!pango_layout_iter_at_last_line(it))
+            showLineEndBlank(cr, line, left, baseline, logical.width / double(PANGO_SCALE));
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+}
+
 // One line of a paragraph that flows around objects: the first line of
 // `layout`, its logical left at `x`, its top at `top`, from byte `start`
 // of the paragraph's text.
@@ -721,22 +772,49 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
     flow.bottom = y;
 }
 
-void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y)
+void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, const std::vector<Paragraph> &paras, double x, double y)
 {
+    // Tagged, a paragraph's lines are one piece of content and its marker
+    // another, so the marker is drawn after the lines.
+    const bool tagged = tags::active(cr);
     for (size_t p = 0; p < flow.lines.size(); ++p) {
         const ParaLayout &pl = *flow.paragraphs[p];
+        std::optional<tags::Marked> tag;
+        if (tagged)
+            tag.emplace(cr, paras[p].source);
+        auto showMarker = [&](const FlowLine &l, double baseline) {
+            pango_layout_context_changed(pl.marker);
+            cairo_move_to(cr, x + l.x - (pl.left + std::max(pl.indent, 0.0)) + pl.left + pl.markerX,
+                          baseline - pango_layout_get_baseline(pl.marker) / double(PANGO_SCALE));
+            pango_cairo_show_layout(cr, pl.marker);
+        };
+        const FlowLine *markerLine = nullptr;
+        double markerBaseline = 0;
         for (const FlowLine &l : flow.lines[p]) {
             pango_cairo_update_context(cr, ctx);
             pango_layout_context_changed(l.layout);
             const double baseline = y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
             cairo_move_to(cr, x + l.x, baseline);
-            pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(l.layout, 0));
-            if (l.first && pl.marker) {
-                pango_layout_context_changed(pl.marker);
-                cairo_move_to(cr, x + l.x - (pl.left + std::max(pl.indent, 0.0)) + pl.left + pl.markerX,
-                              baseline - pango_layout_get_baseline(pl.marker) / double(PANGO_SCALE));
-                pango_cairo_show_layout(cr, pl.marker);
+            PangoLayoutLine *line = pango_layout_get_line_readonly(l.layout, 0);
+            pango_cairo_show_layout_line(cr, line);
+            if (tagged && &l != &flow.lines[p].back()) {
+                PangoRectangle logical;
+                pango_layout_line_get_extents(line, nullptr, &logical);
+                showLineEndBlank(cr, line, x + l.x, baseline, logical.width / double(PANGO_SCALE));
             }
+            if (l.first && pl.marker) {
+                if (tagged) {
+                    markerLine = &l;
+                    markerBaseline = baseline;
+                } else {
+                    showMarker(l, baseline);
+                }
+            }
+        }
+        tag.reset();
+        if (markerLine) {
+            tags::Marked label(cr, paras[p].source, tags::Part::Label);
+            showMarker(*markerLine, markerBaseline);
         }
     }
 }
@@ -761,7 +839,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         }
         Flow flow;
         flowParagraphs(l.ctx, paras, width, top, area, flow);
-        drawFlow(cr, l.ctx, flow, x, y);
+        drawFlow(cr, l.ctx, flow, paras, x, y);
         return;
     }
     std::vector<std::unique_ptr<ParaLayout>> laid;
@@ -775,17 +853,25 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
     if (!laid.empty())
         total -= laid.back()->after + laid.back()->trail;
     y += verticalShift(valign, height, total);
-    for (auto &pl : laid) {
+    for (size_t i = 0; i < laid.size(); ++i) {
+        const ParaLayout *pl = laid[i].get();
         y += pl->before;
         cairo_move_to(cr, x + pl->left, y + pl->shift);
         pango_cairo_update_context(cr, l.ctx);
         pango_layout_context_changed(pl->layout);
-        pango_cairo_show_layout(cr, pl->layout);
+        {
+            tags::Marked text(cr, paras[i].source);
+            if (tags::active(cr))
+                showLayoutWithBlanks(cr, pl->layout, x + pl->left, y + pl->shift);
+            else
+                pango_cairo_show_layout(cr, pl->layout);
+        }
         if (pl->marker) {
             // On the first line's baseline.
             const double baseline = y + pl->shift + pango_layout_get_baseline(pl->layout) / double(PANGO_SCALE);
             pango_layout_context_changed(pl->marker);
             cairo_move_to(cr, x + pl->left + pl->markerX, baseline - pango_layout_get_baseline(pl->marker) / double(PANGO_SCALE));
+            tags::Marked label(cr, paras[i].source, tags::Part::Label);
             pango_cairo_show_layout(cr, pl->marker);
         }
         y += layoutHeight(pl->layout) + pl->after;
@@ -797,7 +883,7 @@ namespace {
 // The part of `p` before (head) or from (tail) byte `offset` of its text.
 Paragraph cut(const Paragraph &p, size_t offset, bool head)
 {
-    Paragraph out {p.props, {}, head ? p.marker : Span {}};
+    Paragraph out {p.props, {}, head ? p.marker : Span {}, p.source};
     size_t pos = 0;
     for (const Span &s : p.spans) {
         const size_t from = pos, to = pos + s.text.size();
