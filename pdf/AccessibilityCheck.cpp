@@ -1,6 +1,7 @@
 #include "pdf/AccessibilityCheck.h"
 
 #include <qpdf/QPDFNumberTreeObjectHelper.hh>
+#include <qpdf/QPDFPageLabelDocumentHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -626,6 +627,22 @@ std::vector<FigureWithoutAlt> figuresWithoutAlt(QPDF &pdf)
 {
     Checker checker(pdf);
     checker.run();
+    // A page's number in the document is its label, where the PDF holds a
+    // part of it.
+    QPDFPageLabelDocumentHelper labels(pdf);
+    for (FigureWithoutAlt &f : checker.figures) {
+        if (f.page < 1 || !labels.hasPageLabels())
+            continue;
+        QPDFObjectHandle label = labels.getLabelForPage(f.page - 1);
+        if (!label.isDictionary())
+            continue;
+        const std::string prefix = textOf(label.getKey("/P"));
+        if (!label.hasKey("/S") && !prefix.empty() && prefix.size() < 9
+            && prefix.find_first_not_of("0123456789") == std::string::npos)
+            f.page = std::stoi(prefix);
+        else if (nameOf(label.getKey("/S")) == "D" && prefix.empty() && label.getKey("/St").isInteger())
+            f.page = static_cast<int>(label.getKey("/St").getIntValue());
+    }
     return checker.figures;
 }
 

@@ -51,8 +51,9 @@ struct AccessibilityReport {
 ///  "security"     an encrypted PDF lets assistive technology extract its content
 AccessibilityReport checkAccessible(QPDF &pdf);
 
-/// The Figures without /Alt or /ActualText: their 1-based page (0 when
-/// unknown) and their title (/T, the drawing's name for them).
+/// The Figures without /Alt or /ActualText: their page (its number in the
+/// document where the PDF's page labels give one, else the PDF's 1-based
+/// page; 0 when unknown) and their title (/T, the drawing's name for them).
 struct FigureWithoutAlt {
     int page = 0;
     std::string title;

@@ -30,15 +30,18 @@ bool buildsPath(const std::string &op)
 // Passes the content through, with two changes:
 // - "/Tag /Name BDC" where /Name is a property list of the page's holding
 //   an MCID: that list is written inline;
-// - what is painted before the first marked-content sequence and after
-//   the last becomes an artifact. Before the first, cairo keeps no mark
+// - on a page of the structure, what is painted before the first
+//   marked-content sequence and after the last becomes an artifact. Before the first, cairo keeps no mark
 //   that comes ahead of an opaque paint of the whole page (a background),
 //   so the drawing opens no artifact there; after the last, cairo puts the
 //   parts of a page it renders as images (translucent content), which show
 //   what tagged content, in its own marked content, holds already.
 class PageContentFilter : public QPDFObjectHandle::TokenFilter {
 public:
-    explicit PageContentFilter(QPDFObjectHandle properties) : m_properties(properties) {}
+    // `tagged`: the page is one of the structure's (it has StructParents),
+    // so all it paints outside marked content is an artifact, even when it
+    // has no tagged content at all.
+    PageContentFilter(QPDFObjectHandle properties, bool tagged) : m_properties(properties), m_tagged(tagged) {}
 
     void handleToken(QPDFTokenizer::Token const &token) override
     {
@@ -119,11 +122,11 @@ private:
         write(text);
     }
 
-    // A page without any sequence was not tagged: it stays as it is, for
-    // the check to see.
+    // A page without any sequence that is not the structure's stays as it
+    // is, for the check to see.
     void finishTail()
     {
-        if (!m_sequences) {
+        if (!m_sequences && !m_tagged) {
             for (const Op &op : m_tail)
                 write(op.text);
             m_tail.clear();
@@ -167,6 +170,7 @@ private:
     }
 
     QPDFObjectHandle m_properties;
+    bool m_tagged = false;
     std::vector<QPDFTokenizer::Token> m_held;
     std::vector<Op> m_tail; ///< operations at the page's level since the last sequence
     int m_depth = 0;
@@ -185,7 +189,7 @@ int inlineMarkedContent(QPDF &pdf)
         if (!resources.isDictionary())
             continue;
         QPDFObjectHandle properties = resources.getKey("/Properties");
-        PageContentFilter filter(properties);
+        PageContentFilter filter(properties, page.getObjectHandle().getKey("/StructParents").isInteger());
         Pl_Buffer out("inline marked content");
         page.filterContents(&filter, &out);
         if (filter.count() == 0 && filter.wrapped() == 0)

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <unistd.h>
 
 namespace pdf {
@@ -44,6 +45,49 @@ bool writeWhole(const std::string &path, const unsigned char *data, size_t size,
         return false;
     }
     return true;
+}
+
+// Ghostscript 10.0 writes the XMP metadata of an encrypted PDF in the clear
+// while the file says it is encrypted (revisions 2 and 3 know no
+// unencrypted metadata), so every reader decrypts it into noise: no title,
+// no claim. The stream's bytes as they stand in the file are the packet;
+// given back to the stream, they are encrypted when the PDF is written.
+void repairClearMetadata(QPDF &pdf, const std::string &path)
+{
+    int revision = 0, permissions = 0;
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (!pdf.isEncrypted(revision, permissions) || !metadata.isStream() || !metadata.isIndirect())
+        return;
+    auto decrypted = metadata.getRawStreamData();
+    const std::string seen(reinterpret_cast<const char *>(decrypted->getBuffer()), decrypted->getSize());
+    if (seen.rfind("<?xpacket", 0) == 0 || metadata.getDict().hasKey("/Filter"))
+        return;
+    const auto xref = pdf.getXRefTable();
+    const auto entry = xref.find(metadata.getObjGen());
+    QPDFObjectHandle length = metadata.getDict().getKey("/Length");
+    if (entry == xref.end() || entry->second.getType() != 1 || !length.isInteger() || length.getIntValue() <= 0
+        || length.getIntValue() > (16 << 20))
+        return;
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(entry->second.getOffset()));
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    size_t at = head.find("stream");
+    if (at == std::string::npos)
+        return;
+    at += 6;
+    if (at < head.size() && head[at] == '\r')
+        ++at;
+    if (at < head.size() && head[at] == '\n')
+        ++at;
+    std::string raw(static_cast<size_t>(length.getIntValue()), '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(entry->second.getOffset()) + static_cast<std::streamoff>(at));
+    in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+    if (static_cast<size_t>(in.gcount()) != raw.size() || raw.rfind("<?xpacket", 0) != 0)
+        return;
+    metadata.replaceStreamData(raw, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
 }
 
 void claimUniversalAccess(QPDF &pdf)
@@ -85,6 +129,7 @@ bool finishTaggedPdf(const std::string &path, const std::string &password, Tagge
             return true;
         }
         outcome.tagged = true;
+        repairClearMetadata(pdf, path);
         inlineMarkedContent(pdf);
         addToUnicodeMaps(pdf);
         outcome.report = checkAccessible(pdf);

@@ -284,9 +284,15 @@ TEST(MarkedContent, WhatIsPaintedBeforeTheFirstSequenceAndAfterTheLastBecomesAnA
     pdf::inlineMarkedContent(*untouched);
     EXPECT_EQ(pdf::checkAccessible(*untouched).of("content").size(), 1u) << pageContent(*untouched);
 
+    // A page of the structure without tagged content is all decoration; a
+    // page that is not the structure's stays as it is.
     Fixture none;
     none.content = "0 0 m 9 9 l S\n";
+    auto decorated = build(none);
+    pdf::inlineMarkedContent(*decorated);
+    EXPECT_EQ(pageContent(*decorated), "/Artifact BMC\n0 0 m 9 9 l S\nEMC\n\n");
     auto untagged = build(none);
+    QPDFPageDocumentHelper(*untagged).getAllPages().at(0).getObjectHandle().removeKey("/StructParents");
     pdf::inlineMarkedContent(*untagged);
     EXPECT_EQ(pageContent(*untagged), none.content);
 }
