@@ -112,6 +112,9 @@ StructureTree::StructureTree(const Recording &rec, const std::vector<int> &order
     m_byCall.resize(order.size());
     m_mcidOwners.resize(order.size());
     m_spots.resize(order.size());
+    m_wholeDocument = order.size() == rec.pages.size();
+    for (size_t k = 0; k < order.size(); ++k)
+        m_wholeDocument = m_wholeDocument && order[k] == static_cast<int>(k);
     for (size_t k = 0; k < order.size(); ++k) {
         m_pageNumbers.push_back(order[k] + 1);
         if (order[k] >= 0 && static_cast<size_t>(order[k]) < rec.pages.size()) {
@@ -380,15 +383,28 @@ PdfMarks StructureTree::endPage() const
     // Annotations are read in the order of the structure.
     marks.begin().thisPage().dictBegin().name("StructParents").integer(m_page).name("Tabs").name("S").dictEnd()
         .end("PUT");
+    // A part of the document is labelled with its pages' own numbers.
+    if (!m_wholeDocument)
+        marks.begin().name("Label").text(std::to_string(m_pageNumbers[static_cast<size_t>(m_page)])).end("PAGELABEL");
     return marks;
 }
 
 bool StructureTree::keep(int element, std::vector<char> &kept) const
 {
+    const Element &el = m_elements[static_cast<size_t>(element)];
     bool any = false;
-    for (const Kid &k : m_elements[static_cast<size_t>(element)].kids)
+    for (const Kid &k : el.kids)
         any = (k.kind == Kid::Kind::Element ? keep(k.index, kept) : true) || any;
     kept[static_cast<size_t>(element)] = any;
+    // A table keeps its empty cells: its rows stay as wide as it is.
+    if (any && el.type == "Table")
+        for (const Kid &row : el.kids)
+            if (row.kind == Kid::Kind::Element) {
+                kept[static_cast<size_t>(row.index)] = 1;
+                for (const Kid &cell : m_elements[static_cast<size_t>(row.index)].kids)
+                    if (cell.kind == Kid::Kind::Element)
+                        kept[static_cast<size_t>(cell.index)] = 1;
+            }
     return any;
 }
 

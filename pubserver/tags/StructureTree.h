@@ -75,7 +75,8 @@ public:
     /// part of `element` on the page being drawn; its annotation's marks.
     PdfMarks addLink(int element, const std::string &uri, const std::string &text, double x0, double y0, double x1,
                      double y1);
-    /// The marks that end the page being drawn (its key in the parent tree).
+    /// The marks that end the page being drawn (its key in the parent tree;
+    /// its page number as its label when the print is a part of the document).
     PdfMarks endPage() const;
     /// The whole tree as marks: elements, parent tree, catalogue entries.
     /// Elements that received no content are left out; headings are made
@@ -111,6 +112,7 @@ private:
     std::vector<int> m_pageNumbers; ///< 1-based page of the document for each printed page
     std::vector<std::pair<double, double>> m_spots; ///< markSpot of each printed page
     int m_page = -1;
+    bool m_wholeDocument = true; ///< every page once, in order: no labels needed
     double m_pageWidth = 0, m_pageHeight = 0;
 };
 
