@@ -8,6 +8,7 @@
 
 #include "base/ProductNames.h"
 #include "ghostscript/PdfWrite.h"
+#include "pdf/TaggedPdf.h"
 #include "platform/OutputFile.h"
 
 #include <QFile>
@@ -97,6 +98,33 @@ Result<void> PrintThroughServer(const ConversionRequest &request, const QString 
     return {};
 }
 
+// A tagged PDF as Ghostscript wrote it is finished after it (see
+// pdf/TaggedPdf.h); what the log should hear goes into the session's notes.
+Result<void> FinishTaggedPdf(const QString &pdfPath, const ConversionRequest &request, ConversionSession &session)
+{
+    const ConversionOptions &o = request.options;
+    const std::string password = o.bUseSecurity ? o.strUserPassword.toStdString() : std::string();
+    pdf::TaggedPdfOutcome outcome;
+    std::string error;
+    if (!pdf::finishTaggedPdf(QFile::encodeName(pdfPath).toStdString(), password, outcome, error))
+        return Failure::logOnly(
+            QStringLiteral("The tagged PDF could not be finished: %1.").arg(QString::fromStdString(error)));
+    if (!outcome.tagged) {
+        session.notes << QStringLiteral("not tagged: the Publisher server gave the print no structure");
+        return {};
+    }
+    QStringList pictures;
+    for (const pdf::FigureWithoutAlt &f : outcome.figuresWithoutAlt)
+        pictures << (f.title.empty() ? QStringLiteral("page %1").arg(f.page)
+                                     : QStringLiteral("page %1 (%2)").arg(f.page).arg(QString::fromStdString(f.title)));
+    if (!pictures.isEmpty())
+        session.notes << QStringLiteral("pictures without alternative text: %1").arg(pictures.join(QStringLiteral(", ")));
+    for (const pdf::Finding &f : outcome.report.findings)
+        qCInfo(lcEngine) << "accessibility check" << f.rule.c_str() << f.detail.c_str();
+    qCInfo(lcEngine) << "tagged PDF" << (outcome.claimsUniversalAccess ? "claims PDF/UA-1" : "makes no PDF/UA claim");
+    return {};
+}
+
 // `failure` as the pipeline reports it: what the user must be told stays,
 // the log hears `logText`.
 Failure Retold(Failure failure, const QString &logText)
@@ -137,6 +165,10 @@ Result<void> PrintAndMakePdf(const ConversionRequest &request, const QString &pr
         if (!problem.isEmpty())
             return Retold(finished.error(), QStringLiteral("Cannot write %1: %2.").arg(pdf.Target(), problem));
         return Retold(finished.error(), QStringLiteral("Ghostscript could not make the PDF."));
+    }
+    if (request.options.bTaggedPdf) {
+        engine::TraceStage("tags");
+        return FinishTaggedPdf(output, request, session);
     }
     return {};
 }
@@ -189,6 +221,7 @@ Result<void> Convert(const ConversionRequest &request, ConversionSession &sessio
 
 Result<void> ConvertDocument(const ConversionRequest &request, ConversionSession &session)
 {
+    session.notes.clear();
     Result<void> converted = Convert(request, session);
     session.failure = converted ? QString() : converted.error().logText;
     return converted;
