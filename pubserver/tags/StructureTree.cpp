@@ -461,8 +461,9 @@ PdfMarks StructureTree::finish()
         if (!kept[e])
             continue;
         const Element &el = m_elements[e];
-        marks.begin().object(kElement, static_cast<int>(e)).dictBegin().name("Type").name("StructElem").name("S")
-            .name(el.type).name("P");
+        // /Type is optional, and an element's bytes count: a text-heavy
+        // document has hundreds of them.
+        marks.begin().object(kElement, static_cast<int>(e)).dictBegin().name("S").name(el.type).name("P");
         if (e == 0)
             marks.object(kRoot, 0);
         else
