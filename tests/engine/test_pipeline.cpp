@@ -315,7 +315,8 @@ TEST_F(Pipeline, TraceMarksEachStageInOrder)
         EXPECT_GE(parts[1].toLongLong(), previous);
         previous = parts[1].toLongLong();
     }
-    EXPECT_EQ(stages, QStringList({"open", "print", "wait", "ghostscript", "rename", "done"}));
+    // A tagged PDF (the default) is finished between Ghostscript and the rename.
+    EXPECT_EQ(stages, QStringList({"open", "print", "wait", "ghostscript", "tags", "rename", "done"}));
 }
 
 } // namespace
