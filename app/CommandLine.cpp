@@ -49,6 +49,7 @@ const std::vector<ArgOption> &ArgOptions()
         {"-j", ArgKind::Integer, nullptr, &a.jobs},
         {"--help", ArgKind::Flag, &a.showHelp},
         {"--version", ArgKind::Flag, &a.showVersion},
+        {"--no-tags", ArgKind::Flag, &a.noTags},
     };
     return table;
 }
@@ -199,6 +200,7 @@ QString UsageText()
         "-j <number>      : Convert this many documents at a time (default: one per core)\r\n"
         "--help           : Print usage information on standard output\r\n"
         "--version        : Print the version\r\n"
+        "--no-tags        : Write the PDF without tags for accessibility\r\n"
         "\r\n"
         "For example      : \r\n"
         "\ttessal -d /home/me/pdf /home/me/a.pub /home/me/b.pub\r\n"
@@ -249,6 +251,7 @@ CommandLinePlan PlanCommandLine(QStringList argv)
     plan.firstPage = a.firstPage;
     plan.lastPage = a.lastPage;
     plan.overwrite = a.overwrite;
+    plan.noTags = a.noTags;
     if (!a.outputFolder.isEmpty()) {
         if (!a.destPath.isEmpty())
             return bad(QStringLiteral("-o names one PDF; with -d every PDF is named after its document."));

@@ -72,6 +72,7 @@ struct CommandLinePlan {
     int firstPage = 0;
     int lastPage = 100000;
     bool overwrite = false;
+    bool noTags = false; // --no-tags: untagged PDFs, whatever the options say
 };
 
 // Parses `argv` (entry 0 is the program) into commandLineArgs() and decides.

@@ -20,6 +20,8 @@ struct CommandLineArgs {
     // --help and --version.
     bool showHelp = false;
     bool showVersion = false;
+    // --no-tags: a PDF without tags for accessibility, whatever the options say.
+    bool noTags = false;
     // Where "--" stood in the arguments that were left: from this index on
     // they are names, whatever they look like; -1 without "--".
     int namesFrom = -1;

@@ -5,6 +5,7 @@
 #include "platform/Result.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -43,6 +44,9 @@ struct ConversionRequest {
     bool mayAsk = false;
     // A copy: the record of the process may change while this one runs.
     ConversionOptions options;
+    // What the conversion noted for the log besides its result (pictures
+    // without alternative text, a PDF left untagged); filled in by the run.
+    QStringList notes;
 };
 
 // What one worker holds while it converts: its own Publisher server (the
@@ -71,6 +75,8 @@ public:
     // Why the last conversion of this session failed, for the log; empty
     // after a success.
     QString failure;
+    // What the last conversion noted for the log besides its result.
+    QStringList notes;
 
     // The PDF writer: a fresh interpreter for each document, in a process
     // of its own.

@@ -9,6 +9,7 @@
 #include "base/ProductNames.h"
 #include "ghostscript/PdfWrite.h"
 #include "ghostscript/PdfWriteWorker.h"
+#include "pdf/TaggedPdf.h"
 #include "platform/OutputFile.h"
 
 #include <QFile>
@@ -66,6 +67,11 @@ Result<void> PrintThroughServer(const ConversionRequest &request, const QString 
         (void)CloseDoc(doc);
         return failed("DocPrinter put", put.error());
     }
+    // Untagged is what a document prints as; only a tagged PDF asks.
+    if (request.options.bTaggedPdf) {
+        if (auto tagged = SetDocTagged(doc, true); !tagged)
+            return giveUp("DocTagged put", tagged.error());
+    }
     auto pages = DocPages(doc);
     if (!pages) return giveUp("DocPages", pages.error());
     session.pages = *pages;
@@ -90,6 +96,33 @@ Result<void> PrintThroughServer(const ConversionRequest &request, const QString 
         }
     }
     if (auto closed = CloseDoc(doc); !closed) return failed("CloseDoc", closed.error());
+    return {};
+}
+
+// A tagged PDF as Ghostscript wrote it is finished after it (see
+// pdf/TaggedPdf.h); what the log should hear goes into the session's notes.
+Result<void> FinishTaggedPdf(const QString &pdfPath, const ConversionRequest &request, ConversionSession &session)
+{
+    const ConversionOptions &o = request.options;
+    const std::string password = o.bUseSecurity ? o.strUserPassword.toStdString() : std::string();
+    pdf::TaggedPdfOutcome outcome;
+    std::string error;
+    if (!pdf::finishTaggedPdf(QFile::encodeName(pdfPath).toStdString(), password, outcome, error))
+        return Failure::logOnly(
+            QStringLiteral("The tagged PDF could not be finished: %1.").arg(QString::fromStdString(error)));
+    if (!outcome.tagged) {
+        session.notes << QStringLiteral("not tagged: the Publisher server gave the print no structure");
+        return {};
+    }
+    QStringList pictures;
+    for (const pdf::FigureWithoutAlt &f : outcome.figuresWithoutAlt)
+        pictures << (f.title.empty() ? QStringLiteral("page %1").arg(f.page)
+                                     : QStringLiteral("page %1 (%2)").arg(f.page).arg(QString::fromStdString(f.title)));
+    if (!pictures.isEmpty())
+        session.notes << QStringLiteral("pictures without alternative text: %1").arg(pictures.join(QStringLiteral(", ")));
+    for (const pdf::Finding &f : outcome.report.findings)
+        qCInfo(lcEngine) << "accessibility check" << f.rule.c_str() << f.detail.c_str();
+    qCInfo(lcEngine) << "tagged PDF" << (outcome.claimsUniversalAccess ? "claims PDF/UA-1" : "makes no PDF/UA claim");
     return {};
 }
 
@@ -135,6 +168,10 @@ Result<void> PrintAndMakePdf(const ConversionRequest &request, const QString &pr
             return Retold(finished.error(), QStringLiteral("Cannot write %1: %2.").arg(pdf.Target(), problem));
         // What the interpreter's limits ended is said as it stands.
         return finished;
+    }
+    if (request.options.bTaggedPdf) {
+        engine::TraceStage("tags");
+        return FinishTaggedPdf(pdf.WritablePath(), request, session);
     }
     return {};
 }
@@ -186,6 +223,7 @@ Result<void> Convert(const ConversionRequest &request, ConversionSession &sessio
 
 Result<void> ConvertDocument(const ConversionRequest &request, ConversionSession &session)
 {
+    session.notes.clear();
     Result<void> converted = Convert(request, session);
     session.failure = converted ? QString() : converted.error().logText;
     return converted;

@@ -89,6 +89,7 @@ void ParallelConversions::Work(std::size_t count, const Hooks &hooks)
             // document gets a fresh server.
             m_steps.shutDownServer(session);
         }
+        request->notes = session.notes;
         if (hooks.finished)
             hooks.finished(index, *request, result, stopped && !result);
     }

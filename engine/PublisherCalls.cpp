@@ -63,6 +63,11 @@ DispatchResult<void> SetDocPrinter(Dispatch &document, const QString &printer)
     return call(document, dispid::DocPrinter, InvokeKind::PropertyPut, {Variant::fromText(printer)});
 }
 
+DispatchResult<void> SetDocTagged(Dispatch &document, bool tagged)
+{
+    return call(document, dispid::DocTagged, InvokeKind::PropertyPut, {Variant::fromBool(tagged)});
+}
+
 DispatchResult<std::shared_ptr<Dispatch>> DocPages(Dispatch &document)
 {
     return getObject(document, dispid::DocPages, "DocPages");

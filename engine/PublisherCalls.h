@@ -23,6 +23,9 @@ DispatchResult<std::shared_ptr<Dispatch>> OpenDoc(Dispatch &application, const Q
 DispatchResult<std::shared_ptr<Dispatch>> ActiveDoc(Dispatch &application);
 DispatchResult<QString> GetDocPrinter(Dispatch &document);
 DispatchResult<void> SetDocPrinter(Dispatch &document, const QString &printer);
+// Asks for prints with marked content and a structure tree, for a tagged
+// PDF (a member of our own server's).
+DispatchResult<void> SetDocTagged(Dispatch &document, bool tagged);
 DispatchResult<std::shared_ptr<Dispatch>> DocPages(Dispatch &document);
 DispatchResult<int32_t> PageCount(Dispatch &pages);
 // Prints pages `first` to `last` into `file`: one copy, collated.

@@ -19,6 +19,12 @@ OptionField txt(const char *name, OptionKind kind, QString O::*member)
     return {name, kind, nullptr, member, 0};
 }
 
+OptionField later(OptionField field)
+{
+    field.addedLater = true;
+    return field;
+}
+
 constexpr auto F = OptionKind::Flag;
 constexpr auto I = OptionKind::Index;
 constexpr auto N = OptionKind::Number;
@@ -74,6 +80,9 @@ const std::vector<OptionField> &OptionFields()
         num("bAllowAssembly", F, &O::bAllowAssembly, 1),
         num("bUseSecurity", F, &O::bUseSecurity, 0),
         num("nLevel", I, &O::nLevel, 1),
+        // On unless turned off, as Publisher's own PDFs are tagged; older
+        // stores lack it and get it on.
+        later(num("bTaggedPdf", F, &O::bTaggedPdf, 1)),
     };
     return fields;
 }

@@ -55,6 +55,9 @@ struct ConversionOptions {
     int32_t bAllowAssembly = 0;
     int32_t bUseSecurity = 0;
     int32_t nLevel = 0;
+    // Tagged PDF for accessibility: a structure tree (reading order,
+    // headings, lists, tables, figures with their text alternatives).
+    int32_t bTaggedPdf = 0;
 
     // Sets every field to its default. strFolder becomes the user's documents
     // folder with a trailing separator (a lone separator when there is none).
@@ -84,9 +87,12 @@ struct OptionField {
     int32_t ConversionOptions::*number; // set for Flag, Index, Number
     QString ConversionOptions::*text;   // set for Text, Secret
     int32_t defaultValue;               // for numeric kinds
+    // Added after the first release: a store written before it lacks the
+    // value, which then reads as the default instead of as 0 or empty.
+    bool addedLater = false;
 };
 
-// The 45 fields in the order in which they are saved.
+// The 46 fields in the order in which they are saved.
 const std::vector<OptionField> &OptionFields();
 
 // The field of that name, or nullptr.

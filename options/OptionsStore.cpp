@@ -112,6 +112,13 @@ RegValue flagText(int32_t value)
 
 void readField(const StoredValues &stored, const OptionField &field, ConversionOptions &options)
 {
+    // A store from before the field existed says nothing about it: the
+    // user never turned it off.
+    if (field.addedLater && !readValue(stored, field.name)) {
+        if (field.number)
+            options.*field.number = field.defaultValue;
+        return;
+    }
     switch (field.kind) {
     case OptionKind::Flag: options.*field.number = readFlag(stored, field.name); break;
     case OptionKind::Index:

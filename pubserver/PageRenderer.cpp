@@ -6,10 +6,12 @@
 #include "pubserver/PostScriptCode.h"
 #include "pubserver/TextLayout.h"
 #include "pubserver/WholeIo.h"
+#include "pubserver/tags/Tagging.h"
 
 #include <cairo-ps.h>
 
 #include <cerrno>
+#include <optional>
 #include <cstring>
 #include <unistd.h>
 
@@ -89,7 +91,8 @@ cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int 
 
 } // namespace
 
-Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &setup)
+Result<> writePostScript(const Recording &rec, const std::vector<int> &order, int fd, const std::string &setup,
+                         const Tagging &tagging)
 {
     if (order.empty())
         return "There are no pages to print.";
@@ -106,15 +109,19 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
     cairo_ps_surface_restrict_to_level(surface, CAIRO_PS_LEVEL_3);
     // No text of the document or its file name goes into a header comment:
     // Ghostscript reads those back as document information.
-    bool first = true;
-    for (int i : order) {
+    std::optional<tags::StructureTree> tree;
+    if (tagging.on)
+        tree.emplace(rec, order, tagging.language);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int i = order[k];
         const RecordedPage &page = rec.pages[i];
         rec.sheet(page, w, h, left, top);
         cairo_ps_surface_set_size(surface, w, h);
         cairo_t *cr = cairo_create(surface);
-        if (first)
+        if (k == 0)
             placePostScript(cr, setup);
-        first = false;
+        if (tree)
+            tags::beginPage(cr, *tree, static_cast<int>(k), h);
         try {
             drawPage(cr, rec, page, i + 1);
         } catch (const LayoutRunaway &e) {
@@ -122,6 +129,11 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
             cairo_surface_destroy(surface);
             return "The text of page " + std::to_string(i + 1) + " cannot be laid out (" + e.what()
                    + "). The document may be damaged.";
+        }
+        if (tree) {
+            tags::endPage(cr);
+            if (k + 1 == order.size())
+                tags::finish(cr);
         }
         cairo_destroy(cr);
         cairo_surface_show_page(surface);

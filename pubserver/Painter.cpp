@@ -8,6 +8,7 @@
 #include "pubserver/TextFrame.h"
 #include "pubserver/TextLayout.h"
 #include "pubserver/officeart/WordArt.h"
+#include "pubserver/tags/Tagging.h"
 
 namespace pubserver {
 
@@ -86,9 +87,21 @@ void Painter::play(const std::vector<DrawCall> &calls, const std::vector<TextWra
         case Op::Polygon:
         case Op::Polyline:
         case Op::Path:
-        case Op::Connector: shape(c); break;
-        case Op::GraphicObject: graphic(c); break;
-        case Op::WordArt: officeart::drawWordArt(m_cr, c); break;
+        case Op::Connector: {
+            tags::Marked tag(m_cr, &c);
+            shape(c);
+            break;
+        }
+        case Op::GraphicObject: {
+            tags::Marked tag(m_cr, &c);
+            graphic(c);
+            break;
+        }
+        case Op::WordArt: {
+            tags::Marked tag(m_cr, &c);
+            officeart::drawWordArt(m_cr, c);
+            break;
+        }
         case Op::StartText: {
             size_t end = matching(calls, i, Op::StartText, Op::EndText);
             auto story = stories.find(i);

@@ -87,7 +87,7 @@ const char *opName(DrawCall::Op op)
         "openList", "closeList", "openListElement", "closeListElement", "openOrderedList",
         "text", "tab", "space", "lineBreak", "field",
         "startTable", "openRow", "closeRow", "openCell", "closeCell", "coveredCell", "endTable",
-        "wordArt",
+        "wordArt", "openLink", "closeLink",
     };
     return names[static_cast<int>(op)];
 }

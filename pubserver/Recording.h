@@ -22,6 +22,7 @@ struct DrawCall {
         Text, Tab, Space, LineBreak, Field,
         StartTable, OpenRow, CloseRow, OpenCell, CloseCell, CoveredCell, EndTable,
         WordArt, ///< geometry text from the drawing stream; the lines in `text`
+        OpenLink, CloseLink, ///< a hyperlink around text; xlink:href names its target
     };
     Op op;
     librevenge::RVNGPropertyList props;
@@ -123,8 +124,8 @@ public:
     void defineCharacterStyle(const librevenge::RVNGPropertyList &) override {}
     void openSpan(const librevenge::RVNGPropertyList &p) override { add(DrawCall::Op::OpenSpan, p); }
     void closeSpan() override { add(DrawCall::Op::CloseSpan); }
-    void openLink(const librevenge::RVNGPropertyList &) override {}
-    void closeLink() override {}
+    void openLink(const librevenge::RVNGPropertyList &p) override { add(DrawCall::Op::OpenLink, p); }
+    void closeLink() override { add(DrawCall::Op::CloseLink); }
 
 private:
     void add(DrawCall::Op op, const librevenge::RVNGPropertyList &p = {});

@@ -171,23 +171,25 @@ std::string docInfo(const DocumentProperties &props, const Recording &rec, const
 struct PrintRequest {
     int first = 1, last = 1, copies = 1;
     bool collate = true;
+    bool tagged = false;
     DocumentProperties properties;
 };
 
 std::string encodePrintRequest(const PrintRequest &job)
 {
     return std::to_string(job.first) + " " + std::to_string(job.last) + " " + std::to_string(job.copies) + " "
-         + (job.collate ? "1" : "0") + "\n" + encodeProperties(job.properties);
+         + (job.collate ? "1" : "0") + " " + (job.tagged ? "1" : "0") + "\n" + encodeProperties(job.properties);
 }
 
 bool decodePrintRequest(const std::string &text, PrintRequest &job)
 {
     const size_t end = text.find('\n');
-    int collate = 0;
+    int collate = 0, tagged = 0;
     if (end == std::string::npos
-        || std::sscanf(text.c_str(), "%d %d %d %d", &job.first, &job.last, &job.copies, &collate) != 4)
+        || std::sscanf(text.c_str(), "%d %d %d %d %d", &job.first, &job.last, &job.copies, &collate, &tagged) != 5)
         return false;
     job.collate = collate != 0;
+    job.tagged = tagged != 0;
     return decodeProperties(text.substr(end + 1), job.properties);
 }
 
@@ -199,7 +201,8 @@ int printInChild(const Recording &rec, LoadStatus st, const std::string &path, c
     const Result<> written =
         st == LoadStatus::Ok
             ? writePostScript(rec, pageOrder(job.first, job.last, job.copies, job.collate), fd,
-                              docInfo(job.properties, rec, path))
+                              docInfo(job.properties, rec, path),
+                              Tagging {job.tagged, withTextLanguage(job.properties, rec).language})
             : Result<>(std::string("Cannot read \"") + path + "\" again: " + statusReason(st) + ".");
     if (written)
         return 0;
@@ -351,6 +354,17 @@ Response Server::document(Call &c, Document &doc)
         doc.printer = wire::fromUtf8(*found);
         return c.ok();
     }
+    if (c.is(dispid::DocTagged, Kind::Get)) {
+        if (!c.args({}, bad))
+            return bad;
+        return c.ok(Value::fromBool(doc.tagged));
+    }
+    if (c.is(dispid::DocTagged, Kind::Put)) {
+        if (!c.args({Type::Bool}, bad))
+            return bad;
+        doc.tagged = c.req.args[0].b;
+        return c.ok();
+    }
     if (c.is(dispid::DocPages, Kind::Get)) {
         if (!c.args({}, bad))
             return bad;
@@ -411,7 +425,7 @@ Response Server::printRange(Call &c, Document &doc)
         && docStat.st_dev == fileStat.st_dev && docStat.st_ino == fileStat.st_ino)
         return c.error("The print file \"" + file + "\" is the document itself. Name another file.");
 
-    const PrintRequest job {first, last, copies, collate, doc.properties};
+    const PrintRequest job {first, last, copies, collate, doc.tagged, doc.properties};
     const std::string path = doc.path;
     const Limits limits = m_limits;
     Result<> printed = writeLocked(file, [&](int fd) -> Result<> {

@@ -35,6 +35,8 @@ private:
         std::u16string printer;
         int pageCount = 0;
         bool closed = false;
+        /// Prints carry marked content and a structure tree for a tagged PDF.
+        bool tagged = false;
         /// Read at the opening, with the pages; every print of the
         /// document carries them.
         DocumentProperties properties;

@@ -5,6 +5,7 @@
 #include "pubserver/Hyphenation.h"
 #include "pubserver/Props.h"
 #include "pubserver/TextFrame.h"
+#include "pubserver/tags/Tagging.h"
 
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace pubserver {
 
@@ -186,9 +188,9 @@ std::vector<Paragraph> collectParagraphs(const std::vector<DrawCall> &calls, siz
             if (!levels.empty())
                 levels.pop_back();
             break;
-        case Op::OpenParagraph: paras.push_back({c.props, {}, {}}); break;
+        case Op::OpenParagraph: paras.push_back({c.props, {}, {}, &c}); break;
         case Op::OpenListElement: {
-            Paragraph p {c.props, {}, {}};
+            Paragraph p {c.props, {}, {}, &c};
             if (!levels.empty() && !props::has(p.props, "text:bullet-char") && !props::has(p.props, "style:num-format")) {
                 // A level's start value is its first element's number.
                 const bool first = levels.back().second++ == 0;
@@ -721,6 +723,55 @@ double layoutHeight(PangoLayout *layout)
     return static_cast<double>(h) / PANGO_SCALE;
 }
 
+// Text read out of a tagged PDF is its drawn characters: Pango draws
+// nothing for the blank a wrapped line ends at, so words at line ends would
+// run together ("society" + "politics"). The blank is drawn on its own at
+// the line's end, where it puts no ink. `x` and `baseline` place the line.
+void showLineEndBlank(cairo_t *cr, PangoLayoutLine *line, double x, double baseline, double width)
+{
+    const char *text = pango_layout_get_text(line->layout);
+    if (line->length <= 0 || !line->runs)
+        return;
+    const char *end = text + line->start_index + line->length;
+    const gunichar last = g_utf8_get_char(g_utf8_prev_char(end));
+    if (!g_unichar_isspace(last))
+        return;
+    auto *run = static_cast<PangoGlyphItem *>(g_slist_last(line->runs)->data);
+    PangoFont *font = run->item->analysis.font;
+    hb_codepoint_t glyph = 0;
+    if (!font || !hb_font_get_nominal_glyph(pango_font_get_hb_font(font), ' ', &glyph))
+        return;
+    PangoGlyphString *blank = pango_glyph_string_new();
+    pango_glyph_string_set_size(blank, 1);
+    blank->glyphs[0].glyph = glyph;
+    blank->glyphs[0].geometry = {0, 0, 0};
+    blank->glyphs[0].attr.is_cluster_start = 1;
+    cairo_save(cr);
+    cairo_move_to(cr, x + width, baseline);
+    pango_cairo_show_glyph_string(cr, font, blank);
+    cairo_restore(cr);
+    pango_glyph_string_free(blank);
+}
+
+// Draws `layout` from (x, y) line by line as Pango draws it whole, each
+// line but the last followed by its blank.
+void showLayoutWithBlanks(cairo_t *cr, PangoLayout *layout, double x, double y)
+{
+    PangoLayoutIter *it = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        PangoLayoutLine *line = pango_layout_iter_get_line_readonly(it);
+        const double left = x + logical.x / double(PANGO_SCALE);
+        const double baseline = y + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
+        cairo_move_to(cr, left, baseline);
+        showLayoutLine(cr, line);
+        if (!pango_layout_iter_at_last_line(it))
+            showLineEndBlank(cr, line, left, baseline, logical.width / double(PANGO_SCALE));
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+}
+
 // One line of a paragraph that flows around objects: the first line of
 // `layout`, its logical left at `x`, its top at `top`, from byte `start`
 // of the paragraph's text.
@@ -871,25 +922,58 @@ void flowParagraphs(PangoContext *ctx, const std::vector<Paragraph> &paras, doub
 
 // Draws the flowed lines from (x, y); a line whose text would end below
 // `hideBelow` is left out, and so is all that follows it.
-void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, double x, double y, double hideBelow)
+void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, const std::vector<Paragraph> &paras, double x, double y,
+              double hideBelow)
 {
+    // Tagged, a paragraph's lines are one piece of content and its marker
+    // another, so the marker is drawn after the lines.
+    const bool tagged = tags::active(cr);
     for (size_t p = 0; p < flow.lines.size(); ++p) {
         const ParaLayout &pl = *flow.paragraphs[p];
+        std::optional<tags::Marked> tag;
+        if (tagged)
+            tag.emplace(cr, paras[p].source);
+        auto showMarker = [&](const FlowLine &l, double baseline) {
+            pango_layout_context_changed(pl.marker);
+            cairo_move_to(cr, x + l.x - (pl.left + std::max(pl.indent, 0.0)) + pl.left + pl.markerX,
+                          baseline - pango_layout_get_baseline(pl.marker) / double(PANGO_SCALE));
+            showLayout(cr, pl.marker);
+        };
+        const FlowLine *markerLine = nullptr;
+        double markerBaseline = 0;
+        bool hidden = false;
         for (const FlowLine &l : flow.lines[p]) {
-            if (y + l.top + l.height - pl.textBelow > hideBelow)
-                return;
+            if (y + l.top + l.height - pl.textBelow > hideBelow) {
+                hidden = true;
+                break;
+            }
             pango_cairo_update_context(cr, ctx);
             pango_layout_context_changed(l.layout);
             const double baseline = y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
             cairo_move_to(cr, x + l.x, baseline);
-            showLayoutLine(cr, pango_layout_get_line_readonly(l.layout, 0));
+            PangoLayoutLine *line = pango_layout_get_line_readonly(l.layout, 0);
+            showLayoutLine(cr, line);
+            if (tagged && &l != &flow.lines[p].back()) {
+                PangoRectangle logical;
+                pango_layout_line_get_extents(line, nullptr, &logical);
+                showLineEndBlank(cr, line, x + l.x, baseline, logical.width / double(PANGO_SCALE));
+            }
             if (l.first && pl.marker) {
-                pango_layout_context_changed(pl.marker);
-                cairo_move_to(cr, x + l.x - (pl.left + std::max(pl.indent, 0.0)) + pl.left + pl.markerX,
-                              baseline - pango_layout_get_baseline(pl.marker) / double(PANGO_SCALE));
-                showLayout(cr, pl.marker);
+                if (tagged) {
+                    markerLine = &l;
+                    markerBaseline = baseline;
+                } else {
+                    showMarker(l, baseline);
+                }
             }
         }
+        tag.reset();
+        if (markerLine) {
+            tags::Marked label(cr, paras[p].source, tags::Part::Label);
+            showMarker(*markerLine, markerBaseline);
+        }
+        if (hidden)
+            return;
     }
 }
 
@@ -916,7 +1000,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
         }
         Flow flow;
         flowParagraphs(l.ctx, paras, width, top, area, flow);
-        drawFlow(cr, l.ctx, flow, x, y, hideBelow);
+        drawFlow(cr, l.ctx, flow, paras, x, y, hideBelow);
         return;
     }
     std::vector<std::unique_ptr<ParaLayout>> laid;
@@ -930,36 +1014,49 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
     if (!laid.empty())
         total -= laid.back()->after + laid.back()->trail;
     y += verticalShift(valign, height, total);
-    for (auto &pl : laid) {
+    for (size_t i = 0; i < laid.size(); ++i) {
+        const ParaLayout *pl = laid[i].get();
         y += pl->before;
         pango_cairo_update_context(cr, l.ctx);
         pango_layout_context_changed(pl->layout);
-        if (y + layoutHeight(pl->layout) - pl->textBelow <= hideBelow) {
-            cairo_move_to(cr, x + pl->left, y + pl->shift);
-            showLayout(cr, pl->layout);
-        } else {
-            // Line by line, up to the first that would end below the page.
-            PangoLayoutIter *it = pango_layout_get_iter(pl->layout);
-            bool shown = false;
-            do {
-                PangoRectangle logical;
-                pango_layout_iter_get_line_extents(it, nullptr, &logical);
-                if (y + (logical.y + logical.height) / double(PANGO_SCALE) - pl->textBelow > hideBelow)
-                    break;
-                shown = true;
-                cairo_move_to(cr, x + pl->left + logical.x / double(PANGO_SCALE),
-                              y + pl->shift + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE));
-                showLayoutLine(cr, pango_layout_iter_get_line_readonly(it));
-            } while (pango_layout_iter_next_line(it));
-            pango_layout_iter_free(it);
-            if (!shown)
-                return;
+        {
+            tags::Marked text(cr, paras[i].source);
+            if (y + layoutHeight(pl->layout) - pl->textBelow <= hideBelow) {
+                if (tags::active(cr)) {
+                    showLayoutWithBlanks(cr, pl->layout, x + pl->left, y + pl->shift);
+                } else {
+                    cairo_move_to(cr, x + pl->left, y + pl->shift);
+                    showLayout(cr, pl->layout);
+                }
+            } else {
+                // Line by line, up to the first that would end below the page.
+                PangoLayoutIter *it = pango_layout_get_iter(pl->layout);
+                bool shown = false;
+                do {
+                    PangoRectangle logical;
+                    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+                    if (y + (logical.y + logical.height) / double(PANGO_SCALE) - pl->textBelow > hideBelow)
+                        break;
+                    shown = true;
+                    PangoLayoutLine *line = pango_layout_iter_get_line_readonly(it);
+                    const double left = x + pl->left + logical.x / double(PANGO_SCALE);
+                    const double baseline = y + pl->shift + pango_layout_iter_get_baseline(it) / double(PANGO_SCALE);
+                    cairo_move_to(cr, left, baseline);
+                    showLayoutLine(cr, line);
+                    if (tags::active(cr))
+                        showLineEndBlank(cr, line, left, baseline, logical.width / double(PANGO_SCALE));
+                } while (pango_layout_iter_next_line(it));
+                pango_layout_iter_free(it);
+                if (!shown)
+                    return;
+            }
         }
         if (pl->marker) {
             // On the first line's baseline.
             const double baseline = y + pl->shift + pango_layout_get_baseline(pl->layout) / double(PANGO_SCALE);
             pango_layout_context_changed(pl->marker);
             cairo_move_to(cr, x + pl->left + pl->markerX, baseline - pango_layout_get_baseline(pl->marker) / double(PANGO_SCALE));
+            tags::Marked label(cr, paras[i].source, tags::Part::Label);
             showLayout(cr, pl->marker);
         }
         y += layoutHeight(pl->layout) + pl->after;
@@ -971,7 +1068,7 @@ namespace {
 // The part of `p` before (head) or from (tail) byte `offset` of its text.
 Paragraph cut(const Paragraph &p, size_t offset, bool head)
 {
-    Paragraph out {p.props, {}, head ? p.marker : Span {}};
+    Paragraph out {p.props, {}, head ? p.marker : Span {}, p.source};
     size_t pos = 0;
     for (const Span &s : p.spans) {
         const size_t from = pos, to = pos + s.text.size();

@@ -36,6 +36,9 @@ struct Paragraph {
     /// A list paragraph's bullet or number, drawn at the first line's start
     /// in its own font; empty text for none.
     Span marker;
+    /// The call that opened the paragraph, for its tags; null for text
+    /// outside any paragraph.
+    const DrawCall *source = nullptr;
 };
 
 /// A Pango context for text drawn on `cr`: one unit per point, glyphs

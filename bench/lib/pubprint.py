@@ -15,6 +15,7 @@ import time
 
 OPEN_DOC, ACTIVE_DOC, QUIT = 38, 1, 39
 DOC_PRINTER, DOC_PAGES, PRINT_RANGE, CLOSE_DOC = 1, 17, 54, 48
+DOC_TAGGED = 0x6001
 PAGE_COUNT = 3
 METHOD, GET, PUT = 1, 2, 4
 
@@ -114,13 +115,16 @@ def wait_complete(path, timeout=120.0):
     raise ServerError("the print file did not complete")
 
 
-def print_document(server, source, ps_path, printer="Inkwell"):
-    """Prints every page of `source` into `ps_path`; returns the page count."""
+def print_document(server, source, ps_path, printer="Inkwell", tagged=False):
+    """Prints every page of `source` into `ps_path` (with the marks and
+    structure of a tagged PDF when `tagged`); returns the page count."""
     opened = server.invoke(0, OPEN_DOC, METHOD, [source, True, False, 3])
     doc = server.invoke(0, ACTIVE_DOC, GET)
     try:
         saved = server.invoke(doc, DOC_PRINTER, GET)
         server.invoke(doc, DOC_PRINTER, PUT, [printer])
+        if tagged:
+            server.invoke(doc, DOC_TAGGED, PUT, [True])
         pages = server.invoke(doc, DOC_PAGES, GET)
         count = server.invoke(pages, PAGE_COUNT, GET)
         server.invoke(doc, PRINT_RANGE, METHOD, [1, count, ps_path, 1, True])

@@ -296,6 +296,10 @@ void describeShape(std::ostringstream &out, const Shape &s, const char *what)
                 c = '|';
         out << " text \"" << t << "\" font \"" << s.text->font << "\"";
     }
+    if (!s.name.empty())
+        out << " name \"" << s.name << "\"";
+    if (!s.description.empty())
+        out << " alt \"" << s.description << "\"";
     out << '\n';
 }
 

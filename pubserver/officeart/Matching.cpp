@@ -210,6 +210,16 @@ void addTileScale(const Shape &s, DrawCall *style)
     style->props.insert("tessal:tile-scale-y", s.fill.tileScaleY);
 }
 
+// The name and alternative text the author gave a shape, for the tags of
+// the call that draws it.
+void addNames(const Shape &s, DrawCall &call)
+{
+    if (!s.description.empty())
+        call.props.insert("tessal:alt", s.description.c_str());
+    if (!s.name.empty())
+        call.props.insert("tessal:name", s.name.c_str());
+}
+
 // Each shape's wrap data, in drawing order (back to front); a text box the
 // library draws learns which entry is its own ("tessal:wrap-index"), as
 // only the objects in front of it move its text.
@@ -483,6 +493,7 @@ void complete(Recording &rec, const Drawing &whole, const std::vector<std::vecto
             addDefaultFill(p.drawing->shapes[si], styleFor(*p.view.page, ci));
             addCrop(p.drawing->shapes[si], styleFor(*p.view.page, ci));
             addTileScale(p.drawing->shapes[si], styleFor(*p.view.page, ci));
+            addNames(p.drawing->shapes[si], p.view.page->calls[ci]);
         }
     addBackgroundTileScales(drawing, pairings);
     // WordArt inserts calls: the views' call indexes hold only up to here.

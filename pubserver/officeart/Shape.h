@@ -118,6 +118,8 @@ struct Shape {
     std::optional<GeometryText> text;  ///< WordArt
     Wrap wrap;
     Crop crop;                         ///< of the shape's picture
+    std::string name;                  ///< wzName, UTF-8 ("Picture 3"); empty for none
+    std::string description;           ///< wzDescription: the alternative text, UTF-8; empty for none
 
     bool group() const { return flags & 0x1; }
     bool flipH() const { return flags & 0x40; }

@@ -49,6 +49,8 @@ constexpr uint16_t shadowOpacity = 0x0204;
 constexpr uint16_t shadowOffsetX = 0x0205;
 constexpr uint16_t shadowOffsetY = 0x0206;
 constexpr uint16_t shadowBooleans = 0x023F;
+constexpr uint16_t wzName = 0x0380;
+constexpr uint16_t wzDescription = 0x0381;
 constexpr uint16_t wrapPolygon = 0x0383;
 constexpr uint16_t wrapDistLeft = 0x0384;
 constexpr uint16_t wrapDistTop = 0x0385;
@@ -235,6 +237,18 @@ void readCrop(const ShapeProperties &props, Shape &shape)
         shape.crop = c;
 }
 
+// The shape's name and its alternative text, as the drawing's author gave
+// them ([MS-ODRAW] 2.3.4); a blank one is none.
+void readNames(const ShapeProperties &props, Shape &shape)
+{
+    auto text = [&](uint16_t id) {
+        std::string t = props.text(id);
+        return t.find_first_not_of(" \t\r\n") == std::string::npos ? std::string() : t;
+    };
+    shape.name = text(pid::wzName);
+    shape.description = text(pid::wzDescription);
+}
+
 } // namespace
 
 bool isTextEffect(uint16_t kind)
@@ -253,6 +267,7 @@ void applyProperties(const ShapeProperties &props, Shape &shape)
     readText(props, shape);
     readWrap(props, shape);
     readCrop(props, shape);
+    readNames(props, shape);
 }
 
 } // namespace pubserver::officeart

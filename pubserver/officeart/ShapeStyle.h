@@ -8,8 +8,8 @@
 
 namespace pubserver::officeart {
 
-/// Fills in the fill, line, shadow, geometry text, wrap, picture crop and rotation of
-/// `shape` from its tables.
+/// Fills in the fill, line, shadow, geometry text, wrap, picture crop,
+/// rotation, name and alternative text of `shape` from its tables.
 void applyProperties(const ShapeProperties &props, Shape &shape);
 
 /// The shape types that lay out geometry text along a path ("Plain Text"

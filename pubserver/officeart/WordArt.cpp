@@ -168,6 +168,10 @@ DrawCall wordArtCall(const Shape &shape, const Scheme &scheme, double pageWidth,
     p.insert("svg:height", shape.bounds.height() / kEmuPerPoint, librevenge::RVNG_POINT);
     if (shape.rotation != 0)
         p.insert("librevenge:rotate", shape.rotation, librevenge::RVNG_GENERIC);
+    if (!shape.description.empty())
+        p.insert("tessal:alt", shape.description.c_str());
+    if (!shape.name.empty())
+        p.insert("tessal:name", shape.name.c_str());
     if (shape.flipH())
         p.insert("draw:mirror-horizontal", true);
     if (shape.flipV())

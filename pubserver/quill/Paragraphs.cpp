@@ -36,6 +36,7 @@ std::string key(const std::string &text)
 
 // A text object's paragraphs: the index of each OpenParagraph call and its text.
 struct TextObject {
+    size_t start = 0; ///< the StartText call
     std::vector<size_t> calls;
     std::vector<std::string> keys;
 };
@@ -50,6 +51,7 @@ std::vector<TextObject> textObjects(const RecordedPage &page)
         case Op::StartText:
             out.emplace_back();
             current = &out.back();
+            current->start = i;
             break;
         case Op::EndText: current = nullptr; break;
         case Op::OpenParagraph:
@@ -221,6 +223,8 @@ void complete(Recording &rec, const TextStream &text)
             if (found == byText.end())
                 continue;
             const Story &story = text.stories[found->second];
+            // Which story a box shows: boxes of one story are one text.
+            page.calls[t.start].props.insert("tessal:story", static_cast<int>(found->second));
             if (!story.hyphenate)
                 for (size_t call : t.calls)
                     page.calls[call].props.insert("fo:hyphenate", "false");
@@ -231,6 +235,10 @@ void complete(Recording &rec, const TextStream &text)
                 const ParagraphProps r = own.over(s < text.styles.size() ? text.styles[s] : none);
                 librevenge::RVNGPropertyList &p = page.calls[t.calls[i]].props;
                 addSpacing(p, own, r);
+                // A heading is a paragraph of one of the heading styles.
+                if (s < text.builtInStyles.size())
+                    if (const int level = headingLevel(text.builtInStyles[s]); level > 0)
+                        p.insert("tessal:outline-level", level);
                 if (r.list && !p["text:bullet-char"] && !p["style:num-format"])
                     addList(p, r, text);
             }

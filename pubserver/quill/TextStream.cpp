@@ -169,6 +169,30 @@ std::vector<ParagraphProps> readStyles(const Bytes &b, const Chunk &c)
     return out;
 }
 
+// What each paragraph style is: the first style sheet gives each index a
+// name of the document's own or the number of a built-in style. An entry
+// is a count of UTF-16 units, then that many units of name, or none and a
+// 32-bit style number.
+std::vector<int32_t> readBuiltInStyles(const Bytes &b, const Chunk &c)
+{
+    std::vector<int32_t> out;
+    const Bytes chunk = b.slice(c.offset, c.length);
+    uint32_t count = 0;
+    if (!chunk.u32(4, count))
+        return out;
+    count = std::min<uint32_t>(count, static_cast<uint32_t>(chunk.size() / 4));
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t at = 0, id = 0;
+        uint16_t units = 1;
+        if (!chunk.u32(20 + 4 * size_t(i), at))
+            break;
+        if (!chunk.u16(size_t(20) + at, units) || units != 0 || !chunk.u32(size_t(20) + at + 2, id))
+            id = 0;
+        out.push_back(static_cast<int32_t>(id));
+    }
+    return out;
+}
+
 std::vector<std::string> readFonts(const Bytes &b, const Chunk &c)
 {
     std::vector<std::string> out;
@@ -188,6 +212,11 @@ std::vector<std::string> readFonts(const Bytes &b, const Chunk &c)
 }
 
 } // namespace
+
+int headingLevel(int32_t builtInStyle)
+{
+    return builtInStyle <= -2 && builtInStyle >= -10 ? -builtInStyle - 1 : 0;
+}
 
 ParagraphProps ParagraphProps::over(const ParagraphProps &s) const
 {
@@ -237,8 +266,11 @@ TextStream readTextStream(const Bytes &b)
         } else if (c.name == "FDPP") {
             readParagraphRuns(b, c, runs);
         } else if (c.name == "STSH") {
-            if (styleSheets++ == 1)
+            if (styleSheets == 0)
+                out.builtInStyles = readBuiltInStyles(b, c);
+            else if (styleSheets == 1)
                 out.styles = readStyles(b, c);
+            ++styleSheets;
         } else if (c.name == "FONT") {
             out.fonts = readFonts(b, c);
         }

@@ -58,6 +58,10 @@ struct Story {
 struct TextStream {
     std::vector<Story> stories;
     std::vector<ParagraphProps> styles; ///< paragraph styles by index
+    /// The built-in style each paragraph style is, by the same index: the
+    /// application's style number (-1 "Normal", -2 to -10 "Heading 1" to
+    /// "Heading 9"), or 0 for a style of the document's own.
+    std::vector<int32_t> builtInStyles;
     std::vector<std::string> fonts;     ///< font names by index
     /// False when the stories' lengths do not add up to the text the stream
     /// holds: Publisher writes the stories one after another and nothing
@@ -69,6 +73,10 @@ struct TextStream {
     /// NUL, blank nor a control character.
     size_t nulCharacters = 0, visibleCharacters = 0;
 };
+
+/// The heading level (1 to 9) of the built-in style `id`, or 0 when it is
+/// no heading style.
+int headingLevel(int32_t builtInStyle);
 
 /// Reads the bytes of a text stream. Every count and offset is checked
 /// against the bytes; what does not fit is left out.

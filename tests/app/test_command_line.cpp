@@ -140,13 +140,29 @@ TEST(UsageText, HasItsFourteenLinesWithAlignedColons)
 TEST(UsageText, ListsTheOptionsForManyDocumentsAfterTheOldLines)
 {
     const QStringList lines = UsageText().split("\r\n");
-    for (const char *option : {"-d <folder>", "-j <number>", "--help", "--version"}) {
+    for (const char *option : {"-d <folder>", "-j <number>", "--help", "--version", "--no-tags"}) {
         const auto at = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(option); });
         ASSERT_NE(at, lines.end()) << option;
         EXPECT_GT(at - lines.begin(), 13) << option;
         EXPECT_EQ(at->indexOf(':'), 17) << option;
     }
     EXPECT_TRUE(UsageText().contains("\ttessal -d "));
+}
+
+TEST(PlanCommandLine, NoTagsReachesThePlanOfOneAndOfManyDocuments)
+{
+    EXPECT_FALSE(PlanCommandLine({"tessal", "-i", "a.pub"}).noTags);
+    const CommandLinePlan one = PlanCommandLine({"tessal", "--no-tags", "-i", "a.pub", "-o", "a.pdf"});
+    EXPECT_EQ(one.run, CommandLinePlan::Run::OneDocument);
+    EXPECT_TRUE(one.noTags);
+    EXPECT_TRUE(one.warnings.isEmpty()) << one.warnings.join('|').toStdString();
+    const CommandLinePlan many = PlanCommandLine({"tessal", "-j", "2", "-d", "out", "a.pub", "--no-tags"});
+    EXPECT_EQ(many.run, CommandLinePlan::Run::ManyDocuments);
+    EXPECT_TRUE(many.noTags);
+    // After "--" it is a name like any other.
+    const CommandLinePlan named = PlanCommandLine({"tessal", "--", "--no-tags"});
+    EXPECT_FALSE(named.noTags);
+    EXPECT_EQ(named.documents, QStringList{"--no-tags"});
 }
 
 struct PlanCase {

@@ -21,8 +21,8 @@
 //   slow=MS           write the print file over MS milliseconds after answering,
 //                     holding an exclusive flock meanwhile
 //   linger=1          after QuitServer, and at end of input, stay until killed
-// CALL is OpenDoc, ActiveDoc, GetPrinter, PutPrinter, DocPages, PageCount,
-// PrintRange, CloseDoc or QuitServer.
+// CALL is OpenDoc, ActiveDoc, GetPrinter, PutPrinter, PutTagged, DocPages,
+// PageCount, PrintRange, CloseDoc or QuitServer.
 // TESSAL_TEST_SERVER_LOG names a file that receives one line per call, and
 // "pid N" first. Once it has greeted, it says "scripted server N ready" on
 // its error output.
@@ -184,6 +184,8 @@ Response answer(const Request &q, const std::string &name)
     } else if (name == "PutPrinter") {
         if (a.size() != 1 || a[0].type != Type::BStr) return fail("bad arguments", E_TypeMismatch);
         printer = a[0].str;
+    } else if (name == "PutTagged") {
+        if (a.size() != 1 || a[0].type != Type::Bool) return fail("bad arguments", E_TypeMismatch);
     } else if (name == "DocPages") {
         r.result = newObject(Obj::Pages);
     } else if (name == "PageCount") {
@@ -219,6 +221,7 @@ std::string callName(const Request &q, Obj obj)
     } else if (obj == Obj::Document) {
         if (q.dispatchId == dispid::DocPrinter && q.kind == K::Get) return "GetPrinter";
         if (q.dispatchId == dispid::DocPrinter && q.kind == K::Put) return "PutPrinter";
+        if (q.dispatchId == dispid::DocTagged && q.kind == K::Put) return "PutTagged";
         if (q.dispatchId == dispid::DocPages && q.kind == K::Get) return "DocPages";
         if (q.dispatchId == dispid::PrintRange && q.kind == K::Method) return "PrintRange";
         if (q.dispatchId == dispid::CloseDoc && q.kind == K::Method) return "CloseDoc";

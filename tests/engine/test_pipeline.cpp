@@ -61,6 +61,7 @@ TEST_F(Pipeline, ConvertsThroughTheServerInTheAgreedOrder)
         "ActiveDoc()",
         "GetPrinter()",
         "PutPrinter(BSTR:Inkwell)",
+        "PutTagged(BOOL:true)",
         "DocPages()",
         "PageCount()",
         PrintCall(1, 3),
@@ -72,6 +73,20 @@ TEST_F(Pipeline, ConvertsThroughTheServerInTheAgreedOrder)
     EXPECT_FALSE(QFile::exists(printFile));
     EXPECT_TRUE(Leftovers().isEmpty());
     EXPECT_TRUE(prompts.requests().empty());
+}
+
+// Untagged is how a document prints: a PDF without tags asks nothing more.
+TEST_F(Pipeline, AnUntaggedPdfAsksTheServerForNoTags)
+{
+    Script({"pages=1"});
+    Options().bTaggedPdf = 0;
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(Convert());
+    const auto calls = Invocations();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string &c) { return c.rfind("PutTagged(", 0) == 0; }),
+              0);
+    EXPECT_EQ(PdfPageCount(output), 1);
 }
 
 TEST_F(Pipeline, ADocumentWithoutAPrinterGetsNoneBack)
@@ -178,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepFailure{"active_doc", {"fail=ActiveDoc"}, {"ActiveDoc()", "CloseDoc()"}},
         StepFailure{"printer_get", {"fail=GetPrinter"}, {"GetPrinter()", "CloseDoc()"}},
         StepFailure{"printer_put", {"fail=PutPrinter@1"}, {"PutPrinter(BSTR:Inkwell)", "CloseDoc()"}},
+        StepFailure{"tagged", {"fail=PutTagged"}, {"PutTagged(BOOL:true)", "PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
         StepFailure{"pages", {"fail=DocPages"}, {"DocPages()", "PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
         StepFailure{"page_count", {"fail=PageCount"}, {"PageCount()", "PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
         StepFailure{"print", {"fail=PrintRange"}, {"PutPrinter(BSTR:Office Laser)", "CloseDoc()"}},
@@ -351,7 +367,8 @@ TEST_F(Pipeline, TraceMarksEachStageInOrder)
         EXPECT_GE(parts[1].toLongLong(), previous);
         previous = parts[1].toLongLong();
     }
-    EXPECT_EQ(stages, QStringList({"open", "print", "wait", "ghostscript", "rename", "done"}));
+    // A tagged PDF (the default) is finished between Ghostscript and the rename.
+    EXPECT_EQ(stages, QStringList({"open", "print", "wait", "ghostscript", "tags", "rename", "done"}));
 }
 
 } // namespace

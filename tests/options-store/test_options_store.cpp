@@ -79,13 +79,14 @@ TEST_F(OptionsStore, FirstRunWritesEveryDefaultInOrderAndTheNextRunReadsThemBack
     QStringList expected{QStringLiteral("bNotFirstRun")};
     for (const OptionField &field : OptionFields())
         expected << QString::fromLatin1(field.name);
-    EXPECT_EQ(expected.size(), 46);
+    EXPECT_EQ(expected.size(), 47);
     EXPECT_EQ(names, expected);
 
     EXPECT_EQ(stored("bNotFirstRun"), RegValue::fromText(QStringLiteral("TRUE")));
     EXPECT_EQ(stored("bCompressText"), RegValue::fromText(QStringLiteral("TRUE")));
     EXPECT_EQ(stored("bUseSecurity"), RegValue::fromText(QStringLiteral("FALSE")));
     EXPECT_EQ(stored("nConvertArea"), RegValue::fromText(QStringLiteral("FALSE")));
+    EXPECT_EQ(stored("bTaggedPdf"), RegValue::fromText(QStringLiteral("TRUE")));
     EXPECT_EQ(stored("nPercentFont"), RegValue::fromDword(100));
     EXPECT_EQ(stored("nCompatiblity"), RegValue::fromDword(2));
     EXPECT_EQ(stored("strFolder"), RegValue::fromText(defaults().strFolder));
@@ -186,6 +187,32 @@ INSTANTIATE_TEST_SUITE_P(Table, NumberReading, ::testing::Values(
     NumberCase{"FourBytesOfBinary", RegValue::fromBinary(QByteArray("\x03\0\0\0", 4)), 3},
     NumberCase{"LongerTextIsNotRead", RegValue::fromText(QStringLiteral("300")), 0}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// A store written before tagging existed lacks its value: the user never
+// turned it off, so it reads as on, while every other missing flag still
+// reads as 0. Turned off and saved, it stays off.
+TEST_F(OptionsStore, TaggingMissingFromAnOlderStoreReadsAsOnAndAStoredOffStaysOff)
+{
+    ConversionOptions older = seededThenLoaded([] {
+        erase("bTaggedPdf");
+        erase("bCompressText");
+    });
+    EXPECT_EQ(older.bTaggedPdf, 1);
+    EXPECT_EQ(older.bCompressText, 0);
+
+    older.bTaggedPdf = 0;
+    SaveOptions(older);
+    EXPECT_EQ(stored("bTaggedPdf"), RegValue::fromText(QStringLiteral("FALSE")));
+    ConversionOptions next;
+    LoadOptions(next);
+    EXPECT_EQ(next.bTaggedPdf, 0);
+
+    // Any stored form that is not the word reads as off, as for every flag.
+    store("bTaggedPdf", RegValue::fromText(QStringLiteral("yes")));
+    ConversionOptions odd;
+    LoadOptions(odd);
+    EXPECT_EQ(odd.bTaggedPdf, 0);
+}
 
 TEST_F(OptionsStore, MissingOrWrongFirstRunMarkResetsEverythingToDefaults)
 {

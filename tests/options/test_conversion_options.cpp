@@ -40,6 +40,7 @@ TEST(ConversionOptions, ResetGivesTheDefaultsOfEveryField)
     EXPECT_EQ(o.bAllowAssembly, 1);
     EXPECT_EQ(o.bUseSecurity, 0);
     EXPECT_EQ(o.nLevel, 1);
+    EXPECT_EQ(o.bTaggedPdf, 1);
     EXPECT_TRUE(o.strUserPassword.isEmpty());
     EXPECT_TRUE(o.strOwnerPassword.isEmpty());
 }
@@ -55,13 +56,17 @@ TEST(ConversionOptions, DefaultFolderIsDocumentsWithOneTrailingSeparator)
     EXPECT_TRUE(o.strFolder.startsWith(docs));
 }
 
-TEST(ConversionOptions, TableHasFortyFiveUniqueFieldsInSaveOrder)
+TEST(ConversionOptions, TableHasFortySixUniqueFieldsInSaveOrder)
 {
     const auto &fields = OptionFields();
-    ASSERT_EQ(fields.size(), 45u);
+    ASSERT_EQ(fields.size(), 46u);
     EXPECT_STREQ(fields.front().name, "nConvertArea");
     EXPECT_STREQ(fields[3].name, "strFolder");
-    EXPECT_STREQ(fields.back().name, "nLevel");
+    EXPECT_STREQ(fields[44].name, "nLevel");
+    // Added later, so written after everything an older store holds.
+    EXPECT_STREQ(fields.back().name, "bTaggedPdf");
+    EXPECT_TRUE(fields.back().addedLater);
+    EXPECT_FALSE(fields[44].addedLater);
     std::set<std::string> names;
     for (const auto &f : fields) {
         EXPECT_TRUE(names.insert(f.name).second) << f.name;

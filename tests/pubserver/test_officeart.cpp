@@ -463,6 +463,42 @@ TEST(Matching, TextureScaleReachesTheTiledFillOfItsShapeAndOfThePageBackground)
     EXPECT_FALSE(props::has(calls[4].props, "tessal:tile-scale-x")); // no scale stored: a pixel to a point
 }
 
+// [MS-ODRAW] 2.3.4: wzName 0x0380 and wzDescription 0x0381, UTF-16 with a
+// NUL, as complex properties.
+std::vector<Prop> names(const std::u16string &name, const std::u16string &description)
+{
+    std::vector<Prop> out;
+    for (auto [id, text] : {std::pair{uint16_t(0x0380), name}, std::pair{uint16_t(0x0381), description}}) {
+        if (text.empty())
+            continue;
+        drawtest::Bytes data;
+        for (char16_t c : text + u'\0') {
+            data.push_back(static_cast<unsigned char>(c & 0xFF));
+            data.push_back(static_cast<unsigned char>(c >> 8));
+        }
+        out.push_back({id, 0, data});
+    }
+    return out;
+}
+
+// The author's name and alternative text of a shape reach the call that
+// draws it; a blank description is none.
+TEST(Matching, NameAndAlternativeTextReachTheirCall)
+{
+    librevenge::RVNGPropertyList picture;
+    picture.insert("draw:fill", "bitmap");
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, picture, {}}, rectangleCall(100, 100, 200, 100),
+                                    {Op::SetStyle, picture, {}}, rectangleCall(100, 300, 200, 100)}));
+    complete(rec, read(drawing(1, {shapeAt(75, 1025, 100, 100, 200, 100, names(u"Picture 3", u"A fox (r\u00e9d) \\ ) pdfmark")),
+                                   shapeAt(75, 1026, 100, 300, 200, 100, names(u"Picture 4", u"  \r\n"))})));
+    const std::vector<DrawCall> &calls = rec.pages[0].calls;
+    EXPECT_EQ(props::string(calls[1].props, "tessal:name"), "Picture 3");
+    EXPECT_EQ(props::string(calls[1].props, "tessal:alt"), "A fox (r\u00e9d) \\ ) pdfmark");
+    EXPECT_EQ(props::string(calls[3].props, "tessal:name"), "Picture 4");
+    EXPECT_FALSE(props::has(calls[3].props, "tessal:alt"));
+}
+
 TEST(Matching, SchemeColoursResolveToWhatTheLibraryReportsForTheirIndex)
 {
     librevenge::RVNGPropertyList blue = strokeStyle("solid");

@@ -341,6 +341,49 @@ TEST_F(Protocol, PrintsTheDocumentAsOpened)
     }
 }
 
+// "Tagged:" as pdfinfo reads it from the PDF that Ghostscript makes of `ps`.
+std::string taggedAfterGhostscript(const std::string &ps, const std::string &pdf)
+{
+    if (!pstest::makePdf(ps, pdf))
+        return "no PDF";
+    std::string info;
+    pstest::run({"pdfinfo", pdf}, &info);
+    const size_t at = info.find("Tagged:");
+    if (at == std::string::npos)
+        return "?";
+    const size_t value = info.find_first_not_of(' ', at + 7);
+    return info.substr(value, info.find('\n', value) - value);
+}
+
+// DocTagged, our own member: off until put, a print is as it always was;
+// put, every print of the document (by the child that read it, or read
+// again) carries its structure, until it is put back off.
+TEST_F(Protocol, DocTaggedAsksForPrintsThatMakeATaggedPdf)
+{
+    constexpr int32_t DocTagged = 0x6001;
+    const uint32_t doc = open(server, pstest::corpusDoc("pub2007_poi_Sample.pub"));
+    ASSERT_NE(doc, 0u);
+    auto initially = server.call(doc, DocTagged, Kind::Get);
+    ASSERT_TRUE(initially && initially->ok);
+    EXPECT_EQ(initially->result.type, wire::Type::Bool);
+    EXPECT_FALSE(initially->result.b);
+    auto wrong = server.call(doc, DocTagged, Kind::Put, {Value::fromInt(1)});
+    ASSERT_TRUE(wrong);
+    EXPECT_FALSE(wrong->ok);
+    EXPECT_EQ(uint32_t(wrong->error.hresult), uint32_t(wire::E_TypeMismatch));
+
+    ASSERT_TRUE(server.call(doc, DocTagged, Kind::Put, {Value::fromBool(true)})->ok);
+    EXPECT_TRUE(server.call(doc, DocTagged, Kind::Get)->result.b);
+    const std::string ps = dir.file("sample.ps"), pdf = dir.file("sample.pdf");
+    ASSERT_TRUE(print(server, doc, 1, 1, ps)->ok); // drawn by the child that read it
+    EXPECT_EQ(taggedAfterGhostscript(ps, pdf), "yes");
+    ASSERT_TRUE(print(server, doc, 1, 1, ps)->ok); // read again
+    EXPECT_EQ(taggedAfterGhostscript(ps, pdf), "yes");
+    ASSERT_TRUE(server.call(doc, DocTagged, Kind::Put, {Value::fromBool(false)})->ok);
+    ASSERT_TRUE(print(server, doc, 1, 1, ps)->ok);
+    EXPECT_EQ(taggedAfterGhostscript(ps, pdf), "no");
+}
+
 // The properties are read at the opening, with the pages, and every print
 // carries them: the one the reading child draws, a second one and one after
 // another document was opened, both drawn by a child of their own.

@@ -254,6 +254,50 @@ TEST(TextStream, NumberingTypesAndDelimiters)
     EXPECT_EQ(p->props.list->delimiter.value_or(99), 2u); // "I."
 }
 
+// The first style sheet names Publisher's built-in styles by number: -1
+// "Normal", -2 "Heading 1", -3 "Heading 2"; its own styles by name.
+TEST(TextStream, HeadingStylesAreKnownByTheirBuiltInNumbers)
+{
+    const quill::TextStream t = corpusText("pub2016_fatimab96_newsletter.pub");
+    ASSERT_EQ(t.builtInStyles.size(), t.styles.size()); // one entry per paragraph style
+    EXPECT_EQ(t.builtInStyles[0], -1);
+    const quill::Paragraph *title = paragraphStarting(t, "Digital Citizenship\r");
+    const quill::Paragraph *sub = paragraphStarting(t, "The impact of the internet");
+    const quill::Paragraph *body = paragraphStarting(t, "The Internet has given us");
+    ASSERT_TRUE(title && sub && body);
+    ASSERT_TRUE(title->props.style && sub->props.style && body->props.style);
+    EXPECT_EQ(quill::headingLevel(t.builtInStyles.at(*title->props.style)), 1);
+    EXPECT_EQ(quill::headingLevel(t.builtInStyles.at(*sub->props.style)), 2);
+    EXPECT_EQ(quill::headingLevel(t.builtInStyles.at(*body->props.style)), 0); // "Body Text"
+    EXPECT_EQ(quill::headingLevel(-10), 9);
+    EXPECT_EQ(quill::headingLevel(-11), 0);
+    EXPECT_EQ(quill::headingLevel(0), 0);
+}
+
+// Paragraphs of heading styles carry their level; every box names its story.
+TEST(CompleteParagraphs, HeadingsCarryTheirLevelAndBoxesTheirStory)
+{
+    Recording rec;
+    ASSERT_EQ(loadDocumentFile(pstest::corpusDoc("pub2016_fatimab96_newsletter.pub"), rec), LoadStatus::Ok);
+    std::map<std::string, int> levels;
+    int boxes = 0, named = 0;
+    for (const RecordedPage &p : rec.pages)
+        for (size_t i = 0; i + 2 < p.calls.size(); ++i) {
+            if (p.calls[i].op == Op::StartText) {
+                ++boxes;
+                named += props::has(p.calls[i].props, "tessal:story");
+            }
+            if (p.calls[i].op == Op::OpenParagraph && p.calls[i + 2].op == Op::Text)
+                levels[p.calls[i + 2].text] = props::integer(p.calls[i].props, "tessal:outline-level");
+        }
+    EXPECT_EQ(levels["Digital Citizenship"], 1);
+    EXPECT_EQ(levels["The impact of the internet"], 2);
+    EXPECT_EQ(levels["Personal data: how secure is it on the internet?"], 2);
+    EXPECT_EQ(levels["31st October, 2019"], 0);
+    EXPECT_GT(boxes, 5);
+    EXPECT_EQ(named, boxes);
+}
+
 TEST(TextStream, DamagedStreamsAreReadWithinTheirBytes)
 {
     librevenge::RVNGFileStream in(pstest::corpusDoc("pub2016plus_dlx_brochure_r2.pub").c_str());

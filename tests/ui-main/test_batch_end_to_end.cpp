@@ -86,7 +86,10 @@ TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
                                  QStringLiteral(" successfully");
         QStringList cleaned;
         for (const QString &line : lines) {
-            const QString into = line.section(QStringLiteral(" was converted into "), 1).chopped(13);
+            // What the conversion noted (pictures without alternative text)
+            // follows " successfully".
+            QString into = line.section(QStringLiteral(" was converted into "), 1);
+            into.truncate(into.lastIndexOf(QStringLiteral(" successfully")));
             cleaned << line.section(QStringLiteral(" was converted into "), 0, 0) + QStringLiteral(" was converted into ") +
                            QDir::cleanPath(into) + QStringLiteral(" successfully");
         }

@@ -133,7 +133,7 @@ TEST_F(Dialog, TabGoesThroughTheControlsInTheTemplatesOrder)
         "nFolder0 nFolder1 strFolder browse bExplorer "
         "bUseSecurity nLevel0 nLevel1 strUserPassword strOwnerPassword bDisallowPrint bDisallowCopy "
         "bDisallowModifyDoc bDisallowModifyComment bAllowPrintLow bAllowFillForm bAllowScreen bAllowAssembly "
-        "nCompatiblity nAutoRotatePage nSolution nPreserveOverprintSettings "
+        "nCompatiblity nAutoRotatePage nSolution nPreserveOverprintSettings bTaggedPdf "
         "bEmbedAllFont bEmbedPercentFont nPercentFont "
         "bCompressText bColorImageCompress bColorImageResample nColorImageCompressType nColorImageResample "
         "nColorImageResution bGreyImageCompress bGreyImageResample nGreyImageCompressType nGreyImageResample "

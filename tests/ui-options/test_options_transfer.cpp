@@ -28,7 +28,7 @@ struct Change {
     const char *text;
 };
 
-// All 45 fields, in the order of the options table.
+// All 46 fields, in the order of the options table.
 const Change changes[] = {
     {"nConvertArea", Action::Kept, 7, nullptr},
     {"bExplorer", Action::Toggle, 0, nullptr},
@@ -75,6 +75,7 @@ const Change changes[] = {
     {"bAllowAssembly", Action::Toggle, 0, nullptr},
     {"bUseSecurity", Action::Toggle, 0, nullptr},
     {"nLevel", Action::Radio, 0, nullptr},
+    {"bTaggedPdf", Action::Toggle, 0, nullptr},
 };
 
 class EveryOption : public OptionsFixture, public ::testing::WithParamInterface<Change> {};

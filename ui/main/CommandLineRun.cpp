@@ -129,17 +129,19 @@ int ConvertOneDocument(const CommandLinePlan &plan, LogFile &log, QWidget *boxOw
     qCInfo(lcUi) << "converting" << source << "into" << request.output;
 
     Result<void> converted = Failure::logOnly(QStringLiteral("Stopped."));
+    QStringList notes;
     engine::ParallelConversions run(1, commandLineStop);
     engine::ParallelConversions::Hooks hooks;
     hooks.prepare = [&](std::size_t) { return std::optional<ConversionRequest>(request); };
-    hooks.finished = [&](std::size_t, const ConversionRequest &, const Result<void> &result, bool) {
+    hooks.finished = [&](std::size_t, const ConversionRequest &done, const Result<void> &result, bool) {
         converted = result;
+        notes = done.notes;
     };
     run.Run(1, hooks);
 
     if (!converted)
         TellUser(converted.error());
-    const QString line = ConversionLogLine(source, request.output, converted);
+    const QString line = ConversionLogLine(source, request.output, converted, notes);
     if (!log.Write(line))
         sayOnStderr(QStringLiteral("tessal: the log %1 could not be written.").arg(log.FullPath()));
     if (!converted)
@@ -177,6 +179,8 @@ ConversionRequest CommandLineRequest(const CommandLinePlan &plan, const QString 
     request.replace = plan.overwrite ? ReplaceRule::Replace : ReplaceRule::Keep;
     request.mayAsk = false;
     request.options = Options();
+    if (plan.noTags)
+        request.options.bTaggedPdf = 0;
     return request;
 }
 

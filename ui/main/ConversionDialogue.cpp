@@ -35,14 +35,20 @@ WebAddressOpener SetWebAddressOpener(WebAddressOpener opener)
     return webOpener.exchange(opener ? opener : &OpenWebAddress);
 }
 
-QString ConversionLogLine(const QString &source, const QString &output, const Result<void> &result)
+QString ConversionLogLine(const QString &source, const QString &output, const Result<void> &result,
+                          const QStringList &notes)
 {
-    if (result)
-        return QStringLiteral("%1 was converted into %2 successfully").arg(source, output);
-    QString line = QStringLiteral("%1 was converted into %2, failed").arg(source, output);
-    const QString reason = FailureReason(result.error());
-    if (!reason.isEmpty())
-        line += QStringLiteral(": ") + reason;
+    QString line;
+    if (result) {
+        line = QStringLiteral("%1 was converted into %2 successfully").arg(source, output);
+    } else {
+        line = QStringLiteral("%1 was converted into %2, failed").arg(source, output);
+        const QString reason = FailureReason(result.error());
+        if (!reason.isEmpty())
+            line += QStringLiteral(": ") + reason;
+    }
+    for (const QString &note : notes)
+        line += QStringLiteral("; ") + EscapeControls(note); // a picture's name is the document's
     return line;
 }
 

@@ -30,7 +30,10 @@ Result<void> PrepareOutputPath(ConversionRequest &request, bool *protectedFile =
 // line; the reason follows it.
 // Why a document failed, on one line: the failure's log text, else its user text.
 QString FailureReason(const Failure &failure);
-QString ConversionLogLine(const QString &source, const QString &output, const Result<void> &result);
+// The conversion's `notes` (pictures without alternative text, ...) follow
+// on the same line, each after "; ".
+QString ConversionLogLine(const QString &source, const QString &output, const Result<void> &result,
+                          const QStringList &notes = {});
 
 // Shows the failure's user text, when it has one, in a message box.
 void TellUser(const Failure &failure);

@@ -216,7 +216,7 @@ bool MainWindow::RunBatch(WorkerLink &link)
         }
         entry.status = converted ? EntryStatus::Completed : EntryStatus::Failed;
         entry.failure = converted ? QString() : FailureReason(converted.error());
-        m_log.Write(ConversionLogLine(request.source, request.output, converted));
+        m_log.Write(ConversionLogLine(request.source, request.output, converted, request.notes));
         show(&entry);
         progress.Ended(index, true);
     };

@@ -202,7 +202,7 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
     };
     hooks.finished = [&](std::size_t index, const ConversionRequest &request, const Result<void> &result,
                          bool stopped) {
-        log.Write(ConversionLogLine(request.source, request.output, result));
+        log.Write(ConversionLogLine(request.source, request.output, result, request.notes));
         if (!result && !result.error().userText.isEmpty()) {
             bool first = false;
             {

@@ -4,6 +4,7 @@
 #include "options/OptionLists.h"
 #include "ui/options/DataExchange.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -34,6 +35,11 @@ PdfFormatPage::PdfFormatPage(QWidget *parent) : OptionsPage(QStringLiteral("pdfF
         grid->setRowMinimumHeight(row, units().y(18));
         ++row;
     }
+    // Under the lists, as a choice about the whole document.
+    m_tagged = makeCheck(QStringLiteral("bTaggedPdf"), tr("Tagged PDF for accessibility"));
+    m_tagged->setToolTip(tr("Gives the PDF its reading order, headings, lists, tables and the pictures' "
+                            "alternative text, for screen readers and reflowing."));
+    grid->addWidget(m_tagged, row++, 1, 1, 2);
     grid->addWidget(makeIcon(QStringLiteral(":/options/pdfformat.png")), 0, 2, 2, 1, Qt::AlignTop | Qt::AlignRight);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(row, 1);
@@ -53,6 +59,7 @@ void PdfFormatPage::LoadOptions(const ConversionOptions &options)
     listpos::set(m_autoRotate, options.nAutoRotatePage);
     listpos::set(m_resolution, options.nSolution);
     listpos::set(m_overprint, options.nPreserveOverprintSettings);
+    m_bTaggedPdf = options.bTaggedPdf;
 }
 
 void PdfFormatPage::StoreOptions(ConversionOptions &options) const
@@ -61,9 +68,12 @@ void PdfFormatPage::StoreOptions(ConversionOptions &options) const
     options.nAutoRotatePage = listpos::get(m_autoRotate);
     options.nSolution = listpos::get(m_resolution);
     options.nPreserveOverprintSettings = listpos::get(m_overprint);
+    options.bTaggedPdf = m_bTaggedPdf;
 }
 
-bool PdfFormatPage::exchangeControls(bool)
+bool PdfFormatPage::exchangeControls(bool saveAndValidate)
 {
-    return true; // the lists are read and set by position, not exchanged
+    // The lists are read and set by position, not exchanged.
+    ddx::check(saveAndValidate, m_tagged, m_bTaggedPdf);
+    return true;
 }

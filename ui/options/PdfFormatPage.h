@@ -3,8 +3,8 @@
 #include "ui/options/OptionsPage.h"
 
 // The PDF format page: PDF version, page rotation, resolution and overprint,
-// each a list whose selected position is the option. No other controls and
-// no enable rules.
+// each a list whose selected position is the option, and whether the PDF is
+// tagged for accessibility. No enable rules.
 class PdfFormatPage : public OptionsPage {
     Q_OBJECT
 public:
@@ -21,4 +21,6 @@ private:
     QComboBox *m_autoRotate;
     QComboBox *m_resolution;
     QComboBox *m_overprint;
+    QCheckBox *m_tagged;
+    int32_t m_bTaggedPdf = 0;
 };
