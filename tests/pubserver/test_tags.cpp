@@ -243,8 +243,8 @@ TaggedPdf printTagged(const pstest::TempDir &dir, const Recording &rec, const st
     out.pdf = dir.file("tagged.pdf");
     const int fd = ::open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     EXPECT_GE(fd, 0);
-    const std::string setup = docInfoPostScript(DocumentProperties {"A test", {}, {}, {}, {}, {}, language}, "test");
-    const Result<> written = writePostScript(rec, order, fd, "test.pub", setup, Tagging {true, language});
+    const std::string setup = docInfoPostScript(DocumentProperties {"A test", {}, {}, {}, {}, {}, language}, "test", "test.pub");
+    const Result<> written = writePostScript(rec, order, fd, setup, Tagging {true, language});
     ::close(fd);
     EXPECT_TRUE(written) << written.error();
     EXPECT_TRUE(pstest::makePdf(ps, out.pdf));
