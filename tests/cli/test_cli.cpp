@@ -171,7 +171,7 @@ TEST_F(Cli, EncryptionWithoutAnOwnerPasswordIsRefusedWithItsReason)
     EXPECT_EQ(runner.leftoverProcesses(), 0);
     const QString err = QString::fromUtf8(r.stderrText);
     const qsizetype told = err.indexOf(
-        "Tessaline: The owner password can not be empty, pleaset set it in the option dialog.");
+        "Tessaline: The owner password cannot be empty. Please set it in the PDF options (Security).");
     const qsizetype failed = err.indexOf("locked.pdf, failed");
     const qsizetype why = err.indexOf("Ghostscript cannot run with these PDF options.");
     EXPECT_GE(told, 0) << err.toStdString();
