@@ -21,6 +21,8 @@ public:
     Result run(const QStringList &args, int timeoutMs = 300000, const QString &workingDir = {}) const;
 
     QString dir() const { return m_dir.path(); }
+    // Sets a variable of the environment tessal runs in (LANG is C.UTF-8).
+    void setEnv(const QString &name, const QString &value);
     QProcessEnvironment environment() const { return m_env; }
     // The user settings file the program writes.
     QString registryFile() const;
