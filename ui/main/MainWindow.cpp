@@ -2,6 +2,7 @@
 
 #include "app/CommandLineArgs.h"
 #include "engine/ParallelConversions.h"
+#include "options/OptionsStore.h"
 #include "platform/Prompts.h"
 #include "platform/SystemPaths.h"
 #include "platform/qt/QtPrompts.h"
@@ -50,6 +51,10 @@ void MainWindow::ShowOptions()
 {
     OptionsDialog dialog(this);
     dialog.exec();
+    // Stored as soon as the user confirmed them (one atomic write of the
+    // settings file), so that a crash or SIGTERM later loses nothing.
+    if (dialog.changed())
+        SaveOptions();
 }
 
 void MainWindow::OnStopRequested()
