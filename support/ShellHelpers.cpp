@@ -105,14 +105,6 @@ QString FindHelpPage(const QString &page)
     return {};
 }
 
-bool ShowHelp()
-{
-    QString page = FindHelpPage(QStringLiteral("overview.html"));
-    if (!page.isEmpty())
-        platform::openWithDesktop(QUrl::fromLocalFile(page).toString(), false);
-    return true;
-}
-
 StartResult StartProgram(const QStringList &arguments)
 {
     if (arguments.isEmpty() || arguments.first().isEmpty())

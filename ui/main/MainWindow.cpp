@@ -26,7 +26,7 @@ MainWindow::BatchEngine MainWindow::DefaultEngine()
 {
     BatchEngine e;
     e.checkPrerequisites = [] { return CheckPrerequisites(); };
-    e.prepareOutputPath = [](ConversionRequest &request) { return PrepareOutputPath(request); };
+    e.prepareOutputPath = [](ConversionRequest &request, ReplaceAll &all) { return PrepareOutputPath(request, &all); };
     e.startServer = [](ConversionSession &session) { return StartServer(session); };
     e.convertDocument = [](const ConversionRequest &request, ConversionSession &session) {
         return ConvertDocument(request, session);
