@@ -22,17 +22,25 @@ cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int 
     return writeAll(*static_cast<int *>(closure), data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Runs in the limited child: 0 when the PNG was written to `fd`.
+// What the limited child's exit code says.
+constexpr int kDrawn = 0;
+constexpr int kNotDrawn = 1;
+constexpr int kUnsupportedVersion = 2;
+
+// Runs in the limited child: kDrawn when the PNG was written to `fd`.
 int drawFirstPage(const std::string &input, int size, int fd)
 {
     Recording rec;
-    if (loadDocumentFile(input, rec) != LoadStatus::Ok || rec.pages.empty())
-        return 1;
+    const LoadStatus loaded = loadDocumentFile(input, rec);
+    if (loaded == LoadStatus::UnsupportedVersion)
+        return kUnsupportedVersion;
+    if (loaded != LoadStatus::Ok || rec.pages.empty())
+        return kNotDrawn;
     const RecordedPage &page = rec.pages.front();
     double width = 0, height = 0;
     Recording::pageSize(page, width, height);
     if (!(width > 0) || !(height > 0))
-        return 1;
+        return kNotDrawn;
     const double scale = size / std::max(width, height);
     const int w = std::clamp(static_cast<int>(std::lround(width * scale)), 1, size);
     const int h = std::clamp(static_cast<int>(std::lround(height * scale)), 1, size);
@@ -52,7 +60,7 @@ int drawFirstPage(const std::string &input, int size, int fd)
                                       ? cairo_surface_write_to_png_stream(surface, writeToFd, &out)
                                       : cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? 0 : 1;
+    return status == CAIRO_STATUS_SUCCESS ? kDrawn : kNotDrawn;
 }
 
 } // namespace
@@ -69,12 +77,14 @@ Result<> writeThumbnail(const std::string &input, const std::string &output, int
     if (fd < 0)
         return "Cannot write \"" + output + "\".";
     const ChildOutcome out = runLimited(limits, [&](int) { return drawFirstPage(input, size, fd); });
-    const bool drawn = out.exited && out.exitCode == 0;
+    const bool drawn = out.exited && out.exitCode == kDrawn;
     const bool closed = ::close(fd) == 0;
     if (!drawn || !closed || std::rename(part.c_str(), output.c_str()) != 0) {
         ::unlink(part.c_str());
         if (out.timedOut)
             return "Drawing \"" + input + "\" took too long and was stopped.";
+        if (out.exited && out.exitCode == kUnsupportedVersion)
+            return "\"" + input + "\" cannot be drawn: " + statusReason(LoadStatus::UnsupportedVersion) + ".";
         return drawn ? "Cannot write \"" + output + "\"." : "\"" + input + "\" cannot be drawn: it may be damaged.";
     }
     return {};
