@@ -137,6 +137,16 @@ TEST_F(Cli, EveryBadInputIsToldWithItsExitCode)
     EXPECT_EQ(runner.leftoverProcesses(), 0);
 }
 
+// With a German locale the command line speaks German.
+TEST_F(Cli, MessagesFollowTheLanguageOfTheLocale)
+{
+    runner.setEnv("LANG", "de_DE.UTF-8");
+    auto r = runner.run({"-f", "2", "-l", "1", "-i", CliRunner::corpus(kSimple)});
+    EXPECT_EQ(r.exitCode, 253);
+    const QString err = QString::fromUtf8(r.stderrText);
+    EXPECT_TRUE(err.contains(QString::fromUtf8("Die erste Seite (2) kommt nach der letzten Seite (1)"))) << err.toStdString();
+}
+
 TEST_F(Cli, CorruptDocumentFailsWithoutOutputOrLeftoverServer)
 {
     const QString bad = runner.dir() + "/broken.pub";
