@@ -221,55 +221,6 @@ Ohne Anzeige konvertieren: tessal -i dokument.pub -o dokument.pdf
         <translation>%1 braucht einen Wert.</translation>
     </message>
     <message>
-        <source>Usage: tessal [Option] &lt;PUB File&gt; [&lt;PDF File&gt;]<byte value="xd"/>
--f &lt;page number&gt; : First page to be converted<byte value="xd"/>
--l &lt;page number&gt; : Last page to be converted<byte value="xd"/>
--r               : Overwrite an existing destination file without prompting to confirm<byte value="xd"/>
--h or -?         : Print usage information<byte value="xd"/>
--i &lt;input PUB file name&gt;   : PUB file will be converted<byte value="xd"/>
--o &lt;output PDF file name&gt;  : PDF file will be generated<byte value="xd"/>
-<byte value="xd"/>
-For example      : <byte value="xd"/>
-	tessal -i /home/me/a.pub<byte value="xd"/>
-	tessal -i /home/me/a.pub -o /home/me/a.pdf<byte value="xd"/>
-	tessal -f 5 -l 8 -i /home/me/a.pub -o /home/me/a.pdf<byte value="xd"/>
-	tessal -f 1 -l 1 -r -i /home/me/a.pub -o /home/me/a.pdf<byte value="xd"/>
-<byte value="xd"/>
--d &lt;folder&gt;      : Convert every PUB file named (and every one in a named folder) into this folder<byte value="xd"/>
--j &lt;number&gt;      : Convert this many documents at a time (default: one per core)<byte value="xd"/>
---help           : Print usage information on standard output<byte value="xd"/>
---version        : Print the version<byte value="xd"/>
-<byte value="xd"/>
-For example      : <byte value="xd"/>
-	tessal -d /home/me/pdf /home/me/a.pub /home/me/b.pub<byte value="xd"/>
-	tessal -j 4 -r -d /home/me/pdf /home/me/documents<byte value="xd"/>
-</source>
-        <translation>Aufruf: tessal [Option] &lt;PUB-Datei&gt; [&lt;PDF-Datei&gt;]<byte value="xd"/>
--f &lt;Seitenzahl&gt;  : Erste Seite, die konvertiert wird<byte value="xd"/>
--l &lt;Seitenzahl&gt;  : Letzte Seite, die konvertiert wird<byte value="xd"/>
--r               : Eine vorhandene Zieldatei ohne Rückfrage ersetzen<byte value="xd"/>
--h oder -?       : Hilfe zum Aufruf ausgeben<byte value="xd"/>
--i &lt;PUB-Eingabedatei&gt;      : Diese PUB-Datei wird konvertiert<byte value="xd"/>
--o &lt;PDF-Ausgabedatei&gt;      : Diese PDF-Datei wird geschrieben<byte value="xd"/>
-<byte value="xd"/>
-Zum Beispiel     : <byte value="xd"/>
-	tessal -i /home/ich/a.pub<byte value="xd"/>
-	tessal -i /home/ich/a.pub -o /home/ich/a.pdf<byte value="xd"/>
-	tessal -f 5 -l 8 -i /home/ich/a.pub -o /home/ich/a.pdf<byte value="xd"/>
-	tessal -f 1 -l 1 -r -i /home/ich/a.pub -o /home/ich/a.pdf<byte value="xd"/>
-<byte value="xd"/>
--d &lt;Ordner&gt;      : Jede genannte PUB-Datei (und jede in einem genannten Ordner)<byte value="xd"/>
-                   in diesen Ordner konvertieren<byte value="xd"/>
--j &lt;Anzahl&gt;      : So viele Dokumente gleichzeitig konvertieren (Vorgabe: eins je Kern)<byte value="xd"/>
---help           : Hilfe zum Aufruf auf der Standardausgabe ausgeben<byte value="xd"/>
---version        : Die Version ausgeben<byte value="xd"/>
-<byte value="xd"/>
-Zum Beispiel     : <byte value="xd"/>
-	tessal -d /home/ich/pdf /home/ich/a.pub /home/ich/b.pub<byte value="xd"/>
-	tessal -j 4 -r -d /home/ich/pdf /home/ich/dokumente<byte value="xd"/>
-</translation>
-    </message>
-    <message>
         <source>unknown option %1 is ignored</source>
         <translation>unbekannte Option %1 wird nicht beachtet</translation>
     </message>
@@ -296,6 +247,57 @@ Zum Beispiel     : <byte value="xd"/>
     <message>
         <source>The PDF is named twice: by -o and after the document.</source>
         <translation>Die PDF-Datei ist doppelt benannt: mit -o und nach dem Dokument.</translation>
+    </message>
+    <message>
+        <source>Usage: tessal [Option] &lt;PUB File&gt; [&lt;PDF File&gt;]<byte value="xd"/>
+-f &lt;page number&gt; : First page to be converted<byte value="xd"/>
+-l &lt;page number&gt; : Last page to be converted<byte value="xd"/>
+-r               : Overwrite an existing destination file without prompting to confirm<byte value="xd"/>
+-h or -?         : Print usage information<byte value="xd"/>
+-i &lt;input PUB file name&gt;   : PUB file will be converted<byte value="xd"/>
+-o &lt;output PDF file name&gt;  : PDF file will be generated<byte value="xd"/>
+<byte value="xd"/>
+For example      : <byte value="xd"/>
+	tessal -i /home/me/a.pub<byte value="xd"/>
+	tessal -i /home/me/a.pub -o /home/me/a.pdf<byte value="xd"/>
+	tessal -f 5 -l 8 -i /home/me/a.pub -o /home/me/a.pdf<byte value="xd"/>
+	tessal -f 1 -l 1 -r -i /home/me/a.pub -o /home/me/a.pdf<byte value="xd"/>
+<byte value="xd"/>
+-d &lt;folder&gt;      : Convert every PUB file named, and every one in a named<byte value="xd"/>
+                   folder, into this folder<byte value="xd"/>
+-j &lt;number&gt;      : Documents converted at a time (default: one per core)<byte value="xd"/>
+--help           : Print usage information on standard output<byte value="xd"/>
+--version        : Print the version<byte value="xd"/>
+<byte value="xd"/>
+For example      : <byte value="xd"/>
+	tessal -d /home/me/pdf /home/me/a.pub /home/me/b.pub<byte value="xd"/>
+	tessal -j 4 -r -d /home/me/pdf /home/me/documents<byte value="xd"/>
+</source>
+        <translation>Aufruf: tessal [Option] &lt;PUB-Datei&gt; [&lt;PDF-Datei&gt;]<byte value="xd"/>
+-f &lt;Seitenzahl&gt;  : Erste Seite, die konvertiert wird<byte value="xd"/>
+-l &lt;Seitenzahl&gt;  : Letzte Seite, die konvertiert wird<byte value="xd"/>
+-r               : Eine vorhandene Zieldatei ohne Rückfrage ersetzen<byte value="xd"/>
+-h oder -?       : Hilfe zum Aufruf ausgeben<byte value="xd"/>
+-i &lt;PUB-Eingabedatei&gt;      : Diese PUB-Datei wird konvertiert<byte value="xd"/>
+-o &lt;PDF-Ausgabedatei&gt;      : Diese PDF-Datei wird geschrieben<byte value="xd"/>
+<byte value="xd"/>
+Zum Beispiel     : <byte value="xd"/>
+	tessal -i /home/ich/a.pub<byte value="xd"/>
+	tessal -i /home/ich/a.pub -o /home/ich/a.pdf<byte value="xd"/>
+	tessal -f 5 -l 8 -i /home/ich/a.pub -o /home/ich/a.pdf<byte value="xd"/>
+	tessal -f 1 -l 1 -r -i /home/ich/a.pub -o /home/ich/a.pdf<byte value="xd"/>
+<byte value="xd"/>
+-d &lt;Ordner&gt;      : Jede genannte PUB-Datei (und jede in einem genannten Ordner)<byte value="xd"/>
+                   in diesen Ordner konvertieren<byte value="xd"/>
+-j &lt;Anzahl&gt;      : Dokumente, die gleichzeitig konvertiert werden<byte value="xd"/>
+                   (Vorgabe: eins je Prozessorkern)<byte value="xd"/>
+--help           : Hilfe zum Aufruf auf der Standardausgabe ausgeben<byte value="xd"/>
+--version        : Die Version ausgeben<byte value="xd"/>
+<byte value="xd"/>
+Zum Beispiel     : <byte value="xd"/>
+	tessal -d /home/ich/pdf /home/ich/a.pub /home/ich/b.pub<byte value="xd"/>
+	tessal -j 4 -r -d /home/ich/pdf /home/ich/dokumente<byte value="xd"/>
+</translation>
     </message>
 </context>
 <context>

@@ -52,8 +52,8 @@ HelpViewer::HelpViewer(const QString &pagePath, QWidget *parent) : QDialog(paren
     layout->addWidget(m_browser, 1);
     layout->addWidget(buttons);
 
-    // A page's width of text, never more than most of the screen.
-    QSize size(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 36);
+    // Room for the pages' widest pictures, never more than most of the screen.
+    QSize size(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 36);
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     resize(size);

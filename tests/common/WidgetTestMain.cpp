@@ -50,10 +50,6 @@ int main(int argc, char **argv)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-    // A home of this run too: what a window makes there (the documents
-    // folder chosen for the PDFs) stays out of the user's.
-    QDir().mkpath(home.filePath(QStringLiteral("home")));
-    qputenv("HOME", home.filePath(QStringLiteral("home")).toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoWindowLeftOpen);

@@ -174,7 +174,11 @@ private:
                                .arg(need)
                                .arg(tree->viewport()->width()));
         } else if (auto *edit = qobject_cast<QPlainTextEdit *>(w)) {
-            if (edit->isReadOnly() && edit->horizontalScrollBar()->maximum() > 0)
+            // Lines may scroll only where the window is as wide as the
+            // screen lets it be.
+            const bool asWideAsItMay =
+                m_window->width() >= m_window->screen()->availableGeometry().width() * 9 / 10 - 1;
+            if (edit->isReadOnly() && edit->horizontalScrollBar()->maximum() > 0 && !asWideAsItMay)
                 problem(w, QStringLiteral("lines are %1 pixels too long").arg(edit->horizontalScrollBar()->maximum()));
         } else if (auto *banner = qobject_cast<SideBanner *>(w)) {
             needs(w, banner->sizeHint(), banner->size());

@@ -9,6 +9,9 @@ void OptionsFixture::SetUp()
 {
     m_saved = Options();
     Options().ResetToDefaults();
+    // The default output folder is the user's documents folder, which OK
+    // makes when it is missing: the tests' stays in a folder of their own.
+    Options().strFolder = m_folders.filePath(QStringLiteral("Documents")) + QLatin1Char('/');
     defaults = Options();
     m_previous = platform::setPrompts(&prompts);
 }

@@ -20,10 +20,25 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QUrl>
 
 namespace {
+// The status column keeps the start of its text, which is the reason;
+// the other columns lose the middle of a long name or path.
+class StatusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
+};
+
 // The value under the window's settings key that holds the start folder.
 constexpr char lastFolderValue[] = "LastFolder";
 
@@ -379,6 +394,7 @@ void MainWindowBase::SetupListColumns()
     // A long name loses its middle, so that its start and its ".pub" stay
     // in sight; the whole name is the cell's tip.
     m_documentList->setTextElideMode(Qt::ElideMiddle);
+    m_documentList->setItemDelegateForColumn(3, new StatusDelegate(m_documentList));
     // The path takes whatever the other columns leave, so the columns fill
     // the list exactly and an empty list needs no horizontal scroll bar;
     // the others keep their widths as the user drags them.
@@ -388,7 +404,7 @@ void MainWindowBase::SetupListColumns()
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     m_documentList->setColumnWidth(0, w / 5);
     m_documentList->setColumnWidth(2, w / 10);
-    m_documentList->setColumnWidth(3, w / 4);
+    m_documentList->setColumnWidth(3, w / 3);
     // A title never gets less than its text.
     for (int c : {0, 2, 3})
         m_documentList->setColumnWidth(c, qMax(m_documentList->columnWidth(c), header->sectionSizeHint(c)));

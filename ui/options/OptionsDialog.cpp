@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -142,12 +143,17 @@ void OptionsDialog::showEvent(QShowEvent *event)
     if (!m_initialised) {
         m_initialised = true;
         initialise();
-        // Every page whole without scrolling, where the screen has room.
+        // Every page whole without scrolling, where the screen has room;
+        // where it has too little height, room for the scroll bar beside
+        // the page, so that it never scrolls sideways as well.
         const QSize pages = m_pageScroll->widget()->sizeHint();
-        const QSize frame = m_pageScroll->size();
-        QSize whole = size() + (pages - frame).expandedTo(QSize(0, 0));
-        if (const QScreen *screen = this->screen())
-            whole = whole.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        QSize whole = size() + (pages - m_pageScroll->viewport()->size()).expandedTo(QSize(0, 0));
+        if (const QScreen *screen = this->screen()) {
+            const QSize room = screen->availableGeometry().size() * 9 / 10;
+            if (whole.height() > room.height())
+                whole.rwidth() += m_pageScroll->verticalScrollBar()->sizeHint().width();
+            whole = whole.boundedTo(room);
+        }
         resize(whole.expandedTo(minimumSizeHint()));
     }
     QDialog::showEvent(event);
