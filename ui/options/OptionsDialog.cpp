@@ -146,7 +146,10 @@ void OptionsDialog::showEvent(QShowEvent *event)
         // Every page whole without scrolling, where the screen has room;
         // where it has too little height, room for the scroll bar beside
         // the page, so that it never scrolls sideways as well.
-        const QSize pages = m_pageScroll->widget()->sizeHint();
+        // As large as the largest page, so that switching pages moves nothing.
+        QSize pages;
+        for (const OptionsPage *page : m_pages)
+            pages = pages.expandedTo(page->sizeHint());
         QSize whole = size() + (pages - m_pageScroll->viewport()->size()).expandedTo(QSize(0, 0));
         if (const QScreen *screen = this->screen()) {
             const QSize room = screen->availableGeometry().size() * 9 / 10;
@@ -188,6 +191,14 @@ void OptionsDialog::OnSelChanged(QTreeWidgetItem *current)
     OptionsPage *page = pageOf(current);
     m_pageStack->setCurrentWidget(page);
     m_pageFrame->setTitle(page->frameTitle());
+    // The frame scrolls for the page that shows, not for the largest one:
+    // the stack leaves pages of ignored size out of its own.
+    for (OptionsPage *other : m_pages) {
+        const QSizePolicy::Policy policy = other == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        other->setSizePolicy(policy, policy);
+    }
+    m_pageStack->invalidate();
+    m_pageScroll->widget()->updateGeometry();
 }
 
 bool OptionsDialog::ExchangeOptions(bool save)
