@@ -9,6 +9,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/WindowHandOver.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -21,9 +22,11 @@ std::unique_ptr<platform::InstanceGuard> instanceGuard;
 
 void SayWindowNeedsDisplay()
 {
-    std::fputs("tessal: the window needs a display (DISPLAY or WAYLAND_DISPLAY).\n"
-               "To convert without one: tessal -i document.pub -o document.pdf\n",
-               stderr);
+    // Before the program's catalogs are loaded this is English; after, the user's language.
+    const QString text = QCoreApplication::translate("Application",
+                                                     "tessal: the window needs a display (DISPLAY or WAYLAND_DISPLAY).\n"
+                                                     "To convert without one: tessal -i document.pub -o document.pdf\n");
+    std::fputs(text.toLocal8Bit().constData(), stderr);
 }
 
 int Application::Run()
@@ -54,14 +57,21 @@ bool Application::InitInstance()
             // A second window start brings the running window to the front
             // with its files; this one shows nothing.
             if (!HandFilesToRunningWindow(WindowSocketPath(), m_windowFiles)) {
-                std::fputs("Another Tessaline is running and did not answer.\n", stderr);
+                std::fputs(QCoreApplication::translate("Application", "Another Tessaline is running and did not answer.\n")
+                               .toLocal8Bit()
+                               .constData(),
+                           stderr);
                 m_exitCode = 1;
             }
             return false;
         }
         // A guard that cannot be set up keeps no one from working, but is told.
-        std::fprintf(stderr, "tessal: %s The window opens without its single-instance guard.\n",
-                     instanceGuard->problem().toLocal8Bit().constData());
+        std::fputs(QCoreApplication::translate("Application",
+                                               "tessal: %1 The window opens without its single-instance guard.\n")
+                       .arg(instanceGuard->problem())
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
     }
     // A window on a platform nobody sees would wait for ever for a click.
     const QString platform = QGuiApplication::platformName();

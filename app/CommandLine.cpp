@@ -1,8 +1,15 @@
 #include "app/CommandLine.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 namespace {
+
+// The context of the command line's texts in the catalogs.
+struct CommandLineText {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 void consume(QStringList &argv, int index, int count)
 {
@@ -38,15 +45,21 @@ const std::vector<ArgOption> &ArgOptions()
 {
     CommandLineArgs &a = commandLineArgs();
     static const std::vector<ArgOption> table = {
-        {"-f", ArgKind::Integer, nullptr, &a.firstPage},
-        {"-l", ArgKind::Integer, nullptr, &a.lastPage},
-        {"-i", ArgKind::Text, nullptr, nullptr, nullptr, &a.sourcePath},
-        {"-o", ArgKind::Text, nullptr, nullptr, nullptr, &a.destPath},
+        {"-f", ArgKind::Integer, nullptr, &a.firstPage, nullptr, nullptr,
+         QT_TRANSLATE_NOOP("CommandLine", "-f needs the number of the first page to convert.")},
+        {"-l", ArgKind::Integer, nullptr, &a.lastPage, nullptr, nullptr,
+         QT_TRANSLATE_NOOP("CommandLine", "-l needs the number of the last page to convert.")},
+        {"-i", ArgKind::Text, nullptr, nullptr, nullptr, &a.sourcePath,
+         QT_TRANSLATE_NOOP("CommandLine", "-i needs the name of the PUB file to convert.")},
+        {"-o", ArgKind::Text, nullptr, nullptr, nullptr, &a.destPath,
+         QT_TRANSLATE_NOOP("CommandLine", "-o needs the name of the PDF file to write.")},
         {"-r", ArgKind::Flag, &a.overwrite},
         {"-h", ArgKind::Flag, &a.showUsage},
         {"-?", ArgKind::Flag, &a.showUsage},
-        {"-d", ArgKind::Text, nullptr, nullptr, nullptr, &a.outputFolder},
-        {"-j", ArgKind::Integer, nullptr, &a.jobs},
+        {"-d", ArgKind::Text, nullptr, nullptr, nullptr, &a.outputFolder,
+         QT_TRANSLATE_NOOP("CommandLine", "-d needs the folder that takes the PDF files.")},
+        {"-j", ArgKind::Integer, nullptr, &a.jobs, nullptr, nullptr,
+         QT_TRANSLATE_NOOP("CommandLine", "-j needs how many documents to convert at a time.")},
         {"--help", ArgKind::Flag, &a.showHelp},
         {"--version", ArgKind::Flag, &a.showVersion},
         {"--no-tags", ArgKind::Flag, &a.noTags},
@@ -98,9 +111,10 @@ bool IsRealText(const QString &text)
     return i == n;
 }
 
-bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index)
+bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index, QString *problem)
 {
     const bool hasValue = index + 1 < argv.size();
+    QString why;
     switch (row.kind) {
     case ArgKind::Flag:
         *row.flag = true;
@@ -113,6 +127,10 @@ bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index)
             consume(argv, index, 2);
             return true;
         }
+        if (hasValue && IsIntText(argv[index + 1]))
+            why = CommandLineText::tr("%1 %2: the number is too large.").arg(QLatin1String(row.name), argv[index + 1]);
+        else if (hasValue)
+            why = CommandLineText::tr("%1 %2: \"%2\" is not a whole number.").arg(QLatin1String(row.name), argv[index + 1]);
         break;
     }
     case ArgKind::Real:
@@ -121,6 +139,8 @@ bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index)
             consume(argv, index, 2);
             return true;
         }
+        if (hasValue)
+            why = CommandLineText::tr("%1 %2: \"%2\" is not a number.").arg(QLatin1String(row.name), argv[index + 1]);
         break;
     case ArgKind::Text:
         if (hasValue) {
@@ -131,12 +151,17 @@ bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index)
         }
         break;
     }
+    if (why.isEmpty())
+        why = row.needs ? QCoreApplication::translate("CommandLine", row.needs)
+                        : CommandLineText::tr("%1 needs a value.").arg(QLatin1String(row.name));
+    if (problem)
+        *problem = why;
     // The rejected value stays and is later skipped as a bare argument.
     consume(argv, index, 1);
     return false;
 }
 
-bool ParseArguments(QStringList &argv)
+bool ParseArguments(QStringList &argv, QStringList *problems)
 {
     bool result = true;
     int index = 1;
@@ -148,8 +173,12 @@ bool ParseArguments(QStringList &argv)
         }
         if (const ArgOption *row = FindArgOption(argv[index])) {
             // The consumed arguments are gone: the next one stands at `index`.
-            if (!ApplyArgOption(argv, *row, index))
+            QString problem;
+            if (!ApplyArgOption(argv, *row, index, &problem)) {
                 result = false;
+                if (problems)
+                    problems->append(problem);
+            }
         } else {
             ++index;
         }
@@ -180,8 +209,8 @@ std::optional<QStringList> WindowStartFiles(const QStringList &arguments)
 QString UsageText()
 {
     // The one-document lines first, as they have always been; the options
-    // for many documents follow them.
-    return QStringLiteral(
+    // for many documents follow them. A translation keeps the colons lined up.
+    return CommandLineText::tr(
         "Usage: tessal [Option] <PUB File> [<PDF File>]\r\n"
         "-f <page number> : First page to be converted\r\n"
         "-l <page number> : Last page to be converted\r\n"
@@ -196,8 +225,9 @@ QString UsageText()
         "\ttessal -f 5 -l 8 -i /home/me/a.pub -o /home/me/a.pdf\r\n"
         "\ttessal -f 1 -l 1 -r -i /home/me/a.pub -o /home/me/a.pdf\r\n"
         "\r\n"
-        "-d <folder>      : Convert every PUB file named (and every one in a named folder) into this folder\r\n"
-        "-j <number>      : Convert this many documents at a time (default: one per core)\r\n"
+        "-d <folder>      : Convert every PUB file named, and every one in a named\r\n"
+        "                   folder, into this folder\r\n"
+        "-j <number>      : Documents converted at a time (default: one per core)\r\n"
         "--help           : Print usage information on standard output\r\n"
         "--version        : Print the version\r\n"
         "--no-tags        : Write the PDF without tags for accessibility\r\n"
@@ -216,7 +246,8 @@ CommandLinePlan PlanCommandLine(QStringList argv)
 {
     commandLineArgs() = CommandLineArgs{};
     CommandLinePlan plan;
-    const bool parsed = ParseArguments(argv);
+    QStringList problems;
+    const bool parsed = ParseArguments(argv, &problems);
     const CommandLineArgs &a = commandLineArgs();
     if (a.showHelp) {
         plan.run = CommandLinePlan::Run::Help;
@@ -232,7 +263,7 @@ CommandLinePlan PlanCommandLine(QStringList argv)
         return plan;
     };
     if (!parsed || a.showUsage)
-        return bad(QString());
+        return bad(problems.join(QLatin1Char('\n')));
 
     // What no option took: names, or options we do not know, which are
     // named but stop nothing.
@@ -241,20 +272,31 @@ CommandLinePlan PlanCommandLine(QStringList argv)
         const QString &arg = argv[i];
         const bool afterDashDash = a.namesFrom >= 0 && i >= a.namesFrom;
         if (!afterDashDash && arg.size() > 1 && arg.startsWith(QLatin1Char('-')))
-            plan.warnings << QStringLiteral("unknown option %1 is ignored").arg(arg);
+            plan.warnings << CommandLineText::tr("unknown option %1 is ignored").arg(arg);
         else
             names << arg;
     }
 
     if (a.jobs != CommandLineArgs::kDefaultJobs && a.jobs < 1)
-        return bad(QStringLiteral("-j needs a number of at least 1."));
+        return bad(CommandLineText::tr("-j needs a number of at least 1."));
     plan.firstPage = a.firstPage;
     plan.lastPage = a.lastPage;
+    // "-l 3" means the pages up to 3: without a first page the engine would
+    // print the whole document.
+    if (plan.firstPage < 1 && plan.lastPage != CommandLineArgs{}.lastPage)
+        plan.firstPage = 1;
+    if (plan.firstPage >= 1 && plan.lastPage < plan.firstPage) {
+        plan.run = CommandLinePlan::Run::Refused;
+        plan.problem = CommandLineText::tr("The first page (%1) comes after the last page (%2): nothing to convert.")
+                           .arg(plan.firstPage)
+                           .arg(plan.lastPage);
+        return plan;
+    }
     plan.overwrite = a.overwrite;
     plan.noTags = a.noTags;
     if (!a.outputFolder.isEmpty()) {
         if (!a.destPath.isEmpty())
-            return bad(QStringLiteral("-o names one PDF; with -d every PDF is named after its document."));
+            return bad(CommandLineText::tr("-o names one PDF; with -d every PDF is named after its document."));
         plan.folder = a.outputFolder;
         plan.jobs = a.jobs == CommandLineArgs::kDefaultJobs ? 0 : a.jobs;
         if (!a.sourcePath.isEmpty())
@@ -265,17 +307,17 @@ CommandLinePlan PlanCommandLine(QStringList argv)
     }
     if (!a.sourcePath.isEmpty()) {
         for (const QString &name : names)
-            plan.warnings << QStringLiteral("%1 is ignored: -i names the document").arg(name);
+            plan.warnings << CommandLineText::tr("%1 is ignored: -i names the document").arg(name);
         plan.run = CommandLinePlan::Run::OneDocument;
         plan.documents << a.sourcePath;
         plan.output = a.destPath;
         return plan;
     }
     if (names.size() > 2)
-        return bad(QStringLiteral("Three or more documents need a folder for their PDFs: "
-                                  "tessal -d <folder> <PUB File>..."));
+        return bad(CommandLineText::tr("Three or more documents need a folder for their PDFs: "
+                         "tessal -d <folder> <PUB File>..."));
     if (names.size() == 2 && !a.destPath.isEmpty())
-        return bad(QStringLiteral("The PDF is named twice: by -o and after the document."));
+        return bad(CommandLineText::tr("The PDF is named twice: by -o and after the document."));
     if (names.isEmpty()) {
         plan.run = CommandLinePlan::Run::Nothing;
         return plan;

@@ -19,6 +19,9 @@ struct ArgOption {
     int *integer = nullptr;
     double *real = nullptr;
     QString *text = nullptr;
+    // What the option needs when its value is missing, as a sentence for the
+    // user (translatable, context "CommandLine"); empty for a flag.
+    const char *needs = nullptr;
 };
 
 // The option table, in lookup order.
@@ -28,13 +31,15 @@ const std::vector<ArgOption> &ArgOptions();
 const ArgOption *FindArgOption(const QString &text);
 
 // Stores the value of the option at `index` and removes what it consumed
-// from `argv`. False when the value is missing or unusable.
-bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index);
+// from `argv`. False when the value is missing or unusable; `problem` (when
+// given) then says which and why.
+bool ApplyArgOption(QStringList &argv, const ArgOption &row, int index, QString *problem = nullptr);
 
 // Parses `argv` (entry 0 is the program) into commandLineArgs(), removing
 // what it consumes. False when at least one option was unusable; parsing
-// goes on after a failure. "--" ends parsing.
-bool ParseArguments(QStringList &argv);
+// goes on after a failure, and `problems` (when given) gets one sentence per
+// unusable option. "--" ends parsing.
+bool ParseArguments(QStringList &argv, QStringList *problems = nullptr);
 
 // The documents of a window start (`tessal a.pub b.pub`, as a desktop
 // entry's %F gives them): the arguments when none of them is an option or
@@ -58,7 +63,9 @@ struct CommandLinePlan {
         Nothing,       // no document named: nothing to do
         Help,          // --help: the usage on standard output
         Version,       // --version
-        Usage,         // a bad command line: the usage (and `problem`)
+        Usage,         // a bad command line: `problem` (when known) and the usage
+        Refused,       // a request no document can meet (pages that run
+                       // backwards): `problem` alone
         OneDocument,   // documents[0] into `output` (derived when empty)
         ManyDocuments, // every one of `documents` into `folder`
     };
@@ -78,5 +85,6 @@ struct CommandLinePlan {
 // Parses `argv` (entry 0 is the program) into commandLineArgs() and decides.
 // Without -i and -d, one name is the document and a second its PDF; three
 // or more need -d. With -d every name is a document (a folder stands for
-// the PUB files in it). After "--" every argument is a name.
+// the PUB files in it). After "--" every argument is a name. A last page
+// without a first means from page 1; a first page after the last is refused.
 CommandLinePlan PlanCommandLine(QStringList argv);

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/SystemPaths.h"
 #include "support/widgets/LinkClickedEvent.h"
+#include "translations/Translations.h"
 
 #include <QApplication>
 #include <QFile>
@@ -109,6 +110,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QString::fromLatin1(names::kProgram));
     QApplication::setApplicationDisplayName(QString::fromLatin1(names::kProduct));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/main/tessaline-256.png")));
+    // The window and the command line speak the user's language where a
+    // catalog has it; English otherwise.
+    InstallTranslations();
 
     // Every window compares link notifications against this one number.
     LinkClickedEvent::registeredType();

@@ -106,7 +106,7 @@ int main(int argc, char **argv)
         }
         failedTotal += failed;
         platform::setPrompts(previous);
-        // The closing box "Convert operation completed." is the one expected.
+        // The closing box ("Convert operation completed: ...") is the one expected.
         std::printf("round %d (%d workers): %d documents listed, %d converted, %d failed, %.2f s wall, %.2f s CPU, "
                     "%.2f documents/s, %d message boxes (last: %s)\n",
                     round, dialog.workers, listed, completed, failed, seconds, cpu, listed / seconds, answers.count,

@@ -25,10 +25,12 @@ enum class ReplaceRule {
 
 // The pages to print. A first page below 1, a last page below 1 or a range
 // that runs backwards prints every page; a last page past the end stops at
-// the end.
+// the end. A first page past the end prints every page too, unless
+// `refuseOutside` is set: then the conversion fails (FailureKind::PagesOutside).
 struct PageRange {
     int first = 0;
     int last = 100000;
+    bool refuseOutside = false;
 };
 
 // One conversion: everything it reads, given explicitly, so that any number

@@ -80,6 +80,16 @@ Result<void> PrintThroughServer(const ConversionRequest &request, const QString 
 
     engine::TraceStage("print");
     const PageRange &range = request.pages;
+    if (range.refuseOutside && range.first > *pageCount) {
+        if (!savedPrinter->isEmpty()) (void)SetDocPrinter(doc, *savedPrinter);
+        (void)CloseDoc(doc);
+        return Failure::logOnly(*pageCount == 1
+                                    ? QStringLiteral("The document has 1 page: page %1 is beyond its end.").arg(range.first)
+                                    : QStringLiteral("The document has %1 pages: page %2 is beyond its end.")
+                                          .arg(*pageCount)
+                                          .arg(range.first),
+                                FailureKind::PagesOutside);
+    }
     int32_t first = 1, last = *pageCount;
     if (range.first >= 1 && range.last >= 1 && range.last >= range.first) {
         first = range.first;

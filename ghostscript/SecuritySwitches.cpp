@@ -2,6 +2,8 @@
 #include "ghostscript/PdfWrite.h"
 #include "options/ConversionOptions.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 Failure Refusal(const QString &userText, const char *logText)
@@ -44,15 +46,16 @@ Result<void> AddSecuritySwitches(GhostscriptInstance &binding, const ConversionO
     // Converting without the switches would write an unencrypted PDF that the
     // user believes is protected, so the document is not converted.
     if (o.strOwnerPassword.isEmpty())
-        return Refusal(QStringLiteral("The owner password can not be empty, pleaset set it in the option dialog."),
+        return Refusal(QCoreApplication::translate("PdfOptions", "The owner password cannot be empty. Please set it in "
+                                                                 "the PDF options (Security)."),
                        "Encryption is on without an owner password.");
     const bool pdf14 = o.nCompatiblity == 2;
     const bool key40 = o.nLevel == 0;
     // Revision 2 cannot carry a 128-bit key; the interpreter would write an
     // empty file.
     if (!key40 && !pdf14)
-        return Refusal(QStringLiteral("128-bit encryption needs PDF 1.4. Choose \"Adobe Acrobat 5.0 (PDF 1.4)\" or "
-                                      "\"Low (40Bit)\" in the options."),
+        return Refusal(QCoreApplication::translate("PdfOptions", "128-bit encryption needs PDF 1.4. Choose \"Adobe "
+                                                                 "Acrobat 5.0 (PDF 1.4)\" or \"Low (40Bit)\" in the options."),
                        "A 128-bit key needs PDF 1.4.");
     if (!o.strUserPassword.isEmpty())
         binding.AddArgument(QStringLiteral("-sUserPassword=%1").arg(o.strUserPassword));

@@ -29,7 +29,7 @@ PromptAnswer ConsolePrompts::show(const PromptRequest &request)
     else
         std::fprintf(stderr, "%s\n", text.constData());
     std::fflush(stderr);
-    return request.buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Ok;
+    return isQuestion(request.buttons) ? PromptAnswer::No : PromptAnswer::Ok;
 }
 
 } // namespace platform

@@ -5,10 +5,18 @@
 namespace platform {
 
 enum class PromptIcon { None, Information, Exclamation, Error, Question };
-enum class PromptButtons { Ok, YesNo };
+// YesNoAll: a question asked for one of many files, which may also be
+// answered for all of them ("Yes to All", "No to All").
+enum class PromptButtons { Ok, YesNo, YesNoAll };
 // Values of the classic message-box answers, so code that compares with 1, 6
-// and 7 keeps working.
-enum class PromptAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+// and 7 keeps working; the answers for all files have none of their own.
+enum class PromptAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7, YesToAll = 101, NoToAll = 102 };
+
+// True for the buttons of a question (whose safe answer is No).
+inline bool isQuestion(PromptButtons buttons)
+{
+    return buttons != PromptButtons::Ok;
+}
 
 struct PromptRequest {
     QString text;

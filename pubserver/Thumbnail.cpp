@@ -23,20 +23,29 @@ cairo_status_t writeToFd(void *closure, const unsigned char *data, unsigned int 
     return writeAll(*static_cast<int *>(closure), data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Runs in the confined child: 0 when the PNG of the document open as
+// What the confined child's exit code says.
+constexpr int kDrawn = 0;
+constexpr int kNotDrawn = 1;
+constexpr int kUnsupportedVersion = 2;
+
+// Runs in the confined child: kDrawn when the PNG of the document open as
 // `input` was written to `fd`.
 int drawFirstPage(int input, int size, int fd)
 {
     Recording rec;
     std::vector<unsigned char> bytes;
-    if (readDocument(input, bytes) != LoadStatus::Ok || loadDocumentBytes(bytes, rec) != LoadStatus::Ok
-        || rec.pages.empty())
-        return 1;
+    LoadStatus loaded = readDocument(input, bytes);
+    if (loaded == LoadStatus::Ok)
+        loaded = loadDocumentBytes(bytes, rec);
+    if (loaded == LoadStatus::UnsupportedVersion)
+        return kUnsupportedVersion;
+    if (loaded != LoadStatus::Ok || rec.pages.empty())
+        return kNotDrawn;
     const RecordedPage &page = rec.pages.front();
     double width = 0, height = 0;
     Recording::pageSize(page, width, height);
     if (!(width > 0) || !(height > 0))
-        return 1;
+        return kNotDrawn;
     const double scale = size / std::max(width, height);
     const int w = std::clamp(static_cast<int>(std::lround(width * scale)), 1, size);
     const int h = std::clamp(static_cast<int>(std::lround(height * scale)), 1, size);
@@ -56,7 +65,7 @@ int drawFirstPage(int input, int size, int fd)
                                       ? cairo_surface_write_to_png_stream(surface, writeToFd, &out)
                                       : cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    return status == CAIRO_STATUS_SUCCESS ? 0 : 1;
+    return status == CAIRO_STATUS_SUCCESS ? kDrawn : kNotDrawn;
 }
 
 } // namespace
@@ -78,7 +87,7 @@ Result<> writeThumbnail(const std::string &input, const std::string &output, int
         out = runLimited(limits, [&](int) { return drawFirstPage(inputFd, size, fd); }, {inputFd, fd});
         ::close(inputFd);
     }
-    const bool drawn = out.exited && out.exitCode == 0;
+    const bool drawn = out.exited && out.exitCode == kDrawn;
     const bool closed = ::close(fd) == 0;
     if (!drawn || !closed || std::rename(part.c_str(), output.c_str()) != 0) {
         ::unlink(part.c_str());
@@ -88,6 +97,8 @@ Result<> writeThumbnail(const std::string &input, const std::string &output, int
             return "Drawing \"" + input + "\" was stopped: its drawer made a forbidden system call, "
                    + (out.forbiddenCall >= 0 ? systemCallName(out.forbiddenCall) : std::string("which is not known"))
                    + ".";
+        if (out.exited && out.exitCode == kUnsupportedVersion)
+            return "\"" + input + "\" cannot be drawn: " + statusReason(LoadStatus::UnsupportedVersion) + ".";
         return drawn ? "Cannot write \"" + output + "\"." : "\"" + input + "\" cannot be drawn: it may be damaged.";
     }
     return {};

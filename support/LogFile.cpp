@@ -15,21 +15,6 @@
 namespace {
 
 const char kClosingMarker[] = "\n===============Finish Loging================\n\n";
-// A line, with its line end, stays within 255 UTF-16 units: longer messages
-// are cut rather than losing the line end.
-constexpr qsizetype kLineLimit = 255;
-
-// Cuts `text` to at most `limit` units without splitting a surrogate pair.
-QString cut(const QString &text, qsizetype limit)
-{
-    if (text.size() <= limit)
-        return text;
-    qsizetype n = limit;
-    if (n > 0 && text[n - 1].isHighSurrogate())
-        --n;
-    return text.left(n);
-}
-
 std::FILE *openForAppend(const QString &path)
 {
     return std::fopen(QFile::encodeName(path).constData(), "ae");
@@ -107,8 +92,9 @@ bool LogFile::Write(const QString &message)
     const QTime t = now.time();
     QString line = QString::asprintf("%04d/%02d/%02d %02d:%02d:%02d:%03d \t", d.year(), d.month(), d.day(),
                                      t.hour(), t.minute(), t.second(), t.msec());
-    // A file name with a line end in it must not pass for a line of its own.
-    line += cut(EscapeControls(message), kLineLimit - line.size() - 1);
+    // A file name with a line end in it must not pass for a line of its own;
+    // a long one is kept whole, since a path cut short names another file.
+    line += EscapeControls(message);
     line += QLatin1Char('\n');
     const QByteArray bytes = line.toUtf8();
     errno = 0;

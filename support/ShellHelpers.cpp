@@ -5,6 +5,7 @@
 #include "support/BrowserCommand.h"
 #include "support/SupportLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,14 +105,6 @@ QString FindHelpPage(const QString &page)
     return {};
 }
 
-bool ShowHelp()
-{
-    QString page = FindHelpPage(QStringLiteral("overview.html"));
-    if (!page.isEmpty())
-        platform::openWithDesktop(QUrl::fromLocalFile(page).toString(), false);
-    return true;
-}
-
 StartResult StartProgram(const QStringList &arguments)
 {
     if (arguments.isEmpty() || arguments.first().isEmpty())
@@ -137,8 +130,10 @@ Result<void> OpenWebAddress(const QString &url)
     if (command && command->type == platform::RegType::Text)
         browser = BrowserProgramFromCommand(command->text);
     if (browser.isEmpty()) {
-        return Failure{QStringLiteral("The url can't be opened, Please type \"%1\" in the browser "
-                                      "address bar and press Enter key to continue.").arg(url),
+        return Failure{QCoreApplication::translate("ShellHelpers",
+                                                   "No program could open the address. Please type \"%1\" into "
+                                                   "the address bar of a web browser and press Enter.")
+                           .arg(url),
                        QStringLiteral("Nothing opens %1.").arg(url), QString(), platform::PromptIcon::Question};
     }
     StartProgram({browser, url});

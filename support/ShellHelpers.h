@@ -29,8 +29,6 @@ bool FolderIsWritable(const QString &folder);
 // True for a path whose extension is ".pub" (any letter case).
 bool IsDocumentFile(const QString &path);
 
-// Opens the help pages beside the program at the overview topic. Returns true.
-bool ShowHelp();
 // The full path of a help page (for example "overview.html") from the help
 // folder beside the program (installed: ../share/tessaline/help; build tree:
 // ../help, then the sources), or empty when there is none.

@@ -40,7 +40,7 @@ PromptAnswer QtPrompts::show(const PromptRequest &request)
     if (QThread::currentThread() == app->thread())
         return showHere(request);
     // Widgets live on the interface thread only; the worker waits for the answer.
-    PromptAnswer answer = request.buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Ok;
+    PromptAnswer answer = isQuestion(request.buttons) ? PromptAnswer::No : PromptAnswer::Ok;
     QMetaObject::invokeMethod(app, [this, &request, &answer] { answer = showHere(request); },
                               Qt::BlockingQueuedConnection);
     return answer;
@@ -48,15 +48,21 @@ PromptAnswer QtPrompts::show(const PromptRequest &request)
 
 PromptAnswer QtPrompts::showHere(const PromptRequest &request)
 {
-    const bool question = request.buttons == PromptButtons::YesNo;
-    QMessageBox box(boxIcon(request.icon), request.caption, request.text,
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, m_owner.data());
+    const bool question = isQuestion(request.buttons);
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if (request.buttons == PromptButtons::YesNo)
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    else if (request.buttons == PromptButtons::YesNoAll)
+        buttons = QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll;
+    QMessageBox box(boxIcon(request.icon), request.caption, request.text, buttons, m_owner.data());
     // The texts carry file names: "<img src=...>" in one is a name, not markup.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
     switch (box.exec()) {
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;
+    case QMessageBox::YesToAll: return PromptAnswer::YesToAll;
+    case QMessageBox::NoToAll: return PromptAnswer::NoToAll;
     case QMessageBox::Ok: return PromptAnswer::Ok;
     default: // closed without a button: the safe answer
         return question ? PromptAnswer::No : PromptAnswer::Ok;

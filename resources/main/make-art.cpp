@@ -1,5 +1,7 @@
 // Draws the main window's art: the toolbar strip (65 images of 16 x 16 on
-// magenta, which the window takes as transparent) and the application icon.
+// magenta, which the window takes as transparent), the same images at 32 and
+// 48 pixels with true transparency (for larger buttons and screens of more
+// dots per inch), and the application icon.
 // Build and run by hand when the art changes:
 //   g++ -std=c++20 -fPIC make-art.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make-art
 //   QT_QPA_PLATFORM=offscreen /tmp/make-art resources/main
@@ -376,6 +378,15 @@ int main(int argc, char **argv)
         }
     }
     strip.save(out + QStringLiteral("/toolbar.png"));
+    for (int size : {32, 48}) {
+        QImage large(65 * size, size, QImage::Format_ARGB32_Premultiplied);
+        large.fill(Qt::transparent);
+        QPainter p(&large);
+        for (int i = 0; i < 65; ++i)
+            p.drawImage(i * size, 0, Render(images[i], size));
+        p.end();
+        large.save(out + QStringLiteral("/toolbar-%1.png").arg(size));
+    }
     for (int size : {16, 32, 48, 256})
         Render(AppIcon, size).save(out + QStringLiteral("/tessaline-%1.png").arg(size));
     return 0;

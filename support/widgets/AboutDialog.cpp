@@ -1,8 +1,10 @@
 #include "support/widgets/AboutDialog.h"
 
 #include "base/ProductNames.h"
+#include "platform/Prompts.h"
 #include "support/ShellHelpers.h"
 #include "support/widgets/DialogUnits.h"
+#include "support/widgets/HelpViewer.h"
 #include "support/widgets/HyperLink.h"
 #include "support/widgets/LeastSize.h"
 #include "support/widgets/LinkClickedEvent.h"
@@ -36,7 +38,7 @@ const QColor kHoverBlue(100, 100, 255);
 } // namespace
 
 AboutDialog::AboutDialog(QWidget *parent)
-    : QDialog(parent), m_helpOpener([] { ShowHelp(); })
+    : QDialog(parent), m_helpOpener([this] { helpOpener().Open(this); })
 {
     BuildTemplate();
     InitDialog();
@@ -63,18 +65,18 @@ void AboutDialog::BuildTemplate()
     m_versions->setObjectName(QStringLiteral("versions"));
     m_versions->setTextFormat(Qt::PlainText);
     m_versions->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_versions->setAccessibleName(QStringLiteral("Versions"));
+    m_versions->setAccessibleName(tr("Versions"));
     SetVersions({});
 
-    m_homePageLink = new HyperLink(QStringLiteral("Visit HomePage"), this);
+    m_homePageLink = new HyperLink(tr("Visit the home page"), this);
     m_homePageLink->setObjectName(QStringLiteral("homePageLink"));
     m_homePageLink->SetControlId(kHomePageLinkId);
 
-    m_helpLink = new HyperLink(QStringLiteral("Open Help File"), this);
+    m_helpLink = new HyperLink(tr("Open the help"), this);
     m_helpLink->setObjectName(QStringLiteral("helpLink"));
     m_helpLink->SetControlId(kHelpLinkId);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setMinimumWidth(qMax(du.x(54), ok->sizeHint().width()));
     ok->setMinimumHeight(du.y(16));
@@ -120,10 +122,10 @@ void AboutDialog::InitDialog()
 
     const QString product = QString::fromLatin1(names::kProduct);
     m_banner->SetTitle(product + u' ' + QString::fromUtf16(kProductVersion));
-    m_banner->SetCaption(QStringLiteral("Convert publisher document into professional-quality and popular PDF files."));
+    m_banner->SetCaption(tr("Converts Publisher documents into professional-quality PDF files."));
 
     setWindowIcon(applicationIcon());
-    const QString about = QStringLiteral("About %1").arg(product);
+    const QString about = tr("About %1").arg(product);
     setWindowTitle(about);
     m_titleLine->setText(about);
 
@@ -132,6 +134,13 @@ void AboutDialog::InitDialog()
     m_homePageLink->SetUnderlineMode(HyperLink::UnderlineMode::Always);
     m_homePageLink->SetLinkColors(kLinkBlue, kLinkBlue, kHoverBlue);
     m_homePageLink->SetTarget(ProductHomePage());
+    // Nothing on this desktop opens web addresses: the address is told, so
+    // that it can be typed into a browser elsewhere.
+    connect(m_homePageLink, &HyperLink::openFailed, this, [](const QString &target) {
+        platform::prompts().show({tr("No program could open %1. Please type the address into a web browser.").arg(target),
+                                  QString::fromLatin1(names::kProduct), platform::PromptIcon::Information,
+                                  platform::PromptButtons::Ok});
+    });
 
     // The help link opens nothing itself: its click comes back to the box.
     m_helpLink->ShowTip(false);

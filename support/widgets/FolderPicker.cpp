@@ -1,27 +1,34 @@
 #include "support/widgets/FolderPicker.h"
 
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 // The browser window: a folder tree of the file system with a title line, a
-// status line and OK/Cancel. It reports its events to the picker that owns it.
+// status line, a field that shows and takes the folder's whole path, and
+// OK/Cancel. It reports its events to the picker that owns it.
 class FolderPicker::Browser : public QDialog {
 public:
     Browser(FolderPicker &picker, QWidget *owner)
         : QDialog(owner), m_picker(picker)
     {
         setObjectName(QStringLiteral("folderBrowser"));
-        setWindowTitle(QObject::tr("Browse For Folder"));
+        setWindowTitle(QCoreApplication::translate("FolderPicker", "Browse For Folder"));
         auto *layout = new QVBoxLayout(this);
-        auto *title = new QLabel(QObject::tr("Current Selected:"), this);
+        auto *title = new QLabel(QCoreApplication::translate("FolderPicker", "Current Selected:"), this);
         title->setObjectName(QStringLiteral("title"));
         m_status = new QLabel(this);
         m_status->setObjectName(QStringLiteral("status"));
@@ -36,18 +43,57 @@ public:
         for (int column = 1; column < m_model->columnCount(); ++column)
             m_tree->hideColumn(column);
         m_tree->header()->hide();
+        // A folder deep down is typed or pasted rather than clicked to.
+        m_path = new QLineEdit(this);
+        m_path->setObjectName(QStringLiteral("path"));
+        m_path->setAccessibleName(QCoreApplication::translate("FolderPicker", "Folder"));
+        auto *completion = new QFileSystemModel(this);
+        completion->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+        completion->setRootPath(QString());
+        m_path->setCompleter(new QCompleter(completion, this));
         m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         layout->addWidget(title);
         layout->addWidget(m_status);
+        layout->addWidget(m_path);
         layout->addWidget(m_tree, 1);
         layout->addWidget(m_buttons);
-        resize(360, 420);
+        // Room for a few levels of folders, never more than the screen has.
+        QSize size(fontMetrics().averageCharWidth() * 50, fontMetrics().height() * 24);
+        if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+            size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+        resize(size);
         connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex &current) {
-                    m_picker.OnBrowseMessage(this, SelectionChanged, m_model->filePath(current));
+                    const QString path = m_model->filePath(current);
+                    if (!m_typing)
+                        m_path->setText(QDir::toNativeSeparators(path));
+                    m_picker.OnBrowseMessage(this, SelectionChanged, path);
                 });
+        // A typed folder that exists is highlighted as the user types.
+        connect(m_path, &QLineEdit::textEdited, this, [this](const QString &text) {
+            const QString typed = QDir::fromNativeSeparators(text.trimmed());
+            if (!QFileInfo(typed).isDir())
+                return;
+            m_typing = true;
+            select(typed);
+            m_typing = false;
+        });
+    }
+
+    // OK takes the folder the field names, which must exist.
+    void accept() override
+    {
+        const QString typed = QDir::fromNativeSeparators(m_path->text().trimmed());
+        if (!typed.isEmpty() && !QFileInfo(typed).isDir()) {
+            m_status->setText(QCoreApplication::translate("FolderPicker", "%1 is not a folder.").arg(FolderPicker::ShortenStatus(typed)));
+            m_path->setFocus();
+            return;
+        }
+        if (!typed.isEmpty())
+            select(typed);
+        QDialog::accept();
     }
 
     void setStatus(const QString &text) { m_status->setText(text); }
@@ -62,11 +108,16 @@ public:
             return;
         m_tree->setCurrentIndex(index);
         m_tree->scrollTo(index);
+        if (!m_typing)
+            m_path->setText(QDir::toNativeSeparators(QDir::cleanPath(path)));
     }
 
     // The highlighted folder's file-system path, empty when none.
     QString currentPath() const
     {
+        const QString typed = QDir::fromNativeSeparators(m_path->text().trimmed());
+        if (!typed.isEmpty() && QFileInfo(typed).isDir())
+            return QDir::cleanPath(typed);
         const QModelIndex index = m_tree->currentIndex();
         if (!index.isValid())
             return QString();
@@ -89,8 +140,11 @@ private:
     QLabel *m_status = nullptr;
     QFileSystemModel *m_model = nullptr;
     QTreeView *m_tree = nullptr;
+    QLineEdit *m_path = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
     bool m_initialised = false;
+    // Set while the field's text moves the highlight, which then leaves the text alone.
+    bool m_typing = false;
 };
 
 FolderPicker::FolderPicker(QWidget *ownerWindow) : owner(ownerWindow) {}

@@ -216,6 +216,8 @@ void HyperLink::Click()
         m_opener.beep();
     }
     ApplyLook();
+    if (!opened)
+        emit openFailed(m_target);
 
     if (m_notifyOnClick && parentWidget()) {
         // Sent, not posted: the parent acts before the click handling ends.

@@ -70,6 +70,10 @@ public:
     QColor VisitedColor() const { return m_visitedColor; }
     QColor HoverColor() const { return m_hoverColor; }
 
+signals:
+    // A click found nothing that opens the target (after the beep).
+    void openFailed(const QString &target);
+
 protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

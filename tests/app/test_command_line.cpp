@@ -224,7 +224,36 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"help wins", {"-f", "abc", "--help"}, Run::Help, {}, "", "", 0, {}, ""},
         PlanCase{"version", {"--version", "a.pub"}, Run::Version, {}, "", "", 0, {}, ""},
         PlanCase{"-h is the usage box", {"-h"}, Run::Usage, {}, "", "", 0, {}, ""},
-        PlanCase{"bad number", {"-f", "abc", "a.pub"}, Run::Usage, {}, "", "", 0, {}, ""}));
+        PlanCase{"bad number", {"-f", "abc", "a.pub"}, Run::Usage, {}, "", "", 0, {}, "-f abc: \"abc\" is not a whole number."},
+        PlanCase{"bad number of jobs", {"-j", "abc", "-d", "out", "a.pub"}, Run::Usage, {}, "", "", 0, {}, "-j abc"},
+        PlanCase{"number too large", {"-l", "99999999999", "a.pub"}, Run::Usage, {}, "", "", 0, {}, "too large"},
+        PlanCase{"value missing", {"-i"}, Run::Usage, {}, "", "", 0, {}, "-i needs the name of the PUB file"},
+        PlanCase{"pages backwards", {"-f", "5", "-l", "2", "a.pub"}, Run::Refused, {}, "", "", 0, {},
+                 "The first page (5) comes after the last page (2)"}));
+
+// The page range a plan carries: "-l" alone counts from page 1, which the
+// engine would otherwise take as no range at all; a first page alone runs to
+// the end.
+TEST(PlanPages, ALastPageAloneStartsAtTheFirst)
+{
+    struct Case {
+        QStringList args;
+        int first;
+        int last;
+    };
+    const Case cases[] = {
+        {{"-l", "3", "a.pub"}, 1, 3},
+        {{"-f", "0", "-l", "3", "a.pub"}, 1, 3},
+        {{"-f", "2", "a.pub"}, 2, 100000},
+        {{"a.pub"}, 0, 100000},
+    };
+    for (const Case &c : cases) {
+        const CommandLinePlan plan = PlanCommandLine(QStringList{"tessal"} + c.args);
+        EXPECT_EQ(plan.run, CommandLinePlan::Run::OneDocument) << c.args.join(' ').toStdString();
+        EXPECT_EQ(plan.firstPage, c.first) << c.args.join(' ').toStdString();
+        EXPECT_EQ(plan.lastPage, c.last) << c.args.join(' ').toStdString();
+    }
+}
 
 TEST(VersionText, NamesTheProgramAndItsVersion)
 {

@@ -26,6 +26,16 @@ CliRunner::CliRunner() : m_env(QProcessEnvironment::systemEnvironment())
     // No settings file: the system's Ghostscript and the server beside tessal.
     m_env.insert("TESSALINE_SYSTEM_DIR", m_dir.path() + "/system");
     m_env.insert("TESSALINE_TEST_TAG", m_tag);
+    // The program's own language: English, whatever the machine's is.
+    m_env.remove("LANGUAGE");
+    m_env.remove("LC_ALL");
+    m_env.remove("LC_MESSAGES");
+    m_env.insert("LANG", "C.UTF-8");
+}
+
+void CliRunner::setEnv(const QString &name, const QString &value)
+{
+    m_env.insert(name, value);
 }
 
 CliRunner::Result CliRunner::run(const QStringList &args, int timeoutMs, const QString &workingDir) const

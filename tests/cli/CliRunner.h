@@ -24,6 +24,8 @@ public:
     Result runShell(const QString &script, const QString &workingDir, int timeoutMs = 300000) const;
 
     QString dir() const { return m_dir.path(); }
+    // Sets a variable of the environment tessal runs in (LANG is C.UTF-8).
+    void setEnv(const QString &name, const QString &value);
     QProcessEnvironment environment() const { return m_env; }
     // Sets a variable of tessal's environment for the runs that follow.
     void setEnv(const QString &name, const QString &value) { m_env.insert(name, value); }

@@ -17,7 +17,9 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <pty.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
@@ -84,27 +86,65 @@ TEST_F(Cli, ExistingOutputIsKeptWithoutReplaceAndReplacedWithIt)
     EXPECT_EQ(PdfPageCount(out), 1);
 }
 
-TEST_F(Cli, ExitCodesForMissingSourceUsageAndNothingToDo)
+// Each bad input gets its exit code and a message that says what is wrong
+// with it, naming the file as a full path.
+TEST_F(Cli, EveryBadInputIsToldWithItsExitCode)
 {
-    struct Case { QStringList args; int code; const char *stderrHas; };
+    const QString dir = runner.dir();
+    ASSERT_TRUE(QDir().mkpath(dir + "/work/folder.pub"));
+    struct Case {
+        QStringList args;
+        int code;
+        QStringList stderrHas;
+        const char *notHas = nullptr;
+    };
     const Case cases[] = {
-        {{"-i", runner.dir() + "/missing.pub"}, 255, "The source file doesn't exist."},
-        {{"-h"}, 253, "Usage: tessal [Option] <PUB File> [<PDF File>]"},
-        {{"-f", "abc", "-i", "a.pub"}, 253, "-f <page number> : First page to be converted"},
-        {{"-f", "99999999999", "-i", "a.pub"}, 253, "Usage:"},
+        {{"-i", dir + "/missing.pub"}, 255, {dir + "/missing.pub does not exist."}, "doesn't exist"},
+        // A relative name is told as the full path it stands for.
+        {{"-i", "nothere.pub"}, 255, {dir + "/work/nothere.pub does not exist."}},
+        {{"-i", "folder.pub"}, 255, {dir + "/work/folder.pub is a folder", "tessal -d"}},
+        {{"-h"}, 253, {"Usage: tessal [Option] <PUB File> [<PDF File>]"}},
+        {{"-f", "abc", "-i", "a.pub"}, 253, {"-f abc: \"abc\" is not a whole number.", "-f <page number> : First page"}},
+        {{"-f", "99999999999", "-i", "a.pub"}, 253, {"-f 99999999999: the number is too large.", "Usage:"}},
+        {{"-j", "abc", "-d", dir + "/out", "a.pub"}, 253, {"-j abc: \"abc\" is not a whole number."}},
+        {{"-i"}, 253, {"-i needs the name of the PUB file to convert."}},
+        {{"-f", "2", "-l", "1", "-i", CliRunner::corpus(kSimple)}, 253,
+         {"The first page (2) comes after the last page (1)"}, "Usage:"},
+        {{"-l", "0", "-i", CliRunner::corpus(kSimple)}, 253, {"The first page (1) comes after the last page (0)"}},
+        // Beyond the end of the document: only the document knows its pages.
+        {{"-f", "99", "-i", CliRunner::corpus(kBrochure), "-o", dir + "/far.pdf"}, 253,
+         {CliRunner::corpus(kBrochure) + ": failed: The document has 2 pages: page 99 is beyond its end."},
+         "runs backwards"},
         // A bare name is the document, as the usage line says.
-        {{runner.dir() + "/missing.pub"}, 255, "The source file doesn't exist."},
-        {{"a.pub", "b.pub", "c.pub"}, 253, "tessal -d <folder>"},
-        {{"-d", runner.dir() + "/out", runner.dir() + "/missing.pub"}, 255, "missing.pub: The source file doesn't exist."},
-        {{"-j", "0", "-d", runner.dir() + "/out", "a.pub"}, 253, "-j needs a number of at least 1."},
-        {{"--frobnicate", "-i", runner.dir() + "/missing.pub"}, 255, "unknown option --frobnicate is ignored"},
-        {{"-r"}, 0, ""},
+        {{dir + "/missing.pub"}, 255, {dir + "/missing.pub does not exist."}},
+        {{"a.pub", "b.pub", "c.pub"}, 253, {"tessal -d <folder>"}},
+        {{"-d", dir + "/out", dir + "/missing.pub"}, 255, {"tessal: " + dir + "/missing.pub does not exist."}},
+        {{"-j", "0", "-d", dir + "/out", "a.pub"}, 253, {"-j needs a number of at least 1."}},
+        {{"--frobnicate", "-i", dir + "/missing.pub"}, 255, {"unknown option --frobnicate is ignored"}},
+        {{"-r"}, 0, {}},
     };
     for (const Case &c : cases) {
-        auto r = runner.run(c.args);
-        EXPECT_EQ(r.exitCode, c.code) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(r.stderrText.contains(c.stderrHas)) << r.stderrText.toStdString();
+        auto r = runner.run(c.args, 300000, dir + "/work");
+        const QString err = QString::fromUtf8(r.stderrText);
+        EXPECT_EQ(r.exitCode, c.code) << c.args.join(' ').toStdString() << "\n" << err.toStdString();
+        for (const QString &part : c.stderrHas)
+            EXPECT_TRUE(err.contains(part)) << part.toStdString() << " not in:\n" << err.toStdString();
+        if (c.notHas) {
+            EXPECT_FALSE(err.contains(QString::fromUtf8(c.notHas))) << err.toStdString();
+        }
     }
+    EXPECT_FALSE(QFile::exists(dir + "/far.pdf"));
+    EXPECT_EQ(runner.leftoverProcesses(), 0);
+}
+
+// With a German locale the command line speaks German.
+TEST_F(Cli, MessagesFollowTheLanguageOfTheLocale)
+{
+    runner.setEnv("LANG", "de_DE.UTF-8");
+    auto r = runner.run({"-f", "2", "-l", "1", "-i", CliRunner::corpus(kSimple)});
+    EXPECT_EQ(r.exitCode, 253);
+    const QString err = QString::fromUtf8(r.stderrText);
+    EXPECT_TRUE(err.contains(QString::fromUtf8("Die erste Seite (2) kommt nach der letzten Seite (1)"))) << err.toStdString();
 }
 
 TEST_F(Cli, CorruptDocumentFailsWithoutOutputOrLeftoverServer)
@@ -171,8 +211,8 @@ TEST_F(Cli, EncryptionWithoutAnOwnerPasswordIsRefusedWithItsReason)
     EXPECT_EQ(runner.leftoverProcesses(), 0);
     const QString err = QString::fromUtf8(r.stderrText);
     const qsizetype told = err.indexOf(
-        "Tessaline: The owner password can not be empty, pleaset set it in the option dialog.");
-    const qsizetype failed = err.indexOf("locked.pdf, failed");
+        "Tessaline: The owner password cannot be empty. Please set it in the PDF options (Security).");
+    const qsizetype failed = err.indexOf(CliRunner::corpus(kSimple) + ": failed");
     const qsizetype why = err.indexOf("Ghostscript cannot run with these PDF options.");
     EXPECT_GE(told, 0) << err.toStdString();
     EXPECT_GT(failed, told) << err.toStdString();
@@ -402,17 +442,75 @@ TEST_F(Cli, ManyDocumentsTellEachOneAndExitWithTheWorst)
         EXPECT_EQ(PdfPageCount(out + "/one.pdf"), 1) << err.toStdString();
         EXPECT_EQ(PdfPageCount(out + "/two.pdf"), 2) << err.toStdString();
         EXPECT_TRUE(err.contains(in + "/one.pub: converted into " + out + "/one.pdf")) << err.toStdString();
+        // The last line sums the run up.
+        const QStringList lines = err.trimmed().split('\n');
+        const int failed = c.names.contains(bad) ? 1 : 0;
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("tessal: 2 converted, %1 failed, 0 skipped").arg(failed)))
+            << lines.last().toStdString();
+        EXPECT_TRUE(lines.last().endsWith(QStringLiteral("the PDF files are in ") + out)) << lines.last().toStdString();
         EXPECT_FALSE(QFile::exists(out + "/notes.pdf"));
         EXPECT_FALSE(QFile::exists(out + "/broken.pdf"));
         if (c.names.contains(bad))
-            EXPECT_TRUE(err.contains(bad + ": not converted: ")) << err.toStdString();
+            EXPECT_TRUE(err.contains(bad + ": failed: ")) << err.toStdString();
         if (c.code == 255 || c.names.size() == 3)
-            EXPECT_TRUE(err.contains("missing.pub: The source file doesn't exist.")) << err.toStdString();
+            EXPECT_TRUE(err.contains(runner.dir() + "/missing.pub does not exist.")) << err.toStdString();
         // Nothing of ours is left in the folder but the PDFs.
         EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{"one.pdf", "two.pdf"}));
     }
     EXPECT_EQ(runner.leftoverProcesses(), 0);
+}
+
+// On a terminal a run of many documents counts them as it goes ("1/2"),
+// on a line that the documents' own lines pass by.
+TEST_F(Cli, ManyDocumentsCountOnATerminal)
+{
+    const QString in = runner.dir() + "/in";
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(QFile::copy(CliRunner::corpus(kSimple), in + "/one.pub"));
+    ASSERT_TRUE(QFile::copy(CliRunner::corpus(kBrochure), in + "/two.pub"));
+    const QString out = runner.dir() + "/out";
+
+    // Everything the child needs is made before it is forked.
+    std::vector<QByteArray> args = {QFile::encodeName(CliRunner::tessal()), "-j", "1", "-d", QFile::encodeName(out),
+                                    QFile::encodeName(in)};
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> vars;
+    for (const QString &v : runner.environment().toStringList())
+        vars.push_back(v.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &v : vars)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0) << std::strerror(errno);
+    if (pid == 0) {
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    QByteArray seen;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n > 0)
+            seen.append(buffer, int(n));
+        else if (n == 0 || errno != EINTR)
+            break; // EIO once the child has gone
+    }
+    ::close(terminal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("0/2")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("1/2")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("tessal: 2 converted, 0 failed, 0 skipped")) << seen.toStdString();
+    EXPECT_EQ(PdfPageCount(out + "/two.pdf"), 2);
 }
 
 // An output that is a link to someone's file: without -r nothing changes,

@@ -16,7 +16,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);
-        if (request.buttons != PromptButtons::YesNo)
+        if (!isQuestion(request.buttons))
             return PromptAnswer::Ok;
         if (m_script.empty())
             return defaultQuestionAnswer;

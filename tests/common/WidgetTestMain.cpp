@@ -36,6 +36,10 @@ int main(int argc, char **argv)
     // Listing the tests at build time runs without the test environment.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A screen of a given size and dots per inch, as the offscreen platform
+    // reads it from a file (tests/ui-main/screens).
+    if (const QByteArray screen = qgetenv("TESSALINE_TEST_SCREEN"); !screen.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen);
     // The dated log and the settings land in folders of this run only.
     QTemporaryDir home;
     qputenv("TMPDIR", home.filePath(QStringLiteral("tmp")).toLocal8Bit());

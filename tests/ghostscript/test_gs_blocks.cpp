@@ -252,7 +252,7 @@ TEST_F(Security, EmptyOwnerPasswordRefusesTheRunWithWordsForTheUser)
     Options().bUseSecurity = 1;
     Options().strUserPassword = QStringLiteral("user");
     EXPECT_EQ(SecuritySwitches(), std::nullopt);
-    EXPECT_EQ(refusal.userText, QStringLiteral("The owner password can not be empty, pleaset set it in the option dialog."));
+    EXPECT_EQ(refusal.userText, QStringLiteral("The owner password cannot be empty. Please set it in the PDF options (Security)."));
     EXPECT_TRUE(refusal.caption.isEmpty()); // the product's name
     EXPECT_EQ(refusal.icon, platform::PromptIcon::Information);
     EXPECT_FALSE(refusal.logText.contains(QStringLiteral("user")));

@@ -69,6 +69,11 @@ TEST(QtPrompts, ShowsTheRequestOnTheInterfaceThread)
         {{QStringLiteral("Do you want to replace the file: /tmp/<img src=\"/etc/x.png\"><b>a</b>.pdf"),
           QStringLiteral("Tessaline"), PromptIcon::None, PromptButtons::YesNo},
          QMessageBox::No, PromptAnswer::No, QMessageBox::NoIcon},
+        // One of many files: the answer may hold for the rest.
+        {{QStringLiteral("Replace b.pdf?"), QStringLiteral("Tessaline"), PromptIcon::None, PromptButtons::YesNoAll},
+         QMessageBox::YesToAll, PromptAnswer::YesToAll, QMessageBox::NoIcon},
+        {{QStringLiteral("Replace c.pdf?"), QStringLiteral("Tessaline"), PromptIcon::None, PromptButtons::YesNoAll},
+         QMessageBox::NoToAll, PromptAnswer::NoToAll, QMessageBox::NoIcon},
     };
     for (const Row &row : rows) {
         SeenBox seen;
@@ -78,7 +83,10 @@ TEST(QtPrompts, ShowsTheRequestOnTheInterfaceThread)
         EXPECT_EQ(seen.caption, row.request.caption);
         EXPECT_EQ(seen.icon, row.icon);
         EXPECT_EQ(seen.format, Qt::PlainText);
-        EXPECT_EQ(seen.buttons.size(), row.request.buttons == PromptButtons::YesNo ? 2 : 1);
+        const int buttons = row.request.buttons == PromptButtons::YesNoAll ? 4
+                            : row.request.buttons == PromptButtons::YesNo  ? 2
+                                                                            : 1;
+        EXPECT_EQ(seen.buttons.size(), buttons);
         EXPECT_TRUE(seen.onInterfaceThread);
         EXPECT_EQ(seen.parent, &owner);
     }

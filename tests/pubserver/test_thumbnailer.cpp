@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -24,7 +26,8 @@ std::string env(const char *name)
     return value ? value : "";
 }
 
-int runThumbnailer(const std::vector<std::string> &args)
+// Runs the thumbnailer; its error output goes to `errorFile` when one is named.
+int runThumbnailer(const std::vector<std::string> &args, const std::string &errorFile = {})
 {
     std::string program = env("TESSALINE_BIN_DIR") + "/tessal-thumbnailer";
     std::vector<char *> argv {program.data()};
@@ -32,8 +35,14 @@ int runThumbnailer(const std::vector<std::string> &args)
     for (std::string &a : copies)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        ::posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -108,6 +117,23 @@ TEST(ThumbnailRefusal, DamagedOrForeignFileGivesNothingAndExitOne)
         EXPECT_FALSE(fs::exists(output)) << input;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 2);
+}
+
+// A Publisher 1.0 document is read fine but not supported: the file manager's
+// log says so rather than calling it damaged.
+TEST(ThumbnailRefusal, PublisherOneIsToldAsAnUnsupportedVersion)
+{
+    Folder folder;
+    const std::string input = env("TESSALINE_CORPUS_DIR") + "/pub/pub1_libmspubtest_CALEND1.pub";
+    ASSERT_TRUE(fs::exists(input)) << input;
+    const std::string output = folder.path + "/thumb.png";
+    const std::string errors = folder.path + "/errors.txt";
+    EXPECT_EQ(runThumbnailer({"-s", "128", input, output}, errors), 1);
+    EXPECT_FALSE(fs::exists(output));
+    std::ifstream said(errors);
+    const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("unsupported Publisher version"), std::string::npos) << text;
+    EXPECT_EQ(text.find("damaged"), std::string::npos) << text;
 }
 
 TEST(ThumbnailRefusal, SizeOutsideItsRangeIsAUsageError)

@@ -1,4 +1,5 @@
 #include "tests/common/MemoryRegistry.h"
+#include "tests/common/RecordingPrompts.h"
 #include "LinkTestHelpers.h"
 
 #include "support/widgets/AboutDialog.h"
@@ -62,10 +63,9 @@ TEST_F(AboutDialogTest, ShowsTheProductInCaptionFirstLineAndBanner)
     EXPECT_EQ(d.windowTitle(), QStringLiteral("About Tessaline"));
     EXPECT_EQ(d.TitleLine()->text(), QStringLiteral("About Tessaline"));
     EXPECT_EQ(d.Banner()->Title(), QStringLiteral("Tessaline V3.5"));
-    EXPECT_EQ(d.Banner()->Caption(),
-              QStringLiteral("Convert publisher document into professional-quality and popular PDF files."));
-    EXPECT_EQ(d.HomePageLink()->text(), QStringLiteral("Visit HomePage"));
-    EXPECT_EQ(d.HelpLink()->text(), QStringLiteral("Open Help File"));
+    EXPECT_EQ(d.Banner()->Caption(), QStringLiteral("Converts Publisher documents into professional-quality PDF files."));
+    EXPECT_EQ(d.HomePageLink()->text(), QStringLiteral("Visit the home page"));
+    EXPECT_EQ(d.HelpLink()->text(), QStringLiteral("Open the help"));
     EXPECT_EQ(d.Banner()->IconSize(), QSize(32, 32));
     EXPECT_FALSE(d.windowIcon().isNull());
 }
@@ -187,14 +187,22 @@ INSTANTIATE_TEST_SUITE_P(
                       HomePageCase{"Set", "https://mirror.example.net/tessaline", "https://mirror.example.net/tessaline"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(AboutDialogTest, UnopenableHomePageBeepsAndStaysUnvisited)
+// Nothing opens web addresses: a beep alone would leave the user guessing,
+// so a box names the address to type into a browser.
+TEST_F(AboutDialogTest, UnopenableHomePageBeepsStaysUnvisitedAndSaysWhere)
 {
     homeAnswer = false;
+    platform::testing::RecordingPrompts prompts;
+    platform::testing::ScopedPrompts scoped(prompts);
     AboutDialog &d = open();
     clickLink(d.HomePageLink());
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(d.HomePageLink()->IsVisited());
     EXPECT_EQ(helpCalls, 0);
+    const auto shown = prompts.requests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("https://tessaline.example.org/"))) << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].buttons, platform::PromptButtons::Ok);
 }
 
 } // namespace

@@ -48,22 +48,25 @@ TEST(LogFile, FixedClockGivesTheExactLine)
                                          "2014/05/06 09:05:03:007 \t%s \xc3\xa4\n") + kMarker);
 }
 
-TEST(LogFile, LongMessageIsCutAndKeepsItsLineEnd)
+// A path cut short names another file: a long line is written whole, and a
+// character of two UTF-16 units at its end stays one character.
+TEST(LogFile, LongMessageIsWrittenWhole)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.txt"));
+    const QString longPath = QStringLiteral("/docs/") + QString(600, QLatin1Char('x')) + QStringLiteral(".pub");
     {
         LogFile log(path);
         log.SetClock(fixed);
-        log.Write(QString(1000, QLatin1Char('x')));
-        // A cut never splits a character made of two UTF-16 units.
+        log.Write(longPath + QStringLiteral(" was converted into /docs/a.pdf, failed: the reason at the end"));
         log.Write(QString(228, QLatin1Char('y')) + QStringLiteral("\U0001F600z"));
         log.Write(QStringLiteral("next"));
     }
     const QList<QByteArray> lines = readFile(path).split('\n');
     ASSERT_GE(lines.size(), 3);
-    EXPECT_EQ(lines[0], QByteArray("2014/05/06 09:05:03:007 \t") + QByteArray(229, 'x'));
-    EXPECT_EQ(lines[1], QByteArray("2014/05/06 09:05:03:007 \t") + QByteArray(228, 'y'));
+    EXPECT_EQ(lines[0], QByteArray("2014/05/06 09:05:03:007 \t") + longPath.toUtf8()
+                            + QByteArray(" was converted into /docs/a.pdf, failed: the reason at the end"));
+    EXPECT_EQ(lines[1], QByteArray("2014/05/06 09:05:03:007 \t") + QByteArray(228, 'y') + QByteArray("\xf0\x9f\x98\x80z"));
     EXPECT_EQ(lines[2], QByteArray("2014/05/06 09:05:03:007 \tnext"));
 }
 

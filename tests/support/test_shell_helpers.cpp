@@ -308,8 +308,9 @@ TEST_F(WebAddress, NothingToOpenItFailsWithWordsForTheUser)
     ScopedEnv failing("TESSAL_ARGDUMP_EXIT", QByteArray("3")); // xdg-open: no handler
     const Result<void> opened = OpenWebAddress(kUrl);
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().userText, QStringLiteral("The url can't be opened, Please type \"") + kUrl
-                                           + QStringLiteral("\" in the browser address bar and press Enter key to continue."));
+    // The address whole, so that it can be typed elsewhere.
+    EXPECT_TRUE(opened.error().userText.contains(QStringLiteral("\"") + kUrl + QStringLiteral("\"")))
+        << opened.error().userText.toStdString();
     EXPECT_TRUE(opened.error().caption.isEmpty()); // the product's name
     EXPECT_EQ(opened.error().icon, platform::PromptIcon::Question);
     // The helper itself shows nothing: that is its caller's part.

@@ -94,14 +94,14 @@ protected:
             Record(QStringLiteral("check"));
             return prerequisites;
         };
-        e.prepareOutputPath = [this](ConversionRequest &request) -> Result<void> {
+        e.prepareOutputPath = [this](ConversionRequest &request, ReplaceAll &) -> Result<void> {
             EXPECT_TRUE(request.output.isEmpty());
             EXPECT_TRUE(request.mayAsk);
             const QString &source = request.source;
             request.output = source.left(source.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".pdf");
             Record(QStringLiteral("prepare ") + QFileInfo(source).fileName());
             if (!Behave(source).prepare)
-                return Failure::logOnly(QStringLiteral("declined"));
+                return Failure::logOnly(QStringLiteral("declined"), FailureKind::Declined);
             return {};
         };
         e.startServer = [](ConversionSession &) -> Result<void> { return {}; };
@@ -215,18 +215,18 @@ protected:
     std::atomic<int> mostInFlight{0};
 };
 
-TEST_F(BatchTest, ReadyAndFailedEntriesAreAllConvertedInOrder)
+// Convert is also the retry: what failed or was skipped before is converted again.
+TEST_F(BatchTest, ReadyFailedAndSkippedEntriesAreAllConvertedInOrder)
 {
     Add(QStringLiteral("one.pub"), EntryStatus::Failed);
     Add(QStringLiteral("two.pub"), EntryStatus::Ready);
-    Add(QStringLiteral("three.pub"), EntryStatus::Failed);
+    Add(QStringLiteral("three.pub"), EntryStatus::Skipped);
     ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
     EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
     EXPECT_EQ(progress.total, 3);
     EXPECT_EQ(progress.progress, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(progress.texts, (QStringList{QStringLiteral("Current Converting ..one.pub"),
-                                          QStringLiteral("Current Converting ..two.pub"),
-                                          QStringLiteral("Current Converting ..three.pub")}));
+    EXPECT_EQ(progress.texts, (QStringList{QStringLiteral("Converting one.pub"), QStringLiteral("Converting two.pub"),
+                                          QStringLiteral("Converting three.pub")}));
     EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Completed, EntryStatus::Completed}));
     EXPECT_EQ(calls, (QStringList{"check", "prepare one.pub", "convert one.pub", "prepare two.pub",
                                   "convert two.pub", "prepare three.pub", "convert three.pub", "quit"}));
@@ -247,20 +247,21 @@ TEST_F(BatchTest, CompletedEntryCountsWithoutBeingConverted)
     // The completed entry counts as done from the start.
     EXPECT_EQ(progress.total, 4);
     EXPECT_EQ(progress.progress, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(progress.texts.first(), QStringLiteral("Current Converting ..b.pub"));
+    EXPECT_EQ(progress.texts.first(), QStringLiteral("Converting b.pub"));
     EXPECT_FALSE(calls.contains(QStringLiteral("convert a.pub")));
     EXPECT_FALSE(calls.contains(QStringLiteral("prepare a.pub")));
     EXPECT_EQ(LogLines().size(), 3);
 }
 
-TEST_F(BatchTest, LongNameIsCutInTheProgressText)
+// The line keeps the whole name; the label draws what fits (see the layout checks).
+TEST_F(BatchTest, LongNameReachesTheProgressTextWhole)
 {
     const QString name = QString(120, QLatin1Char('n')) + QStringLiteral(".pub");
     Add(name);
     ProgressRecorder progress(dialog.get(), static_cast<MainWindowBase *>(dialog.get()));
     EXPECT_EQ(RunRecorded(progress), ProgressResult::WorkSucceeded);
     ASSERT_EQ(progress.texts.size(), 1);
-    EXPECT_EQ(progress.texts[0], (QStringLiteral("Current Converting ..") + name).left(127));
+    EXPECT_TRUE(progress.texts[0].endsWith(name)) << progress.texts[0].toStdString();
 }
 
 TEST_F(BatchTest, AFailureForTheUserIsShownAndItsDocumentFails)
@@ -276,7 +277,10 @@ TEST_F(BatchTest, AFailureForTheUserIsShownAndItsDocumentFails)
     EXPECT_EQ(shown[0].caption, QStringLiteral("Tessaline"));
     EXPECT_EQ(shown[0].icon, platform::PromptIcon::Exclamation);
     EXPECT_EQ(shown[0].buttons, platform::PromptButtons::Ok);
-    EXPECT_EQ(shown[1].text, QStringLiteral("Convert operation completed."));
+    // The closing box counts the failure as it counts the success.
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("1 converted, 1 failed, 0 skipped"))) << shown[1].text.toStdString();
+    EXPECT_EQ(dialog->lastBatch().converted, 1);
+    EXPECT_EQ(dialog->lastBatch().failed, 1);
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), 2);
     // The reason follows the line's usual start.
@@ -285,16 +289,18 @@ TEST_F(BatchTest, AFailureForTheUserIsShownAndItsDocumentFails)
 
 TEST_F(BatchTest, FinishedBatchRefreshesAndSaysSo)
 {
-    // A declined replacement keeps its entry ready and writes no line;
-    // a failure is logged; the batch still ends as completed.
+    // A declined replacement marks its entry skipped and writes no line;
+    // a failure is logged; the batch still ends as completed, and both the
+    // box and the status bar count all three outcomes.
     Add(QStringLiteral("declined.pub"), EntryStatus::Ready, Behaviour{false, true, false});
     Add(QStringLiteral("fails.pub"), EntryStatus::Ready, Behaviour{true, false, false});
     Add(QStringLiteral("works.pub"));
     dialog->RefreshList();
     dialog->OnCommand(cmd::Convert);
-    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Ready, EntryStatus::Failed, EntryStatus::Completed}));
-    EXPECT_EQ(Asked(), QStringList{QStringLiteral("Convert operation completed.")});
-    EXPECT_EQ(dialog->paneText(2), QStringLiteral("1 files converted successfully."));
+    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Skipped, EntryStatus::Failed, EntryStatus::Completed}));
+    ASSERT_EQ(Asked().size(), 1);
+    EXPECT_TRUE(Asked()[0].contains(QStringLiteral("1 converted, 1 failed, 1 skipped"))) << Asked()[0].toStdString();
+    EXPECT_EQ(dialog->paneText(2), MainWindowBase::CountText(1, 1, 1));
     const QStringList lines = LogLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("fails.pdf, failed: failed"))) << lines[0].toStdString();
@@ -306,8 +312,10 @@ TEST_F(BatchTest, FinishedBatchRefreshesAndSaysSo)
         cells << list->item(row, 3)->text();
         tips << list->item(row, 3)->toolTip();
     }
-    EXPECT_EQ(cells, (QStringList{QStringLiteral("Ready"), QStringLiteral("Failed: failed"), QStringLiteral("Completed")}));
-    EXPECT_EQ(tips, (QStringList{QString(), QStringLiteral("failed"), QString()}));
+    EXPECT_EQ(cells, (QStringList{QStringLiteral("Skipped: declined.pdf exists and was kept."), QStringLiteral("Failed: failed"),
+                                  QStringLiteral("Completed")}));
+    EXPECT_EQ(tips, (QStringList{dir.filePath(QStringLiteral("declined.pdf")) + QStringLiteral(" exists and was kept."),
+                                 QStringLiteral("failed"), QString()}));
 }
 
 TEST_F(BatchTest, EveryDocumentFailingStillCompletes)
@@ -317,8 +325,9 @@ TEST_F(BatchTest, EveryDocumentFailingStillCompletes)
     dialog->OnConvert();
     EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Failed, EntryStatus::Failed}));
     EXPECT_EQ(LogLines().size(), 2);
-    EXPECT_EQ(Asked(), QStringList{QStringLiteral("Convert operation completed.")});
-    EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
+    ASSERT_EQ(Asked().size(), 1);
+    EXPECT_TRUE(Asked()[0].contains(QStringLiteral("0 converted, 2 failed, 0 skipped"))) << Asked()[0].toStdString();
+    EXPECT_EQ(dialog->paneText(2), MainWindowBase::CountText(0, 2, 0));
 }
 
 TEST_F(BatchTest, MissingPrerequisitesTouchNothing)
@@ -359,7 +368,7 @@ TEST_F(BatchTest, PercentInAPathReachesTheLogUnchanged)
     const QString output = dir.filePath(QStringLiteral("100%1 %s %d%%.pdf"));
     EXPECT_EQ(LogLines(), QStringList{source + QStringLiteral(" was converted into ") + output +
                                       QStringLiteral(" successfully")});
-    EXPECT_EQ(progress.texts, QStringList{QStringLiteral("Current Converting ..") + name});
+    EXPECT_EQ(progress.texts, QStringList{QStringLiteral("Converting ") + name});
 }
 
 TEST_F(BatchTest, CancelDuringASlowDocumentLeavesItReady)
@@ -389,9 +398,14 @@ TEST_F(BatchTest, CancelDuringASlowDocumentLeavesItReady)
     EXPECT_FALSE(calls.contains(QStringLiteral("prepare later.pub")));
     EXPECT_EQ(calls.last(), QStringLiteral("quit"));
     EXPECT_EQ(LogLines().size(), 1);
-    // A cancelled batch neither refreshes nor reports.
-    EXPECT_TRUE(Asked().isEmpty());
-    EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
+    // A cancelled batch counts what it did and what it left.
+    EXPECT_TRUE(dialog->lastBatch().stopped);
+    EXPECT_EQ(dialog->lastBatch().converted, 1);
+    EXPECT_EQ(dialog->lastBatch().notConverted, 2);
+    ASSERT_EQ(Asked().size(), 1);
+    EXPECT_TRUE(Asked()[0].contains(QStringLiteral("1 converted, 0 failed, 0 skipped"))) << Asked()[0].toStdString();
+    EXPECT_TRUE(Asked()[0].contains(QStringLiteral("2 not converted"))) << Asked()[0].toStdString();
+    EXPECT_EQ(dialog->paneText(2), MainWindowBase::CountText(1, 0, 0));
 
     // The next Convert takes the cancelled document again.
     slowInside = 0;
@@ -408,7 +422,7 @@ TEST_F(BatchTest, EngineQuestionsAreAskedOnTheInterfaceThreadOwnedByTheWindow)
     scoped.reset();
     Add(QStringLiteral("exists.pub"));
     std::atomic<int> answer{0};
-    dialog->engine.prepareOutputPath = [&](ConversionRequest &conversion) -> Result<void> {
+    dialog->engine.prepareOutputPath = [&](ConversionRequest &conversion, ReplaceAll &) -> Result<void> {
         conversion.output = conversion.source + QStringLiteral(".pdf");
         platform::PromptRequest request;
         request.text = QStringLiteral("Replace?");
@@ -416,7 +430,7 @@ TEST_F(BatchTest, EngineQuestionsAreAskedOnTheInterfaceThreadOwnedByTheWindow)
         request.buttons = platform::PromptButtons::YesNo;
         answer = int(platform::prompts().show(request));
         if (answer != int(platform::PromptAnswer::Yes))
-            return Failure::logOnly(QStringLiteral("declined"));
+            return Failure::logOnly(QStringLiteral("declined"), FailureKind::Declined);
         return {};
     };
     QThread *boxThread = nullptr;
@@ -444,7 +458,9 @@ TEST_F(BatchTest, EngineQuestionsAreAskedOnTheInterfaceThreadOwnedByTheWindow)
     EXPECT_EQ(boxOwner, static_cast<QWidget *>(dialog.get()));
     EXPECT_EQ(answer.load(), int(platform::PromptAnswer::Yes));
     EXPECT_EQ(Statuses(), std::vector<EntryStatus>{EntryStatus::Completed});
-    EXPECT_EQ(boxes, (QStringList{QStringLiteral("Replace?"), QStringLiteral("Convert operation completed.")}));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], QStringLiteral("Replace?"));
+    EXPECT_TRUE(boxes[1].contains(QStringLiteral("1 converted"))) << boxes[1].toStdString();
 }
 
 TEST_F(BatchTest, CommandsOpenTheirDialogs)
@@ -465,6 +481,52 @@ TEST_F(BatchTest, CommandsOpenTheirDialogs)
         EXPECT_TRUE(dialog->OnCommand(c.command));
         EXPECT_TRUE(opened) << c.command;
     }
+}
+
+// The replace question of a batch can be answered for every file at once;
+// a declined file is marked skipped, and the next Convert asks about it
+// again, afresh.
+TEST_F(BatchTest, ReplaceQuestionTakesAnAnswerForAll)
+{
+    dialog->engine.prepareOutputPath = [this, real = MainWindow::DefaultEngine().prepareOutputPath](
+                                           ConversionRequest &request, ReplaceAll &all) {
+        Record(QStringLiteral("prepare ") + QFileInfo(request.source).fileName());
+        return real(request, all);
+    };
+    for (const char *name : {"a", "b", "c", "d"}) {
+        Add(QStringLiteral("%1.pub").arg(QLatin1String(name)));
+        QFile old(dir.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(name))));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("%PDF old");
+    }
+    using A = platform::PromptAnswer;
+    prompts.script({A::Yes, A::No, A::YesToAll});
+    dialog->OnConvert();
+    EXPECT_EQ(Statuses(), (std::vector<EntryStatus>{EntryStatus::Completed, EntryStatus::Skipped,
+                                                    EntryStatus::Completed, EntryStatus::Completed}));
+    const auto asked = prompts.requests();
+    ASSERT_EQ(asked.size(), 4u); // three questions (d follows "Yes to All"), then the closing box
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(asked[i].buttons, platform::PromptButtons::YesNoAll) << i;
+        EXPECT_TRUE(asked[i].text.contains(dir.filePath(QStringLiteral("%1.pdf").arg(QChar(u'a' + i)))))
+            << asked[i].text.toStdString();
+    }
+    EXPECT_TRUE(asked[3].text.contains(QStringLiteral("3 converted, 0 failed, 1 skipped"))) << asked[3].text.toStdString();
+    QFile kept(dir.filePath(QStringLiteral("b.pdf")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("%PDF old"));
+
+    // Only the skipped document is converted again, and asked about again.
+    prompts.clear();
+    calls.clear();
+    prompts.script({A::NoToAll});
+    dialog->OnConvert();
+    EXPECT_TRUE(calls.contains(QStringLiteral("prepare b.pub")));
+    for (const char *other : {"prepare a.pub", "prepare c.pub", "prepare d.pub"})
+        EXPECT_FALSE(calls.contains(QString::fromLatin1(other))) << other;
+    EXPECT_EQ(Statuses()[1], EntryStatus::Skipped);
+    ASSERT_EQ(prompts.requests().size(), 2u);
+    EXPECT_TRUE(prompts.requests()[1].text.contains(QStringLiteral("0 converted, 0 failed, 1 skipped")));
 }
 
 TEST_F(BatchTest, CancelKeepsAPdfThatWasThereBefore)

@@ -62,10 +62,11 @@ TEST(BatchEndToEnd, ConvertsThreeCorpusDocumentsFromTheWindow)
     QStringList asked;
     for (const auto &r : prompts.requests())
         asked.append(r.text);
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Convert operation completed.")});
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("3 converted, 0 failed, 0 skipped"))) << asked[0].toStdString();
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(dialog.documentList()->item(row, 3)->text(), QStringLiteral("Completed")) << row;
-    EXPECT_EQ(dialog.paneText(2), QStringLiteral("3 files converted successfully."));
+    EXPECT_EQ(dialog.paneText(2), MainWindowBase::CountText(3, 0, 0));
     for (const auto &d : documents) {
         const QString pdf = out.filePath(QString::fromLatin1(d.name) + QStringLiteral(".pdf"));
         EXPECT_EQ(PdfPageCount(pdf), d.pages) << d.name;

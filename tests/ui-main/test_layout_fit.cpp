@@ -3,10 +3,16 @@
 // 14-point one: no label, check box, radio button, button, list entry, group
 // title or column title is wider or taller than the room it is given, no
 // control sticks out of its parent, and no two controls overlap.
+//
+// ScreenFit runs on the screens of a laptop and a desktop set to large
+// fonts (TESSALINE_TEST_SCREEN: 1366 x 768 at 144 dpi, 1280 x 1024 at
+// 192 dpi): every window opens within the screen, leaving room for a title
+// bar, can be made that small, and its texts still fit there.
 #include "app/CommandLine.h"
 #include "app/CommandLineArgs.h"
 #include "support/widgets/AboutDialog.h"
 #include "support/widgets/FolderPicker.h"
+#include "support/widgets/HelpViewer.h"
 #include "support/widgets/SideBanner.h"
 #include "ui/main/LogFolderBox.h"
 #include "ui/main/MainWindow.h"
@@ -26,8 +32,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStyleOptionComboBox>
@@ -59,13 +67,18 @@ QString describe(const QWidget *w)
         .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text.left(40));
 }
 
-// Parts that a complex control draws and places itself.
+// Parts that a complex control draws and places itself. What a plain
+// scroll area holds is the window's own, and checked like the rest.
 bool isInternal(const QWidget *w, const QWidget *window)
 {
     for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
-        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p) ||
-            qobject_cast<const QAbstractScrollArea *>(p))
+        if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p))
             return true;
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(p)) {
+            const auto *scroll = qobject_cast<const QScrollArea *>(area);
+            if (!scroll || !scroll->widget() || !(scroll->widget() == w || scroll->widget()->isAncestorOf(w)))
+                return true;
+        }
     }
     return qobject_cast<const QSizeGrip *>(w) || w->inherits("QToolBarExtension") ||
            w->inherits("QToolBarSeparator") || w->inherits("QToolBarLayout");
@@ -161,7 +174,11 @@ private:
                                .arg(need)
                                .arg(tree->viewport()->width()));
         } else if (auto *edit = qobject_cast<QPlainTextEdit *>(w)) {
-            if (edit->isReadOnly() && edit->horizontalScrollBar()->maximum() > 0)
+            // Lines may scroll only where the window is as wide as the
+            // screen lets it be.
+            const bool asWideAsItMay =
+                m_window->width() >= m_window->screen()->availableGeometry().width() * 9 / 10 - 1;
+            if (edit->isReadOnly() && edit->horizontalScrollBar()->maximum() > 0 && !asWideAsItMay)
                 problem(w, QStringLiteral("lines are %1 pixels too long").arg(edit->horizontalScrollBar()->maximum()));
         } else if (auto *banner = qobject_cast<SideBanner *>(w)) {
             needs(w, banner->sizeHint(), banner->size());
@@ -243,10 +260,11 @@ private:
     {
         QList<QWidget *> controls;
         for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            if (!child->isVisibleTo(m_window) || child->isWindow() || isInternal(child, m_window))
+            if (!child->isVisibleTo(m_window) || child->isWindow())
                 continue;
-            if (isControl(child))
+            if (!isInternal(child, m_window) && isControl(child))
                 controls << child;
+            // A scroll area's content is checked inside it.
             checkNoOverlap(child);
         }
         for (int i = 0; i < controls.size(); ++i)
@@ -418,6 +436,142 @@ TEST_P(LayoutFit, UsageBox)
     usage.show();
     EXPECT_FITS(checkWindow(&usage, where(QStringLiteral("usage"))));
     usage.hide();
+}
+
+// --- the windows on the screens of large fonts ---
+
+// Room that a title bar and a panel of the desktop take from the screen.
+constexpr int kDecoration = 48;
+
+// The window as it opens and at its least size fits the screen, with room
+// for its title bar; its texts fit there too.
+QStringList fitsScreen(QWidget *window, const QString &where)
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QStringList problems;
+    const QRect screen = window->screen()->availableGeometry();
+    const QSize room = screen.size() - QSize(0, kDecoration);
+    const auto tell = [&](const QString &what, QSize size) {
+        if (size.width() > room.width() || size.height() > room.height())
+            problems << QStringLiteral("%1: %2 %3x%4, the screen has room for %5x%6")
+                            .arg(where, what)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(room.width())
+                            .arg(room.height());
+    };
+    tell(QStringLiteral("opens at"), window->size());
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    tell(QStringLiteral("cannot be made smaller than"), least);
+    if (!screen.contains(window->geometry()))
+        problems << QStringLiteral("%1: opens at %2,%3 %4x%5, partly off the screen %6x%7")
+                        .arg(where)
+                        .arg(window->x())
+                        .arg(window->y())
+                        .arg(window->width())
+                        .arg(window->height())
+                        .arg(screen.width())
+                        .arg(screen.height());
+    problems << checkWindow(window, where);
+    return problems;
+}
+
+class ScreenFit : public ::testing::Test {
+protected:
+    void SetUp() override { commandLineMode = false; }
+
+    static QString where(const QString &window)
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return QStringLiteral("%1 (screen %2x%3 at %4 dpi)")
+            .arg(window)
+            .arg(qRound(screen->geometry().width() * screen->devicePixelRatio()))
+            .arg(qRound(screen->geometry().height() * screen->devicePixelRatio()))
+            .arg(qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()));
+    }
+};
+
+TEST_F(ScreenFit, MainWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MainWindow window;
+    window.initialise();
+    for (const char *name : {"brochure.pub", "a much longer document name of the spring newsletter.pub"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        window.AddFile(file.fileName());
+    }
+    window.RefreshList();
+    window.show();
+    EXPECT_FITS(fitsScreen(&window, where(QStringLiteral("main window"))));
+    window.hide();
+}
+
+TEST_F(ScreenFit, OptionsDialogOnEveryPage)
+{
+    ForEachOptionsPage([&](OptionsDialog &dialog, const QString &page) {
+        EXPECT_FITS(fitsScreen(&dialog, where(QStringLiteral("options, ") + page)));
+    });
+}
+
+TEST_F(ScreenFit, SmallerWindows)
+{
+    {
+        AboutDialog about;
+        about.SetVersions({QStringLiteral("Ghostscript 10.00.0"), QStringLiteral("libmspub 0.1.4")});
+        about.show();
+        EXPECT_FITS(fitsScreen(&about, where(QStringLiteral("About"))));
+    }
+    {
+        UsageDialog usage;
+        usage.text = UsageText();
+        usage.show();
+        EXPECT_FITS(fitsScreen(&usage, where(QStringLiteral("usage"))));
+    }
+    {
+        const QString overview = QString::fromLocal8Bit(qgetenv("TESSALINE_SOURCE_DIR")) + QStringLiteral("/help/overview.html");
+        ASSERT_TRUE(QFile::exists(overview)) << overview.toStdString();
+        HelpViewer help(overview);
+        help.show();
+        EXPECT_FITS(fitsScreen(&help, where(QStringLiteral("help viewer"))));
+        help.hide();
+    }
+    FolderPicker picker;
+    picker.initialFolder = QDir::homePath();
+    whileModal([&] { picker.pick(); },
+               [&](QWidget *browser) { EXPECT_FITS(fitsScreen(browser, where(QStringLiteral("folder picker")))); });
+    whileModal([] { ShowLogFolderBox(nullptr, QStringLiteral("/home/someone/.local/state/tessaline/log")); },
+               [&](QWidget *box) { EXPECT_FITS(fitsScreen(box, where(QStringLiteral("log folder box")))); });
+}
+
+TEST_F(ScreenFit, ProgressWindow)
+{
+    ProgressWindow progress(nullptr, nullptr);
+    progress.link.work = [](WorkerLink &link) {
+        link.Send(ProgressMessage::SetTotal, 60);
+        link.Send(ProgressMessage::SetProgress, 40);
+        link.Send(ProgressMessage::SetText, 0, QStringLiteral("Converting pub2000fmt_poi_Sample2000.pub, brochure.pub"));
+        while (!link.stopRequested)
+            QThread::msleep(5);
+        return true;
+    };
+    bool checked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QDialog *window = progress.window();
+        auto *bar = window ? window->findChild<QProgressBar *>(QStringLiteral("progressBar")) : nullptr;
+        if (checked || !bar || bar->value() != 40 || !window->isVisible())
+            return;
+        checked = true;
+        EXPECT_FITS(fitsScreen(window, where(QStringLiteral("progress window"))));
+        window->close();
+    });
+    poll.start();
+    progress.Execute();
+    EXPECT_TRUE(checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, LayoutFit,

@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -123,7 +125,8 @@ TEST(StatusText, NamesEachStatusAndNothingElse)
     const std::pair<EntryStatus, const char *> cases[] = {
         {EntryStatus::Ready, "Ready"},         {EntryStatus::Converting, "Converting"},
         {EntryStatus::Completed, "Completed"}, {EntryStatus::Failed, "Failed"},
-        {static_cast<EntryStatus>(4), ""},     {static_cast<EntryStatus>(-1), ""}};
+        {EntryStatus::Skipped, "Skipped"},     {static_cast<EntryStatus>(5), ""},
+        {static_cast<EntryStatus>(-1), ""}};
     for (const auto &[status, text] : cases)
         EXPECT_EQ(MainWindowBase::StatusText(status), QString::fromLatin1(text)) << int(status);
 }
@@ -142,7 +145,7 @@ TEST_F(MainWindowTest, FolderTreeAddsOnlyDocumentsBelowIt)
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("a.pub"), QStringLiteral("c.Pub")}));
     EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 2"));
-    EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
+    EXPECT_EQ(dialog->paneText(2), MainWindowBase::CountText(0, 0, 0));
     const int row = Column(0).indexOf(QStringLiteral("c.Pub"));
     EXPECT_EQ(dialog->documentList()->item(row, 1)->text(), dir.filePath(QStringLiteral("tree/sub/c.Pub")));
     EXPECT_EQ(dialog->documentList()->item(row, 2)->text(), QStringLiteral("2K"));
@@ -322,23 +325,48 @@ TEST_F(MainWindowTest, RemoveSelectedTakesTheSelectedRowsOnly)
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_TRUE(dialog->fileList().empty());
     EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 0"));
-    EXPECT_EQ(dialog->paneText(2), QStringLiteral("0 files converted successfully."));
+    EXPECT_EQ(dialog->paneText(2), MainWindowBase::CountText(0, 0, 0));
 }
 
-TEST_F(MainWindowTest, CountPanesCountEveryCompletedEntry)
+TEST_F(MainWindowTest, CountPanesCountConvertedFailedAndSkippedEntries)
 {
-    const char *names[] = {"c1.pub", "c2.pub", "f.pub", "r.pub"};
+    const char *names[] = {"c1.pub", "c2.pub", "f.pub", "s.pub", "r.pub"};
     for (const char *name : names)
         dialog->AddFile(Make(QString::fromLatin1(name)));
-    const EntryStatus statuses[] = {EntryStatus::Completed, EntryStatus::Completed, EntryStatus::Failed, EntryStatus::Ready};
+    const EntryStatus statuses[] = {EntryStatus::Completed, EntryStatus::Completed, EntryStatus::Failed,
+                                    EntryStatus::Skipped, EntryStatus::Ready};
     int i = 0;
     for (auto &entry : dialog->m_fileList)
         entry->status = statuses[i++];
     dialog->RefreshList();
-    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 4"));
-    EXPECT_EQ(dialog->paneText(2), QStringLiteral("2 files converted successfully."));
-    EXPECT_EQ(Column(3), (QStringList{QStringLiteral("Completed"), QStringLiteral("Completed"),
-                                      QStringLiteral("Failed"), QStringLiteral("Ready")}));
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 5"));
+    EXPECT_EQ(dialog->paneText(2), QStringLiteral("2 converted, 1 failed, 1 skipped"));
+    EXPECT_EQ(Column(3), (QStringList{QStringLiteral("Completed"), QStringLiteral("Completed"), QStringLiteral("Failed"),
+                                      QStringLiteral("Skipped"), QStringLiteral("Ready")}));
+}
+
+// The status cell leads with why a document failed: its own path, which the
+// row shows anyway, does not push the reason out of sight.
+TEST(ReasonWithoutPath, TheReasonComesFirst)
+{
+    const QString source = QStringLiteral("/home/ann/very/long/folder/name/flyer.pub");
+    struct Case {
+        QString reason;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Cannot open \"%1\": not a Publisher document. Choose a document saved by Publisher (.pub).").arg(source),
+         QStringLiteral("Not a Publisher document. Choose a document saved by Publisher (.pub).")},
+        {QStringLiteral("Printing \"%1\" took too long and was stopped.").arg(source),
+         QStringLiteral("Printing \"flyer.pub\" took too long and was stopped.")},
+        {QStringLiteral("Cannot write /home/ann/very/long/folder/name/flyer.pdf: not enough disk space."),
+         QStringLiteral("Cannot write flyer.pdf: not enough disk space.")},
+        {QStringLiteral("Ghostscript could not make the PDF."), QStringLiteral("Ghostscript could not make the PDF.")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MainWindowBase::ReasonWithoutPath(c.reason, source), c.shown) << c.reason.toStdString();
+    EXPECT_EQ(MainWindowBase::StatusCellText(EntryStatus::Failed, cases[0].reason, source),
+              QStringLiteral("Failed: ") + cases[0].shown);
 }
 
 TEST_F(MainWindowTest, ToolBarHasElevenSlotsWithTheirTips)
@@ -349,17 +377,17 @@ TEST_F(MainWindowTest, ToolBarHasElevenSlotsWithTheirTips)
         const char *tip;
     };
     const Slot table[] = {
-        {cmd::AddFiles, "+ Files", "Add files to the convert list"},
-        {cmd::AddFolder, "+ Folder", "Add the whole files in the folder to the convert list"},
+        {cmd::AddFiles, "+ Files", "Add documents to the conversion list"},
+        {cmd::AddFolder, "+ Folder", "Add every document of a folder to the conversion list"},
         {cmd::Convert, "Convert", "Convert the files now"},
         {cmd::None, "", ""},
         {cmd::Options, "Options", "Settings for converting"},
         {cmd::Log, "Log", "Open the log folder"},
         {cmd::None, "", ""},
         {cmd::Help, "Help", "Get help"},
-        {cmd::About, "About", "Who make this program"},
+        {cmd::About, "About", "About this program"},
         {cmd::None, "", ""},
-        {cmd::Exit, "Exit", "Exits application"},
+        {cmd::Exit, "Exit", "Exit the program"},
     };
     const QList<QAction *> actions = dialog->toolBarSlots();
     ASSERT_EQ(actions.size(), 11);
@@ -394,12 +422,15 @@ TEST_F(MainWindowTest, ToolButtonRunsItsCommand)
     EXPECT_FALSE(dialog->OnCommand(4242));
 }
 
-TEST_F(MainWindowTest, FrameIsAtLeastTheTemplateWithTheListBetweenTheBars)
+TEST_F(MainWindowTest, FrameOpensAtTheTemplateWhereTheScreenHasRoomWithTheListBetweenTheBars)
 {
     dialog->show();
     const DialogUnits du(dialog->font());
-    EXPECT_GE(dialog->width(), du.x(414));
-    EXPECT_GE(dialog->height(), du.y(262));
+    const QSize room = dialog->screen()->availableGeometry().size() * 9 / 10;
+    EXPECT_LE(dialog->width(), room.width());
+    EXPECT_LE(dialog->height(), room.height());
+    EXPECT_GE(dialog->width(), std::min(du.x(414), room.width()));
+    EXPECT_GE(dialog->height(), std::min(du.y(262), room.height()));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tessaline"));
     EXPECT_FALSE(dialog->windowIcon().availableSizes().isEmpty());
     const QRect list = dialog->documentList()->geometry();
@@ -417,19 +448,51 @@ TEST_F(MainWindowTest, FrameIsAtLeastTheTemplateWithTheListBetweenTheBars)
     EXPECT_EQ(dialog->documentList()->size(), list.size() + QSize(100, 80));
 }
 
-TEST_F(MainWindowTest, ColumnsShareTheWidthAndKeepTheirTitles)
+TEST_F(MainWindowTest, ColumnsFillTheListAndKeepTheirTitles)
 {
-    const int w = dialog->width();
-    const int widths[] = {w / 6, w / 2, w / 6, w / 6 + 10};
+    dialog->show();
+    QApplication::processEvents();
+    QTableWidget *list = dialog->documentList();
     const char *titles[] = {"File Name", "File Path", "File Size", "Status"};
+    int sum = 0;
     for (int c = 0; c < 4; ++c) {
-        EXPECT_GE(dialog->documentList()->columnWidth(c), widths[c]);
-        EXPECT_EQ(dialog->documentList()->horizontalHeaderItem(c)->text(), QString::fromLatin1(titles[c]));
+        EXPECT_EQ(list->horizontalHeaderItem(c)->text(), QString::fromLatin1(titles[c]));
+        EXPECT_GE(list->columnWidth(c), list->horizontalHeader()->sectionSizeHint(c)) << c;
+        sum += list->columnWidth(c);
     }
-    // Only the path column is wide; the others take a share of a sixth.
-    EXPECT_LT(dialog->documentList()->columnWidth(0), w / 4);
+    // The empty list needs no horizontal scroll bar: the columns fill it.
+    EXPECT_LE(sum, list->viewport()->width());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    // A long name shows its start and its end; its tip has it whole.
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    const QString name = QString(80, u'n') + QStringLiteral(".pub");
+    dialog->AddFile(Make(name));
+    dialog->RefreshList();
+    EXPECT_EQ(list->item(0, 0)->toolTip(), name);
+    // The panes say something from the first start on.
     EXPECT_EQ(dialog->paneText(0), StringTableText(102));
-    EXPECT_FALSE(dialog->paneText(0).isEmpty());
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 1"));
+    dialog->hide();
+}
+
+// Adding a listed document again adds nothing, and the notice says so.
+TEST_F(MainWindowTest, AddingAListedDocumentAgainIsTold)
+{
+    EXPECT_EQ(dialog->paneText(1), QStringLiteral("Files: 0"));
+    const QString a = Make(QStringLiteral("a.pub"));
+    const QString b = Make(QStringLiteral("b.pub"));
+    files = QStringList{a};
+    dialog->OnAddFiles();
+    EXPECT_EQ(dialog->paneText(0), StringTableText(102));
+    files = QStringList{a, b};
+    dialog->OnAddFiles();
+    EXPECT_EQ(dialog->fileList().size(), 2u);
+    EXPECT_TRUE(dialog->paneText(0).contains(QStringLiteral("a.pub"))) << dialog->paneText(0).toStdString();
+    dialog->OnDropFiles({a, b});
+    EXPECT_TRUE(dialog->paneText(0).contains(QStringLiteral("2"))) << dialog->paneText(0).toStdString();
+    // The next change of the list brings the usual notice back.
+    dialog->RemoveSelected();
+    EXPECT_EQ(dialog->paneText(0), StringTableText(102));
 }
 
 TEST_F(MainWindowTest, LogMovesToTheFileOfTheDay)
@@ -523,18 +586,20 @@ TEST_F(MainWindowTest, EnterAndEscapeDoNothing)
     EXPECT_TRUE(prompts.requests().empty());
 }
 
-TEST_F(MainWindowTest, ConvertWithoutReadyEntriesNeedsNothing)
+// With every document converted, or none listed, Convert says so and runs
+// nothing (a failed or skipped one is converted again: see the batch tests).
+TEST_F(MainWindowTest, ConvertWithNothingLeftToConvertNeedsNothing)
 {
+    dialog->OnCommand(cmd::Convert);
     dialog->AddFile(Make(QStringLiteral("done.pub")));
     dialog->m_fileList.front()->status = EntryStatus::Completed;
-    dialog->AddFile(Make(QStringLiteral("failed.pub")));
-    dialog->m_fileList.back()->status = EntryStatus::Failed;
     dialog->OnCommand(cmd::Convert);
     const auto asked = prompts.requests();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, QStringLiteral("No convert operation needed."));
-    EXPECT_EQ(asked[0].caption, QStringLiteral("Tessaline"));
-    EXPECT_EQ(dialog->m_fileList.back()->status, EntryStatus::Failed);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("empty"))) << asked[0].text.toStdString();
+    EXPECT_TRUE(asked[1].text.startsWith(QStringLiteral("No convert operation needed"))) << asked[1].text.toStdString();
+    EXPECT_EQ(asked[1].caption, QStringLiteral("Tessaline"));
+    EXPECT_EQ(dialog->m_fileList.front()->status, EntryStatus::Completed);
 }
 
 } // namespace

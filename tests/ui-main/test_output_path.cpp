@@ -92,8 +92,12 @@ TEST_P(Prepare, AsksRefusesOrClearsTheWay)
     if (prepared)
         // Replacing only what the user or -r allowed; an absent file stays absent.
         EXPECT_EQ(request.replace == ReplaceRule::Replace, c.existing != Existing::None);
-    else
+    else {
         EXPECT_FALSE(prepared.error().logText.isEmpty());
+        // A file kept on purpose is not a failure of the conversion.
+        const bool kept = c.existing != Existing::Locked;
+        EXPECT_EQ(prepared.error().kind == FailureKind::Declined, kept) << prepared.error().logText.toStdString();
+    }
 
     const std::string prompt = c.prompt;
     if (prompt.empty()) {
@@ -102,21 +106,22 @@ TEST_P(Prepare, AsksRefusesOrClearsTheWay)
         ASSERT_EQ(prompts.requests().size(), 1u);
         const auto p = prompts.requests()[0];
         if (prompt == "replace") {
-            EXPECT_EQ(p.text, QStringLiteral("Do you want to replace the file: ") + output);
+            EXPECT_EQ(p.text, QStringLiteral("Do you want to replace the file %1?").arg(output));
             EXPECT_EQ(p.caption, QStringLiteral("Tessaline"));
             EXPECT_EQ(p.icon, PromptIcon::None);
             EXPECT_EQ(p.buttons, PromptButtons::YesNo);
         } else if (prompt == "replace link") {
             // What will be replaced: the link, and where it points stays.
-            EXPECT_TRUE(p.text.startsWith(QStringLiteral("Do you want to replace the file: ") + output));
+            EXPECT_TRUE(p.text.startsWith(QStringLiteral("Do you want to replace the file %1?").arg(output)));
             EXPECT_TRUE(p.text.contains(output + QStringLiteral(" is a link to ") + target)) << p.text.toStdString();
             EXPECT_TRUE(p.text.contains(target + QStringLiteral(" stays as it is"))) << p.text.toStdString();
             EXPECT_EQ(p.caption, QStringLiteral("Tessaline"));
             EXPECT_EQ(p.icon, PromptIcon::None);
             EXPECT_EQ(p.buttons, PromptButtons::YesNo);
         } else {
-            EXPECT_EQ(p.text,
-                      QStringLiteral("The file you are converting into is currently in use. Please try again later."));
+            // Which file, and that it is busy rather than broken.
+            EXPECT_TRUE(p.text.contains(output)) << p.text.toStdString();
+            EXPECT_TRUE(p.text.contains(QStringLiteral("in use"))) << p.text.toStdString();
             EXPECT_EQ(p.caption, QStringLiteral("tessal.exe"));
             EXPECT_EQ(p.icon, PromptIcon::Information);
             EXPECT_EQ(p.buttons, PromptButtons::Ok);
@@ -179,10 +184,9 @@ TEST_P(ProtectedOutputs, AreRefusedWhateverTheUserAllows)
         platform::testing::RecordingPrompts prompts;
         platform::testing::ScopedPrompts scopedPrompts{prompts};
         prompts.script({PromptAnswer::Yes});
-        bool protectedFile = false;
-        const Result<void> prepared = PrepareOutputPath(request, &protectedFile);
+        const Result<void> prepared = PrepareOutputPath(request);
         ASSERT_FALSE(prepared);
-        EXPECT_TRUE(protectedFile);
+        EXPECT_EQ(prepared.error().kind, FailureKind::Protected);
         EXPECT_EQ(prepared.error().logText.toStdString(), (output + QString::fromUtf8(c.why)).toStdString());
         EXPECT_TRUE(prompts.requests().empty());
     }

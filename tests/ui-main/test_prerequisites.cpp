@@ -24,11 +24,11 @@ Result<void> RecordAddress(const QString &url)
 }
 
 const QString kNoDriverText = QStringLiteral(
-    "In order to complete the conversion, please install the Quillset Driver. \n"
-    "If you have not download it, you can download it free from %1. \n"
+    "To convert documents, please install the Quillset Driver.\n"
+    "If you have not downloaded it yet, you can download it free of charge from %1.\n"
     "Do you want to download it now?");
 const QString kNoPrinterText =
-    QStringLiteral("You still have not installed a virtual printer, you need reinstall the program!");
+    QStringLiteral("The virtual printer is not installed. Please reinstall the program.");
 
 class Prerequisites : public EngineFixture {
 protected:

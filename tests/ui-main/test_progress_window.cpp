@@ -153,7 +153,7 @@ TEST_F(ProgressWindowTest, ResultFollowsTheWork)
         RecordingDialog dialog;
         dialog.link.work = work;
         EXPECT_EQ(dialog.Execute(), result);
-        EXPECT_EQ(dialog.window()->windowTitle(), QStringLiteral("Converting .."));
+        EXPECT_EQ(dialog.window()->windowTitle(), QStringLiteral("Converting"));
         EXPECT_EQ(dialog.Count(ProgressMessage::End), 1);
         EXPECT_EQ(dialog.Count(ProgressMessage::Cancel), 0);
     }
@@ -201,7 +201,7 @@ TEST_P(CancelTest, StopsTheWorkAndClosesCancelled)
         result = dialog.Execute();
         EXPECT_EQ(result, ProgressResult::Cancelled);
         EXPECT_TRUE(ownerAsked);
-        EXPECT_EQ(TextOf(dialog), QStringLiteral("Termination Initiated.."));
+        EXPECT_EQ(TextOf(dialog), QStringLiteral("Stopping..."));
         EXPECT_FALSE(CancelOf(dialog)->isEnabled());
         EXPECT_FALSE(dialog.window()->isVisible());
 
@@ -251,7 +251,7 @@ TEST_F(ProgressWindowTest, WorkerThatKeepsRunningGetsTheShutdownText)
     dialog.link.work = WaitsForGate;
     WhenRunning(dialog, [&] { CancelOf(dialog)->click(); });
     EXPECT_EQ(dialog.Execute(), ProgressResult::Cancelled);
-    EXPECT_EQ(TextOf(dialog), QStringLiteral("Termination Complete ..Shutting Down !!"));
+    EXPECT_EQ(TextOf(dialog), QStringLiteral("Stopping: waiting for the documents in progress..."));
     EXPECT_TRUE(dialog.link.running);
     // The destructor waits for the worker instead of killing it.
     gate = true;
@@ -269,7 +269,7 @@ TEST_F(ProgressWindowTest, CancelAfterTheWorkEndedClosesWithoutWaiting)
         CancelOf(dialog)->click();
     });
     EXPECT_EQ(dialog.Execute(), ProgressResult::Cancelled);
-    EXPECT_EQ(TextOf(dialog), QStringLiteral("Termination Initiated.."));
+    EXPECT_EQ(TextOf(dialog), QStringLiteral("Stopping..."));
     EXPECT_EQ(dialog.Count(ProgressMessage::End), 0);
 }
 

@@ -2,13 +2,26 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 
 void OptionsFixture::SetUp()
 {
+    // The default output folder is the user's documents folder, which OK
+    // makes when it is missing: the tests' is a folder of their own, named
+    // where the desktop names it (user-dirs.dirs in the settings folder).
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(m_folders.filePath(QStringLiteral("Documents"))) + "\"\n");
+    dirs.close();
     m_saved = Options();
     Options().ResetToDefaults();
+    ASSERT_TRUE(Options().strFolder.startsWith(m_folders.path())) << Options().strFolder.toStdString();
     defaults = Options();
     m_previous = platform::setPrompts(&prompts);
 }

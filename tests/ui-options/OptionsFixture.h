@@ -5,6 +5,7 @@
 #include "tests/common/RecordingPrompts.h"
 #include "ui/options/OptionsDialog.h"
 
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ protected:
     ConversionOptions defaults;
 
 private:
+    QTemporaryDir m_folders;
     ConversionOptions m_saved;
     platform::Prompts *m_previous = nullptr;
 };

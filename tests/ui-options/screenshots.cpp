@@ -3,6 +3,7 @@
 // (for instance under xvfb-run); it is not a test.
 #include "options/ConversionOptions.h"
 #include "ui/options/OptionsDialog.h"
+#include "translations/Translations.h"
 
 #include <QApplication>
 #include <QFont>
@@ -12,6 +13,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The user's locale picks the language (LANG=de_DE.UTF-8 for German).
+    InstallTranslations();
     // TESSAL_SCREENSHOT_POINTS=14 draws with a larger system font.
     if (const int points = qEnvironmentVariableIntValue("TESSAL_SCREENSHOT_POINTS"); points > 0) {
         QFont font = QApplication::font();
@@ -30,13 +33,14 @@ int main(int argc, char **argv)
     OptionsDialog dialog;
     dialog.show();
     auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tree"));
-    const std::pair<const char *, const char *> shots[] = {
-        {"General", "output"}, {"PDF format", "pdf-format"}, {"Compress", "compress"},
-        {"Colors", "colors"},  {"Fonts", "fonts"},           {"Security", "security"},
+    // By position in the tree, whatever language its entries are in.
+    QTreeWidgetItem *format = tree->topLevelItem(1);
+    const std::pair<QTreeWidgetItem *, const char *> shots[] = {
+        {tree->topLevelItem(0), "output"}, {format, "pdf-format"},           {format->child(1), "compress"},
+        {format->child(2), "colors"},      {format->child(3), "fonts"},      {format->child(4), "security"},
     };
     for (const auto &[item, file] : shots) {
-        tree->setCurrentItem(
-            tree->findItems(QString::fromLatin1(item), Qt::MatchExactly | Qt::MatchRecursive).front());
+        tree->setCurrentItem(item);
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
         const QString path = folder.filePath(QStringLiteral("options-%1.png").arg(QString::fromLatin1(file)));

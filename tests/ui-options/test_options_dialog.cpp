@@ -92,12 +92,9 @@ TEST_F(Dialog, TreeItemsShowTheirPagesUnderTheirCaptions)
     dialog->reject();
 }
 
-TEST_F(Dialog, PagesFillTheFrameAndTheDialogIsAtLeastItsTemplate)
+TEST_F(Dialog, EveryPageShowsWholeInItsFrameWhereTheScreenHasRoom)
 {
     auto dialog = openDialog();
-    const DialogUnits units(dialog->font());
-    EXPECT_GE(dialog->width(), units.x(344));
-    EXPECT_GE(dialog->height(), units.y(234));
     auto *frame = control<QGroupBox>(*dialog, QStringLiteral("pageFrame"));
     auto *tree = control<QTreeWidget>(*dialog, QStringLiteral("tree"));
     // The tree on the left, the page frame right of it.
@@ -107,10 +104,12 @@ TEST_F(Dialog, PagesFillTheFrameAndTheDialogIsAtLeastItsTemplate)
         for (const OptionsPage *page : dialog->pages()) {
             if (!page->isVisible())
                 continue;
-            // Inside the frame, below its title, and at least the page's template.
-            EXPECT_TRUE(frame->contentsRect().contains(page->geometry())) << page->objectName().toStdString();
-            EXPECT_GE(page->width(), units.x(OptionsPage::templateWidth));
-            EXPECT_GE(page->height(), units.y(OptionsPage::templateHeight));
+            // Inside the frame, below its title, as large as it needs: no
+            // scrolling on a screen with room for the whole dialog.
+            const QRect inFrame(page->mapTo(frame, QPoint(0, 0)), page->size());
+            EXPECT_TRUE(frame->contentsRect().contains(inFrame)) << page->objectName().toStdString();
+            EXPECT_GE(page->width(), page->minimumSizeHint().width()) << page->objectName().toStdString();
+            EXPECT_GE(page->height(), page->minimumSizeHint().height()) << page->objectName().toStdString();
         }
     }
     // OK and Cancel side by side at the bottom right, "Set Default" at the left.
@@ -121,7 +120,7 @@ TEST_F(Dialog, PagesFillTheFrameAndTheDialogIsAtLeastItsTemplate)
     EXPECT_EQ(ok->y(), cancel->y());
     EXPECT_LT(ok->x(), cancel->x());
     EXPECT_LT(setDefault->geometry().right(), ok->x());
-    EXPECT_GE(ok->width(), units.x(50));
+    EXPECT_GE(ok->width(), DialogUnits(dialog->font()).x(50));
     EXPECT_TRUE(ok->isDefault());
     dialog->reject();
 }
@@ -204,7 +203,7 @@ TEST_F(Dialog, SetDefaultAnsweredNoChangesNothing)
 
     ASSERT_EQ(prompts.requests().size(), 1u);
     const platform::PromptRequest question = prompts.requests().front();
-    EXPECT_EQ(question.text, QStringLiteral("Are you sure you want to set the options to the dafault values?"));
+    EXPECT_EQ(question.text, QStringLiteral("Are you sure you want to set the options to the default values?"));
     EXPECT_EQ(question.caption, QStringLiteral("Tessaline"));
     EXPECT_EQ(question.icon, platform::PromptIcon::None);
     EXPECT_EQ(question.buttons, platform::PromptButtons::YesNo);

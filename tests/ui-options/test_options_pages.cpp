@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -341,8 +344,10 @@ TEST_P(Browse, EntersTheChosenFolderAndWarnsWhenUnwritable)
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     const QString chosen = c.existingFolder ? temp.path() : temp.filePath(QStringLiteral("missing/deeper"));
+    const QString before = temp.filePath(QStringLiteral("before"));
+    ASSERT_TRUE(QDir().mkpath(before));
     Options().nFolder = 1;
-    Options().strFolder = QStringLiteral("/before");
+    Options().strFolder = before;
     auto dialog = openDialog();
     auto *page = dialog->findChild<OutputPage *>(QStringLiteral("outputPage"));
     ASSERT_NE(page, nullptr);
@@ -359,20 +364,69 @@ TEST_P(Browse, EntersTheChosenFolderAndWarnsWhenUnwritable)
     control<QPushButton>(*dialog, QStringLiteral("browse"))->click();
     EXPECT_EQ(owner, page);
     EXPECT_EQ(control<QLineEdit>(*dialog, QStringLiteral("strFolder"))->text(),
-              c.cancel ? QStringLiteral("/before") : chosen);
+              c.cancel ? before : chosen);
     if (c.expectMessage) {
         ASSERT_EQ(prompts.requests().size(), 1u);
-        EXPECT_EQ(prompts.requests().front().text, QStringLiteral("The output directory is unwritable."));
+        EXPECT_EQ(prompts.requests().front().text, QStringLiteral("The output folder cannot be written to."));
         EXPECT_EQ(prompts.requests().front().caption, QStringLiteral("tessal.exe"));
         EXPECT_EQ(prompts.requests().front().icon, platform::PromptIcon::Information);
     } else {
         EXPECT_TRUE(prompts.requests().empty());
     }
-    // The option changes only with OK.
-    EXPECT_EQ(Options().strFolder, QStringLiteral("/before"));
+    // The option changes only with OK, which makes a missing folder.
+    EXPECT_EQ(Options().strFolder, before);
     control<QPushButton>(*dialog, QStringLiteral("ok"))->click();
-    EXPECT_EQ(Options().strFolder, c.cancel ? QStringLiteral("/before") : chosen);
+    EXPECT_EQ(Options().strFolder, c.cancel ? before : chosen);
+    EXPECT_TRUE(QFileInfo(Options().strFolder).isDir());
 }
+
+// "Others" with a folder that is not there: OK makes it, or refuses with
+// the reason and keeps the dialog open on the folder field.
+struct OutputFolderCase {
+    const char *name;
+    const char *folder; // "@" is a temporary folder; "@file" a file in it
+    bool accepted;
+    const char *told; // part of the message, when refused
+};
+
+class OutputFolderAtOk : public OptionsFixture, public ::testing::WithParamInterface<OutputFolderCase> {};
+
+TEST_P(OutputFolderAtOk, IsMadeOrRefused)
+{
+    const OutputFolderCase &c = GetParam();
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    QFile file(temp.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = QString::fromUtf8(c.folder).replace(u'@', temp.path() + u'/');
+    auto dialog = openDialog();
+    control<QRadioButton>(*dialog, QStringLiteral("nFolder1"))->click();
+    control<QLineEdit>(*dialog, QStringLiteral("strFolder"))->setText(folder);
+    control<QPushButton>(*dialog, QStringLiteral("ok"))->click();
+    EXPECT_EQ(dialog->isVisible(), !c.accepted);
+    if (c.accepted) {
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(Options().nFolder, 1);
+        EXPECT_EQ(Options().strFolder, folder);
+        EXPECT_TRUE(prompts.requests().empty());
+        return;
+    }
+    EXPECT_EQ(Options(), defaults);
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    EXPECT_TRUE(prompts.requests()[0].text.contains(QString::fromUtf8(c.told))) << prompts.requests()[0].text.toStdString();
+    EXPECT_EQ(dialog->focusWidget(), control<QLineEdit>(*dialog, QStringLiteral("strFolder")));
+    dialog->reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, OutputFolderAtOk,
+                         ::testing::Values(OutputFolderCase{"missing", "@new/pdf", true, ""},
+                                           OutputFolderCase{"existing", "@", true, ""},
+                                           OutputFolderCase{"empty", "", false, "Choose the folder"},
+                                           OutputFolderCase{"relative", "pdf/out", false, "full path"},
+                                           OutputFolderCase{"aFile", "@file", false, "is a file"},
+                                           OutputFolderCase{"belowAFile", "@file/pdf", false, "cannot be created"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Folders, Browse,
                          ::testing::Values(BrowseCase{"writable", false, true, false},

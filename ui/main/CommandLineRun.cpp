@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <atomic>
@@ -47,6 +48,11 @@ std::atomic<bool> commandLineStop{false};
 std::atomic<int> stopSignal{0};
 // The run's log, once it is open: an interruption is written to it.
 LogFile *runLog = nullptr;
+
+// The context of the command line's texts in the catalogs.
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 extern "C" void onStopSignal(int signo)
 {
@@ -88,7 +94,7 @@ private:
     if (const int signo = stopSignal.load()) {
         qCInfo(lcUi) << "command line stopped by signal" << signo;
         const char *name = signo == SIGINT ? "SIGINT" : "SIGTERM";
-        std::fprintf(stderr, "tessal: stopped by %s\n", name);
+        std::fprintf(stderr, "%s\n", Text::tr("tessal: stopped by %1").arg(QLatin1String(name)).toLocal8Bit().constData());
         if (runLog)
             runLog->Write(QStringLiteral("The run was interrupted by %1.").arg(QLatin1String(name)));
         code = 128 + signo;
@@ -113,18 +119,24 @@ void sayOnStderr(const QString &line)
 // Converts the one document of the command line; the exit code.
 int ConvertOneDocument(const CommandLinePlan &plan, LogFile &log, QWidget *boxOwner)
 {
-    const QString source = plan.documents.first();
-    if (!FileIsReadable(source)) {
-        ShowUsage(boxOwner, QStringLiteral("The source file doesn't exist.\r\n"));
+    // Full paths: the log and the messages name the files whatever folder
+    // the command ran in.
+    const QString source = FullPath(plan.documents.first());
+    if (const QString problem = SourceProblem(source); !problem.isEmpty()) {
+        ShowUsage(boxOwner, QStringLiteral("tessal: ") + problem + QStringLiteral("\r\n"));
         return kSourceMissing;
     }
     if (!CheckPrerequisites())
         return kNotConverted;
-    ConversionRequest request = CommandLineRequest(plan, source, plan.output);
-    bool protectedFile = false;
-    if (Result<void> prepared = PrepareOutputPath(request, &protectedFile); !prepared) {
-        sayOnStderr(QStringLiteral("tessal: ") + prepared.error().logText);
-        return protectedFile ? kBadCommandLine : kNotConverted;
+    ConversionRequest request = CommandLineRequest(plan, source, FullPath(plan.output));
+    if (Result<void> prepared = PrepareOutputPath(request); !prepared) {
+        const Failure &refused = prepared.error();
+        const QString why = refused.kind == FailureKind::Declined
+                                ? Text::tr("%1 exists; -r replaces it.").arg(request.output)
+                                : refused.logText;
+        sayOnStderr(Text::tr("tessal: %1: not converted: %2").arg(source, why));
+        // Two names in the wrong order are a command line to mend.
+        return refused.kind == FailureKind::Protected ? kBadCommandLine : kNotConverted;
     }
     qCInfo(lcUi) << "converting" << source << "into" << request.output;
 
@@ -141,12 +153,14 @@ int ConvertOneDocument(const CommandLinePlan &plan, LogFile &log, QWidget *boxOw
 
     if (!converted)
         TellUser(converted.error());
-    const QString line = ConversionLogLine(source, request.output, converted, notes);
-    if (!log.Write(line))
-        sayOnStderr(QStringLiteral("tessal: the log %1 could not be written.").arg(log.FullPath()));
-    if (!converted)
-        sayOnStderr(line);
-    return converted ? kConverted : kNotConverted;
+    if (!log.Write(ConversionLogLine(source, request.output, converted, notes)))
+        sayOnStderr(Text::tr("tessal: the log %1 could not be written.").arg(log.FullPath()));
+    if (converted)
+        return kConverted;
+    sayOnStderr(Text::tr("tessal: %1: failed: %2").arg(source, FailureReason(converted.error())));
+    // A page range the document cannot give is a request to mend, not a
+    // document that failed.
+    return converted.error().kind == FailureKind::PagesOutside ? kBadCommandLine : kNotConverted;
 }
 
 } // namespace
@@ -175,7 +189,8 @@ ConversionRequest CommandLineRequest(const CommandLinePlan &plan, const QString 
     ConversionRequest request;
     request.source = source;
     request.output = output;
-    request.pages = {plan.firstPage, plan.lastPage};
+    // A first page past the end is the user's mistake, told as such.
+    request.pages = {plan.firstPage, plan.lastPage, true};
     request.replace = plan.overwrite ? ReplaceRule::Replace : ReplaceRule::Keep;
     request.mayAsk = false;
     request.options = Options();
@@ -199,7 +214,7 @@ void RunCommandLineAndExit(LogFile &log, QWidget *window)
 
     const CommandLinePlan plan = PlanCommandLine(programArguments());
     for (const QString &warning : plan.warnings)
-        sayOnStderr(QStringLiteral("tessal: ") + warning);
+        sayOnStderr(Text::tr("tessal: %1").arg(warning));
     switch (plan.run) {
     case CommandLinePlan::Run::Help: {
         QString usage = UsageText();
@@ -211,9 +226,17 @@ void RunCommandLineAndExit(LogFile &log, QWidget *window)
         std::fputs(VersionText().toLocal8Bit().constData(), stdout);
         endProcess(kConverted);
     case CommandLinePlan::Run::Usage:
-        if (!plan.problem.isEmpty())
-            sayOnStderr(QStringLiteral("tessal: ") + plan.problem);
-        ShowUsage(boxOwner, UsageText());
+        // What is wrong first, where it is seen; the usage follows it.
+        if (plan.problem.isEmpty()) {
+            ShowUsage(boxOwner, UsageText());
+        } else {
+            QString problem = plan.problem;
+            problem.replace(QLatin1Char('\n'), QStringLiteral("\r\ntessal: "));
+            ShowUsage(boxOwner, QStringLiteral("tessal: ") + problem + QStringLiteral("\r\n\r\n") + UsageText());
+        }
+        endProcess(kBadCommandLine);
+    case CommandLinePlan::Run::Refused:
+        ShowUsage(boxOwner, QStringLiteral("tessal: ") + plan.problem + QStringLiteral("\r\n"));
         endProcess(kBadCommandLine);
     case CommandLinePlan::Run::Nothing:
     case CommandLinePlan::Run::OneDocument:
@@ -222,14 +245,14 @@ void RunCommandLineAndExit(LogFile &log, QWidget *window)
     }
 
     // Refused rather than cut: a shorter path names another file.
-    std::vector<std::pair<QString, const char *>> paths = {{plan.output, "output"}, {plan.folder, "output folder"}};
+    std::vector<std::pair<QString, QString>> paths = {{plan.output, Text::tr("The output path is longer than the system allows (%1).")},
+                                                      {plan.folder, Text::tr("The output folder's path is longer than the system allows (%1).")}};
     for (const QString &document : plan.documents)
-        paths.emplace_back(document, "source");
-    for (const auto &[path, role] : paths) {
+        paths.emplace_back(document, Text::tr("The path of the document is longer than the system allows (%1)."));
+    for (const auto &[path, text] : paths) {
         const QString problem = platform::PathLengthProblem(path);
         if (!problem.isEmpty()) {
-            ShowUsage(boxOwner, QStringLiteral("The %1 path is longer than the system allows (%2).\r\n")
-                                    .arg(QLatin1String(role), problem));
+            ShowUsage(boxOwner, QStringLiteral("tessal: ") + text.arg(problem) + QStringLiteral("\r\n"));
             endProcess(kBadCommandLine);
         }
     }

@@ -8,11 +8,17 @@
 #include "platform/OutputFile.h"
 #include "support/ShellHelpers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <atomic>
 
 namespace {
+
+// The context of these texts in the catalogs.
+struct Dialogue {
+    Q_DECLARE_TR_FUNCTIONS(ConversionDialogue)
+};
 
 std::atomic<WebAddressOpener> webOpener{&OpenWebAddress};
 
@@ -70,10 +76,11 @@ bool CheckPrerequisites()
     const std::optional<Prerequisite> missing = MissingPrerequisite();
     if (missing == Prerequisite::Ghostscript) {
         const auto answer =
-            Ask(QStringLiteral("In order to complete the conversion, please install the Quillset Driver. \n"
-                               "If you have not download it, you can download it free from ")
-                    + engine::DriverMakerAddress() + QStringLiteral(". \nDo you want to download it now?"),
-                QStringLiteral("No Quillset Driver found"), platform::PromptIcon::Information);
+            Ask(Dialogue::tr("To convert documents, please install the Quillset Driver.\n"
+                             "If you have not downloaded it yet, you can download it free of charge from %1.\n"
+                             "Do you want to download it now?")
+                    .arg(engine::DriverMakerAddress()),
+                Dialogue::tr("No Quillset Driver found"), platform::PromptIcon::Information);
         if (answer == platform::PromptAnswer::Yes) {
             if (Result<void> opened = webOpener.load()(engine::DriverDownloadAddress()); !opened)
                 TellUser(opened.error());
@@ -81,8 +88,8 @@ bool CheckPrerequisites()
         return false;
     }
     if (missing == Prerequisite::VirtualPrinter) {
-        Tell(QStringLiteral("You still have not installed a virtual printer, you need reinstall the program!"),
-             kProduct, platform::PromptIcon::Information);
+        Tell(Dialogue::tr("The virtual printer is not installed. Please reinstall the program."), kProduct,
+             platform::PromptIcon::Information);
         return false;
     }
     return true;
@@ -94,28 +101,27 @@ namespace {
 // that only the link goes.
 QString ReplaceQuestion(const QString &output)
 {
-    QString text = QStringLiteral("Do you want to replace the file: %1").arg(EscapeControls(output));
+    QString text = Dialogue::tr("Do you want to replace the file %1?").arg(EscapeControls(output));
     const QFileInfo info(output);
     if (info.isSymLink())
-        text += QStringLiteral("\n\n%1 is a link to %2. The link is replaced by the PDF; %2 stays as it is.")
+        text += QStringLiteral("\n\n")
+              + Dialogue::tr("%1 is a link to %2. The link is replaced by the PDF; %2 stays as it is.")
                     .arg(EscapeControls(output), EscapeControls(info.symLinkTarget()));
     return text;
 }
 
 } // namespace
 
-Result<void> PrepareOutputPath(ConversionRequest &request, bool *protectedFile)
+Result<void> PrepareOutputPath(ConversionRequest &request, ReplaceAll *all)
 {
-    if (protectedFile)
-        *protectedFile = false;
     if (request.output.isEmpty())
         request.output = DefaultOutputPath(request.source, request.options);
     // Not even -r or a Yes replaces a document: two names on a command line
     // in the other order would destroy one.
     if (const QString why = ProtectedOutput(request.output, request.source); !why.isEmpty()) {
-        if (protectedFile)
-            *protectedFile = true;
-        return Failure::logOnly(why);
+        Failure refused = Failure::logOnly(why);
+        refused.kind = FailureKind::Protected;
+        return refused;
     }
     switch (platform::ProbeOutputFile(request.output)) {
     case platform::OutputFileState::Absent:
@@ -127,14 +133,16 @@ Result<void> PrepareOutputPath(ConversionRequest &request, bool *protectedFile)
         if (const QString problem = platform::OutputFolderProblem(request.output); !problem.isEmpty()) {
             const QString cannot = QStringLiteral("Cannot write %1: %2.").arg(request.output, problem);
             if (request.mayAsk)
-                Tell(cannot, QString::fromLatin1(names::kProgramFile), platform::PromptIcon::Information);
+                Tell(Dialogue::tr("Cannot write %1: %2.").arg(request.output, problem),
+                     QString::fromLatin1(names::kProgramFile), platform::PromptIcon::Information);
             return Failure::logOnly(cannot);
         }
-        const QString inUse =
-            QStringLiteral("The file you are converting into is currently in use. Please try again later.");
         if (request.mayAsk)
-            Tell(inUse, QString::fromLatin1(names::kProgramFile), platform::PromptIcon::Information);
-        return Failure::logOnly(inUse);
+            Tell(Dialogue::tr("The file %1 that the PDF goes into is in use. Please try again later.")
+                     .arg(request.output),
+                 QString::fromLatin1(names::kProgramFile), platform::PromptIcon::Information);
+        return Failure::logOnly(QStringLiteral("The file you are converting into is currently in use. "
+                                               "Please try again later."));
     }
     case platform::OutputFileState::Free:
         break;
@@ -143,10 +151,29 @@ Result<void> PrepareOutputPath(ConversionRequest &request, bool *protectedFile)
     // fails later loses nothing.
     if (request.replace == ReplaceRule::Replace)
         return {};
+    const Failure kept = Failure::logOnly(QStringLiteral("%1 exists and was kept.").arg(request.output),
+                                          FailureKind::Declined);
     if (!request.mayAsk)
-        return Failure::logOnly(QStringLiteral("%1 exists and is kept; -r replaces it.").arg(request.output));
-    if (Ask(ReplaceQuestion(request.output), kProduct, platform::PromptIcon::None) != platform::PromptAnswer::Yes)
-        return Failure::logOnly(QStringLiteral("%1 exists and was kept.").arg(request.output));
+        return Failure::logOnly(QStringLiteral("%1 exists and is kept; -r replaces it.").arg(request.output),
+                                FailureKind::Declined);
+    if (all && *all == ReplaceAll::No)
+        return kept;
+    if (!all || *all == ReplaceAll::Ask) {
+        platform::PromptRequest question{ReplaceQuestion(request.output), kProduct, platform::PromptIcon::None,
+                                         all ? platform::PromptButtons::YesNoAll : platform::PromptButtons::YesNo};
+        switch (platform::prompts().show(question)) {
+        case platform::PromptAnswer::YesToAll:
+            *all = ReplaceAll::Yes;
+            break;
+        case platform::PromptAnswer::NoToAll:
+            *all = ReplaceAll::No;
+            return kept;
+        case platform::PromptAnswer::Yes:
+            break;
+        default:
+            return kept;
+        }
+    }
     request.replace = ReplaceRule::Replace;
     return {};
 }

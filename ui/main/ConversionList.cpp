@@ -21,10 +21,25 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QUrl>
 
 namespace {
+// The status column keeps the start of its text, which is the reason;
+// the other columns lose the middle of a long name or path.
+class StatusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
+};
+
 // The value under the window's settings key that holds the start folder.
 constexpr char lastFolderValue[] = "LastFolder";
 
@@ -82,13 +97,20 @@ bool MainWindowBase::IsPathInList(const QString &path) const
 
 void MainWindowBase::AddFile(const QString &path)
 {
-    if (!IsDocumentFile(path) || IsPathInList(path))
+    if (!IsDocumentFile(path))
         return;
+    if (IsPathInList(path)) {
+        m_alreadyListed << NameOf(path);
+        return;
+    }
     AppendEntry(path);
 }
 
-void MainWindowBase::AppendEntry(const QString &path)
+void MainWindowBase::AppendEntry(const QString &added)
 {
+    // The log and the batch name the document by its full path, whatever
+    // folder a start with relative names ran in.
+    const QString path = QFileInfo(added).isRelative() ? QFileInfo(added).absoluteFilePath() : added;
     auto entry = std::make_unique<ListEntry>();
     entry->path = path;
     entry->name = NameOf(path);
@@ -127,20 +149,37 @@ void MainWindowBase::RefreshList()
 {
     m_documentList->setRowCount(0);
     int index = 0;
-    int completed = 0;
+    int completed = 0, failed = 0, skipped = 0;
     for (auto &entry : m_fileList) {
-        if (entry->status == EntryStatus::Completed)
-            ++completed;
+        completed += entry->status == EntryStatus::Completed;
+        failed += entry->status == EntryStatus::Failed;
+        skipped += entry->status == EntryStatus::Skipped;
         InsertRow(*entry, index++);
+    }
+    if (m_panes[0]) {
+        // Adding a listed document again adds nothing: the notice says so.
+        if (m_alreadyListed.size() == 1)
+            m_panes[0]->setText(tr("%1 is in the list already.").arg(m_alreadyListed.first()));
+        else if (m_alreadyListed.size() > 1)
+            m_panes[0]->setText(tr("%1 of the documents were in the list already.").arg(m_alreadyListed.size()));
+        else
+            m_panes[0]->setText(StringTableText(textid::Notice));
+        m_panes[0]->setToolTip(m_panes[0]->text());
+        m_alreadyListed.clear();
     }
     if (m_panes[1]) {
         m_panes[1]->setText(tr("Files: %1").arg(index));
         m_panes[1]->repaint();
     }
     if (m_panes[2]) {
-        m_panes[2]->setText(tr("%1 files converted successfully.").arg(completed));
+        m_panes[2]->setText(CountText(completed, failed, skipped));
         m_panes[2]->repaint();
     }
+}
+
+QString MainWindowBase::CountText(int converted, int failed, int skipped)
+{
+    return tr("%1 converted, %2 failed, %3 skipped").arg(converted).arg(failed).arg(skipped);
 }
 
 void MainWindowBase::InsertRow(ListEntry &entry, int index)
@@ -149,13 +188,15 @@ void MainWindowBase::InsertRow(ListEntry &entry, int index)
     auto *name = new QTableWidgetItem(entry.name);
     // The row refers to its entry; removal finds the node through it.
     name->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(&entry)));
+    // A long name is cut in the middle on screen; its tip shows it whole.
+    name->setToolTip(entry.name);
     m_documentList->setItem(index, 0, name);
-    m_documentList->setItem(index, 1, new QTableWidgetItem(entry.path));
+    auto *path = new QTableWidgetItem(entry.path);
+    path->setToolTip(entry.path);
+    m_documentList->setItem(index, 1, path);
     m_documentList->setItem(index, 2, new QTableWidgetItem(entry.sizeText));
-    auto *status = new QTableWidgetItem(StatusCellText(entry.status, entry.failure));
-    if (entry.status == EntryStatus::Failed)
-        status->setToolTip(entry.failure);
-    m_documentList->setItem(index, 3, status);
+    m_documentList->setItem(index, 3, new QTableWidgetItem);
+    ShowEntryStatus(entry, entry.status, entry.failure);
 }
 
 void MainWindowBase::ShowEntryStatus(const ListEntry &entry, EntryStatus status, const QString &failure)
@@ -165,18 +206,51 @@ void MainWindowBase::ShowEntryStatus(const ListEntry &entry, EntryStatus status,
         QTableWidgetItem *cell = m_documentList->item(row, 3);
         if (!name || !cell || name->data(Qt::UserRole).value<quintptr>() != reinterpret_cast<quintptr>(&entry))
             continue;
-        cell->setText(StatusCellText(status, failure));
-        cell->setToolTip(status == EntryStatus::Failed ? failure : QString());
+        cell->setText(StatusCellText(status, failure, entry.path));
+        const bool told = status == EntryStatus::Failed || status == EntryStatus::Skipped;
+        cell->setToolTip(told ? failure : QString());
+        // Failure stands out as much as success: in the style's colour for
+        // what needs attention.
+        if (status == EntryStatus::Failed)
+            cell->setForeground(QColor(176, 0, 32));
+        else
+            cell->setData(Qt::ForegroundRole, QVariant());
         return;
     }
 }
 
-QString MainWindowBase::StatusCellText(EntryStatus status, const QString &failure)
+QString MainWindowBase::StatusCellText(EntryStatus status, const QString &failure, const QString &source)
 {
-    // The reason in the cell too: a user sees why without hovering.
-    if (status == EntryStatus::Failed && !failure.isEmpty())
-        return tr("Failed: %1").arg(failure);
+    // The reason in the cell too, first: a user sees why without hovering.
+    if (failure.isEmpty())
+        return StatusText(status);
+    if (status == EntryStatus::Failed)
+        return tr("Failed: %1").arg(ReasonWithoutPath(failure, source));
+    if (status == EntryStatus::Skipped)
+        return tr("Skipped: %1").arg(ReasonWithoutPath(failure, source));
     return StatusText(status);
+}
+
+QString MainWindowBase::ReasonWithoutPath(const QString &reason, const QString &source)
+{
+    if (source.isEmpty())
+        return reason;
+    const QString name = NameOf(source);
+    // "Cannot open "<path>": <why>": the why is the reason.
+    const QString quoted = QLatin1Char('"') + source + QStringLiteral("\": ");
+    const qsizetype at = reason.indexOf(quoted);
+    if (at >= 0 && at + quoted.size() < reason.size()) {
+        QString why = reason.mid(at + quoted.size());
+        why[0] = why[0].toUpper();
+        return why;
+    }
+    // Elsewhere the name is enough: the row shows the path.
+    QString shorter = reason;
+    shorter.replace(source, name);
+    const QString folder = source.left(source.size() - name.size());
+    if (folder.size() > 1)
+        shorter.replace(folder, QString());
+    return shorter;
 }
 
 QString MainWindowBase::StatusText(EntryStatus status)
@@ -190,6 +264,8 @@ QString MainWindowBase::StatusText(EntryStatus status)
         return tr("Completed");
     case EntryStatus::Failed:
         return tr("Failed");
+    case EntryStatus::Skipped:
+        return tr("Skipped");
     default:
         return QString();
     }
@@ -274,9 +350,8 @@ void MainWindowBase::OnDropFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
         // A dropped folder is not expanded; only documents are taken.
-        if (QFileInfo(path).isDir() || !IsDocumentFile(path) || IsPathInList(path))
-            continue;
-        AppendEntry(path);
+        if (!QFileInfo(path).isDir())
+            AddFile(path);
     }
     RefreshList();
 }
@@ -352,14 +427,22 @@ void MainWindowBase::SetupListColumns()
     m_documentList->setHorizontalHeaderLabels(titles);
     for (int c = 0; c < titles.size(); ++c)
         m_documentList->horizontalHeaderItem(c)->setData(Qt::AccessibleTextRole, titles[c]);
-    m_documentList->setColumnWidth(0, w / 6);
-    m_documentList->setColumnWidth(1, w / 2);
-    m_documentList->setColumnWidth(2, w / 6);
-    m_documentList->setColumnWidth(3, w / 6 + 10);
-    // A title never gets less than its text, and the status column takes
-    // what a wider window adds.
+    // A long name loses its middle, so that its start and its ".pub" stay
+    // in sight; the whole name is the cell's tip.
+    m_documentList->setTextElideMode(Qt::ElideMiddle);
+    m_documentList->setItemDelegateForColumn(3, new StatusDelegate(m_documentList));
+    // The path takes whatever the other columns leave, so the columns fill
+    // the list exactly and an empty list needs no horizontal scroll bar;
+    // the others keep their widths as the user drags them.
     QHeaderView *header = m_documentList->horizontalHeader();
-    for (int c = 0; c < 4; ++c)
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_documentList->setColumnWidth(0, w / 5);
+    m_documentList->setColumnWidth(2, w / 10);
+    m_documentList->setColumnWidth(3, w / 3);
+    // A title never gets less than its text.
+    for (int c : {0, 2, 3})
         m_documentList->setColumnWidth(c, qMax(m_documentList->columnWidth(c), header->sectionSizeHint(c)));
-    header->setStretchLastSection(true);
+    header->setMinimumSectionSize(qMin(header->sectionSizeHint(1), header->sectionSizeHint(2)));
 }

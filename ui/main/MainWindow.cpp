@@ -2,6 +2,7 @@
 
 #include "app/CommandLineArgs.h"
 #include "engine/ParallelConversions.h"
+#include "options/OptionsStore.h"
 #include "platform/Prompts.h"
 #include "platform/SystemPaths.h"
 #include "platform/qt/QtPrompts.h"
@@ -25,7 +26,7 @@ MainWindow::BatchEngine MainWindow::DefaultEngine()
 {
     BatchEngine e;
     e.checkPrerequisites = [] { return CheckPrerequisites(); };
-    e.prepareOutputPath = [](ConversionRequest &request) { return PrepareOutputPath(request); };
+    e.prepareOutputPath = [](ConversionRequest &request, ReplaceAll &all) { return PrepareOutputPath(request, &all); };
     e.startServer = [](ConversionSession &session) { return StartServer(session); };
     e.convertDocument = [](const ConversionRequest &request, ConversionSession &session) {
         return ConvertDocument(request, session);
@@ -50,6 +51,10 @@ void MainWindow::ShowOptions()
 {
     OptionsDialog dialog(this);
     dialog.exec();
+    // Stored as soon as the user confirmed them (one atomic write of the
+    // settings file), so that a crash or SIGTERM later loses nothing.
+    if (dialog.changed())
+        SaveOptions();
 }
 
 void MainWindow::OnStopRequested()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Conversion.h"
+#include "ui/main/ConversionDialogue.h"
 #include "ui/main/MainWindowBase.h"
 
 #include <atomic>
@@ -20,7 +21,8 @@ public:
     // The engine operations the batch calls, replaceable for tests of the batch.
     struct BatchEngine {
         std::function<bool()> checkPrerequisites;
-        std::function<Result<void>(ConversionRequest &request)> prepareOutputPath;
+        // The answer "to all" of the batch's replace questions is kept in `all`.
+        std::function<Result<void>(ConversionRequest &request, ReplaceAll &all)> prepareOutputPath;
         std::function<Result<void>(ConversionSession &)> startServer;
         std::function<Result<void>(const ConversionRequest &request, ConversionSession &)> convertDocument;
         std::function<void(ConversionSession &)> shutDownServer;

@@ -8,7 +8,8 @@
 #include "support/widgets/AboutDialog.h"
 #include "support/widgets/DialogUnits.h"
 #include "support/widgets/FolderPicker.h"
-#include "support/widgets/LeastSize.h"
+#include "support/widgets/HelpViewer.h"
+#include "support/widgets/ElidingLabel.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/CommandLineRun.h"
 #include "ui/main/LogFolderBox.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -35,12 +37,16 @@
 
 
 namespace {
-// The template's size in dialog units: the least the window gets.
+// The template's size in dialog units: where the window starts when the
+// screen has room for it.
 constexpr int templateWidth = 414;
 constexpr int templateHeight = 262;
 
+// The images of the strip, and the size the toolbar shows them at: large
+// enough to tell apart at a glance.
 constexpr int imageSize = 16;
 constexpr int imageCount = 65;
+constexpr int shownImageSize = 24;
 
 struct ToolSlot {
     int command;
@@ -111,7 +117,7 @@ MainWindowBase::MainWindowBase(QWidget *parent)
         dialog.setObjectName(QStringLiteral("addFilesDialog"));
         dialog.setDirectory(StartFolder());
         dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setNameFilter(QObject::tr("Publisher Files (*.pub)"));
+        dialog.setNameFilter(tr("Publisher Files (*.pub)"));
         dialog.setDefaultSuffix(QStringLiteral("pub"));
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
@@ -170,14 +176,26 @@ bool MainWindowBase::initialise()
 
     setWindowIcon(m_windowIcon);
 
-    // One strip of 16 x 16 images; magenta marks the transparent pixels.
+    // One strip of 16 x 16 images, where magenta marks the transparent
+    // pixels; the same images at 32 and 48 pixels serve the larger buttons
+    // and screens of more dots per inch.
     QPixmap strip(QStringLiteral(":/main/toolbar.png"));
     if (!strip.isNull())
         strip.setMask(strip.createMaskFromColor(QColor(255, 0, 255)));
+    const QPixmap strips[] = {QPixmap(QStringLiteral(":/main/toolbar-32.png")),
+                              QPixmap(QStringLiteral(":/main/toolbar-48.png"))};
     m_toolbarImages.clear();
-    for (int i = 0; i < imageCount; ++i)
-        m_toolbarImages.append(strip.isNull() ? QIcon()
-                                          : QIcon(strip.copy(i * imageSize, 0, imageSize, imageSize)));
+    for (int i = 0; i < imageCount; ++i) {
+        QIcon icon;
+        if (!strip.isNull())
+            icon.addPixmap(strip.copy(i * imageSize, 0, imageSize, imageSize));
+        for (const QPixmap &large : strips) {
+            const int side = large.height();
+            if (!large.isNull() && large.width() >= (i + 1) * side)
+                icon.addPixmap(large.copy(i * side, 0, side, side));
+        }
+        m_toolbarImages.append(icon);
+    }
 
     CreateBars();
     m_panes[0]->setText(StringTableText(textid::Notice));
@@ -187,6 +205,8 @@ bool MainWindowBase::initialise()
     m_documentList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_documentList->setShowGrid(true);
     SetupListColumns();
+    // The panes show their counts from the start.
+    RefreshList();
     setWindowTitle(QString::fromLatin1(names::kProduct));
     setAcceptDrops(true);
     return true;
@@ -197,15 +217,14 @@ void MainWindowBase::CreateBars()
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
     m_statusBar->setSizeGripEnabled(true);
-    const int paneStrings[3] = {textid::Notice, textid::Files, textid::Converted};
     for (int pane = 0; pane < 3; ++pane) {
-        const QString text = StringTableText(paneStrings[pane]);
-        auto *label = new QLabel(text, m_statusBar);
+        // The notice takes what the counts leave, and is cut short with
+        // "…" on a narrow window (its tip has it whole); the counts are
+        // always shown whole.
+        QLabel *label = pane == 0 ? new ElidingLabel(m_statusBar) : new QLabel(m_statusBar);
         label->setObjectName(QStringLiteral("pane%1").arg(pane));
         label->setTextFormat(Qt::PlainText);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        // Each pane is as wide as its first text; the notice takes what is left.
-        label->setMinimumWidth(label->sizeHint().width());
         m_statusBar->addWidget(label, pane == 0 ? 1 : 0);
         m_panes[pane] = label;
     }
@@ -214,7 +233,7 @@ void MainWindowBase::CreateBars()
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
-    m_toolBar->setIconSize(QSize(imageSize, imageSize));
+    m_toolBar->setIconSize(QSize(shownImageSize, shownImageSize));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolBar->setContentsMargins(0, 0, 0, 0);
     m_toolBar->layout()->setContentsMargins(0, 0, 0, 0);
@@ -250,10 +269,20 @@ void MainWindowBase::CreateBars()
     list->addWidget(m_documentList);
     layout->addLayout(list, 1);
     layout->addWidget(m_statusBar);
+    setLayout(layout);
+    // The toolbar never hides a command for want of room.
+    m_toolBar->setMinimumWidth(m_toolBar->sizeHint().width());
+    // The list gives way first when the screen is small; its titles stay readable.
+    int titles = 2 * m_documentList->frameWidth();
+    for (int c = 0; c < m_documentList->columnCount(); ++c)
+        titles += m_documentList->horizontalHeader()->sectionSizeHint(c);
+    m_documentList->setMinimumSize(titles, m_documentList->verticalHeader()->defaultSectionSize() * 3);
+    // The template's size where the screen has room for it, less where it has not.
     const DialogUnits du(font());
-    setLayoutWithLeastSize(this, layout, du.size(templateWidth, templateHeight));
-    // The first size is the least one, from which the columns take their share.
-    adjustSize();
+    QSize start = du.size(templateWidth, templateHeight).expandedTo(minimumSizeHint());
+    if (const QScreen *screen = this->screen())
+        start = start.boundedTo(screen->availableGeometry().size() * 9 / 10).expandedTo(minimumSizeHint());
+    resize(start);
 }
 
 bool MainWindowBase::OnCommand(int id)
@@ -276,7 +305,7 @@ bool MainWindowBase::OnCommand(int id)
         OnOpenLog();
         return true;
     case cmd::Help:
-        ShowHelp();
+        helpOpener().Open(this);
         return true;
     case cmd::About:
         ShowAbout();

@@ -48,6 +48,7 @@ public:
     // True when an entry names the same path by the platform's rule.
     bool IsPathInList(const QString &path) const;
     // Adds one document (".pub", not yet listed); does not touch the view.
+    // A document that is listed already is counted for NoteAlreadyListed.
     void AddFile(const QString &path);
     // Adds the documents of `folder` (and below it with `recursive`). Those
     // whose names are not text (UTF-8), which no path could name, are not
@@ -56,17 +57,28 @@ public:
     // Tells the user which documents were not added for their names (the
     // bytes written out); nothing when there are none.
     void TellNotAdded(const QStringList &names);
-    // Rebuilds all rows and the two count panes from the entries.
+    // Rebuilds all rows and the two count panes from the entries; the
+    // notice pane says which documents of the last addition were listed
+    // already.
     void RefreshList();
     // Inserts the row of `entry` at `index`.
     void InsertRow(ListEntry &entry, int index);
     // Shows `status` (and why it failed, as the status's tooltip) in the row
     // of `entry`, while a batch changes the entry.
     void ShowEntryStatus(const ListEntry &entry, EntryStatus status, const QString &failure);
-    // "Ready", "Converting", "Completed", "Failed"; empty for any other value.
+    // "Ready", "Converting", "Completed", "Failed", "Skipped"; empty for any
+    // other value.
     static QString StatusText(EntryStatus status);
-    // The status cell: "Failed: <reason>" when there is a reason.
-    static QString StatusCellText(EntryStatus status, const QString &failure);
+    // The status cell: "Failed: <reason>" (or "Skipped: ...") when there is
+    // a reason, which leads: the document's own path, which its row shows
+    // already, is taken out of it.
+    static QString StatusCellText(EntryStatus status, const QString &failure, const QString &source = QString());
+    // `reason` without the path of `source`: "Cannot open "/a/b.pub": not a
+    // Publisher document" gives "Not a Publisher document"; elsewhere the
+    // path (and the folder of the document) give way to the file's name.
+    static QString ReasonWithoutPath(const QString &reason, const QString &source);
+    // The text of the count pane: converted, failed and skipped entries.
+    static QString CountText(int converted, int failed, int skipped);
     // The size column's text: "0.50K", "1K", "1024K", "4.77M".
     static QString SizeText(quint64 size);
     // Removes the entries of the selected rows, then refreshes.
@@ -109,6 +121,20 @@ public:
     // program opens it.
     void OnOpenLog();
 
+    // What the last batch did: its documents converted, failed and skipped
+    // (an existing PDF kept), those a stop left unconverted, and whether it
+    // was stopped. Written by the batch, read once it is over.
+    struct BatchTally {
+        int converted = 0;
+        int failed = 0;
+        int skipped = 0;
+        int notConverted = 0;
+        bool stopped = false;
+    };
+    const BatchTally &lastBatch() const { return m_lastBatch; }
+    // The closing box's text for `tally`.
+    static QString BatchSummary(const BatchTally &tally);
+
     // The versions About shows of the parts the program runs on: the
     // Ghostscript library found, the reading library.
     static QStringList PartVersions();
@@ -142,6 +168,7 @@ protected:
     QList<QIcon> m_toolbarImages;
     LogFile m_log;
     FileList m_fileList;
+    BatchTally m_lastBatch;
     QIcon m_windowIcon;
     // Set once initialise has run.
     bool m_initialised = false;
@@ -152,6 +179,9 @@ private:
     void ShowAbout();
 
     QLabel *m_panes[3] = {nullptr, nullptr, nullptr};
+    // Documents of the current addition that were listed already, for the
+    // notice pane.
+    QStringList m_alreadyListed;
     // The batch walks the list on its own thread: files handed over meanwhile
     // wait here until it ends.
     bool m_batchRunning = false;

@@ -115,7 +115,7 @@ private:
             names << entry.second;
         if (!names.isEmpty())
             Send(ProgressMessage::SetText, 0,
-                 QStringLiteral("Current Converting ..%1").arg(names.join(QStringLiteral(", "))).left(127));
+                 MainWindow::tr("Converting %1").arg(names.join(QStringLiteral(", "))));
     }
 
     WorkerLink &m_link;
@@ -138,6 +138,7 @@ bool MainWindow::RunBatch(WorkerLink &link)
 
     const int count = int(m_fileList.size());
     qCInfo(lcUi) << "batch of" << count << "documents on" << workers << "workers";
+    m_lastBatch = {};
     if (!engine.checkPrerequisites()) {
         qCInfo(lcUi) << "batch not started: a prerequisite is missing";
         return false;
@@ -156,9 +157,18 @@ bool MainWindow::RunBatch(WorkerLink &link)
             ++done;
     }
     BatchProgress progress(link, count, done);
-    // One question or message box at a time, whichever worker asks.
+    // One question or message box at a time, whichever worker asks; the
+    // answer "to all" of the replace question holds for the whole batch.
     std::mutex dialogue;
+    ReplaceAll replaceAll = ReplaceAll::Ask;
     std::vector<char> existed(entries.size(), 0);
+    // What the batch did, for the closing box; under `tallyLock`.
+    std::mutex tallyLock;
+    BatchTally tally;
+    const auto count1 = [&](int BatchTally::*field) {
+        std::lock_guard lock(tallyLock);
+        ++(tally.*field);
+    };
 
     // The row shows the new status at once; the entry itself is the
     // worker's until the batch ends.
@@ -178,14 +188,27 @@ bool MainWindow::RunBatch(WorkerLink &link)
         request.source = entry.path;
         request.mayAsk = true;
         request.options = options;
-        std::lock_guard lock(dialogue);
-        if (stopped())
-            return std::nullopt;
-        // Refused (in use) or declined: the entry keeps its status and
-        // nothing is logged.
-        if (!engine.prepareOutputPath(request))
-            return std::nullopt;
-        return request;
+        Result<void> prepared;
+        {
+            std::lock_guard lock(dialogue);
+            if (stopped())
+                return std::nullopt;
+            prepared = engine.prepareOutputPath(request, replaceAll);
+        }
+        if (prepared)
+            return request;
+        // Declined: the existing PDF stays and the entry says so; the next
+        // Convert asks again. Refused (in use, a folder that cannot be
+        // written): the entry failed, and the log says why.
+        const bool declined = prepared.error().kind == FailureKind::Declined;
+        entry.status = declined ? EntryStatus::Skipped : EntryStatus::Failed;
+        entry.failure = declined ? tr("%1 exists and was kept.").arg(request.output) : FailureReason(prepared.error());
+        if (!declined)
+            m_log.Write(ConversionLogLine(request.source, request.output, prepared));
+        count1(declined ? &BatchTally::skipped : &BatchTally::failed);
+        show(&entry);
+        progress.Ended(index, true);
+        return std::nullopt;
     };
     hooks.cost = [&](std::size_t index) { return std::uint64_t(QFileInfo(entries[index]->path).size()); };
     hooks.started = [&](std::size_t index, const ConversionRequest &request) {
@@ -209,6 +232,7 @@ bool MainWindow::RunBatch(WorkerLink &link)
             progress.Ended(index, false);
             return;
         }
+        count1(converted ? &BatchTally::converted : &BatchTally::failed);
         if (!converted) {
             qCInfo(lcUi) << request.source << "failed:" << converted.error().logText;
             std::lock_guard lock(dialogue);
@@ -237,6 +261,8 @@ bool MainWindow::RunBatch(WorkerLink &link)
 
     const bool completed = !stopped();
     qCInfo(lcUi) << (completed ? "batch completed" : "batch stopped");
+    tally.stopped = !completed;
+    m_lastBatch = tally;
     if (completed && options.bExplorer)
         engine.openFolder(options.strFolder);
     return completed;

@@ -9,7 +9,9 @@
 #include "ui/main/ConversionDialogue.h"
 #include "ui/main/UiLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -27,6 +29,11 @@ constexpr int kSourceMissing = -1;
 constexpr int kNotConverted = -2;
 constexpr int kBadCommandLine = -3;
 
+// The context of the command line's texts in the catalogs.
+struct Text {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
 // stderr of a run with many documents: whole lines from any worker, and on
 // a terminal a progress line that stays below them.
 class Console {
@@ -42,14 +49,15 @@ public:
         Draw();
     }
 
+    // "N/M" (documents done of all) and the documents in flight.
     void Progress(int done, const QStringList &inFlight)
     {
         std::lock_guard lock(m_mutex);
         if (!m_live)
             return;
-        m_progress = QStringLiteral("%1 of %2 done").arg(done).arg(m_total);
+        m_progress = QStringLiteral("%1/%2").arg(done).arg(m_total);
         if (!inFlight.isEmpty())
-            m_progress += QStringLiteral(", converting ") + EscapeControls(inFlight.join(QStringLiteral(", ")));
+            m_progress += QLatin1Char(' ') + Text::tr("converting %1").arg(EscapeControls(inFlight.join(QStringLiteral(", "))));
         Clear();
         Draw();
     }
@@ -89,7 +97,10 @@ private:
 struct Tally {
     std::mutex mutex;
     int done = 0;
+    int converted = 0;
     int failed = 0;
+    int skipped = 0;
+    int stopped = 0;
     std::map<std::size_t, QString> inFlight;
     std::set<QString> toldUser; // user texts already shown once
     bool protectedFile = false; // an output named a document, which was kept
@@ -97,14 +108,35 @@ struct Tally {
 
 } // namespace
 
-QStringList ExpandDocuments(const QStringList &names, QStringList *missing, QStringList *undecodable)
+QString FullPath(const QString &path)
+{
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
+QString SourceProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return Text::tr("%1 is a folder, not a PUB file. To convert the PUB files in it: "
+                        "tessal -d <folder for the PDF files> %1")
+            .arg(path);
+    if (!info.exists())
+        return Text::tr("%1 does not exist.").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Text::tr("%1 cannot be read: %2.").arg(path, file.errorString());
+    return {};
+}
+
+QStringList ExpandDocuments(const QStringList &names, QStringList *problems, QStringList *undecodable)
 {
     QStringList documents;
     for (const QString &name : names) {
-        const QFileInfo info(name);
+        const QString path = FullPath(name);
+        const QFileInfo info(path);
         if (info.isDir()) {
             QStringList files, strange;
-            platform::ListFolder(name, files, strange);
+            platform::ListFolder(path, files, strange);
             for (const QString &file : files) {
                 const QFileInfo found(file);
                 if (found.isFile() && found.isReadable() && IsDocumentFile(found.fileName()))
@@ -113,11 +145,11 @@ QStringList ExpandDocuments(const QStringList &names, QStringList *missing, QStr
             if (undecodable)
                 for (const QString &bytes : strange)
                     if (IsDocumentFile(bytes))
-                        *undecodable << QDir(name).filePath(bytes);
-        } else if (FileIsReadable(name)) {
-            documents << name;
-        } else if (missing) {
-            *missing << name;
+                        *undecodable << QDir(path).filePath(bytes);
+        } else if (const QString problem = SourceProblem(path); problem.isEmpty()) {
+            documents << path;
+        } else if (problems) {
+            *problems << problem;
         }
     }
     return documents;
@@ -125,19 +157,20 @@ QStringList ExpandDocuments(const QStringList &names, QStringList *missing, QStr
 
 int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<bool> &stop)
 {
-    QStringList missing, undecodable;
-    const QStringList documents = ExpandDocuments(plan.documents, &missing, &undecodable);
+    QStringList problems, undecodable;
+    const QStringList documents = ExpandDocuments(plan.documents, &problems, &undecodable);
+    const QString folder = FullPath(plan.folder);
     Console console(int(documents.size()));
-    for (const QString &name : missing)
-        console.Line(QStringLiteral("%1: The source file doesn't exist.").arg(name));
+    for (const QString &problem : problems)
+        console.Line(QStringLiteral("tessal: ") + problem);
     // Converting such a name as text would read another file, if any.
     for (const QString &name : undecodable)
-        console.Line(QStringLiteral("%1: not converted: its name is not text (UTF-8); rename it.").arg(name));
-    const int lost = !undecodable.isEmpty() ? kNotConverted : missing.isEmpty() ? kConverted : kSourceMissing;
+        console.Line(Text::tr("tessal: %1: not converted: its name is not text (UTF-8); rename it.").arg(name));
+    const int lost = !undecodable.isEmpty() ? kNotConverted : problems.isEmpty() ? kConverted : kSourceMissing;
     if (documents.isEmpty())
         return lost;
-    if (!QDir().mkpath(plan.folder)) {
-        console.Line(QStringLiteral("tessal: cannot make the folder %1; nothing was converted.").arg(plan.folder));
+    if (!QDir().mkpath(folder)) {
+        console.Line(Text::tr("tessal: cannot make the folder %1; nothing was converted.").arg(folder));
         return kNotConverted;
     }
     if (!CheckPrerequisites())
@@ -149,7 +182,7 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
     {
         std::map<QString, QString> firstFor;
         for (qsizetype i = 0; i < documents.size(); ++i) {
-            const QString pdf = platform::NormalPath(MakeOutputPath(documents[i], plan.folder, QStringLiteral(".pdf")));
+            const QString pdf = platform::NormalPath(MakeOutputPath(documents[i], folder, QStringLiteral(".pdf")));
             auto [it, fresh] = firstFor.emplace(pdf, documents[i]);
             if (!fresh)
                 sameOutputAs[std::size_t(i)] = it->second;
@@ -157,11 +190,16 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
     }
 
     Tally tally;
-    const auto report = [&](std::size_t index, const QString &line, bool failed) {
+    enum class Outcome { Converted, Failed, Skipped, Stopped };
+    const auto report = [&](std::size_t index, const QString &line, Outcome outcome) {
         std::lock_guard lock(tally.mutex);
         ++tally.done;
-        if (failed)
-            ++tally.failed;
+        switch (outcome) {
+        case Outcome::Converted: ++tally.converted; break;
+        case Outcome::Failed: ++tally.failed; break;
+        case Outcome::Skipped: ++tally.skipped; break;
+        case Outcome::Stopped: ++tally.stopped; break;
+        }
         tally.inFlight.erase(index);
         console.Line(line);
         QStringList names;
@@ -174,19 +212,23 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
     hooks.prepare = [&](std::size_t index) -> std::optional<ConversionRequest> {
         const QString &source = documents[qsizetype(index)];
         ConversionRequest request =
-            CommandLineRequest(plan, source, MakeOutputPath(source, plan.folder, QStringLiteral(".pdf")));
+            CommandLineRequest(plan, source, MakeOutputPath(source, folder, QStringLiteral(".pdf")));
         if (!sameOutputAs[index].isEmpty()) {
-            report(index, QStringLiteral("%1: not converted: %2 is the PDF of %3 too.")
-                              .arg(source, request.output, sameOutputAs[index]), true);
+            report(index, Text::tr("%1: skipped: %2 is the PDF of %3 too.")
+                              .arg(source, request.output, sameOutputAs[index]), Outcome::Skipped);
             return std::nullopt;
         }
-        bool protectedFile = false;
-        if (Result<void> prepared = PrepareOutputPath(request, &protectedFile); !prepared) {
-            if (protectedFile) {
+        if (Result<void> prepared = PrepareOutputPath(request); !prepared) {
+            const Failure &refused = prepared.error();
+            const bool kept = refused.kind == FailureKind::Declined;
+            if (refused.kind == FailureKind::Protected) {
                 std::lock_guard lock(tally.mutex);
                 tally.protectedFile = true;
             }
-            report(index, QStringLiteral("%1: not converted: %2").arg(source, prepared.error().logText), true);
+            report(index,
+                   kept ? Text::tr("%1: skipped: %2 exists; -r replaces it.").arg(source, request.output)
+                        : Text::tr("%1: failed: %2").arg(source, refused.logText),
+                   kept ? Outcome::Skipped : Outcome::Failed);
             return std::nullopt;
         }
         return request;
@@ -213,22 +255,38 @@ int ConvertManyDocuments(const CommandLinePlan &plan, LogFile &log, std::atomic<
                 TellUser(result.error());
         }
         if (result)
-            report(index, QStringLiteral("%1: converted into %2").arg(request.source, request.output), false);
+            report(index, Text::tr("%1: converted into %2").arg(request.source, request.output), Outcome::Converted);
         else if (stopped)
-            report(index, QStringLiteral("%1: stopped").arg(request.source), true);
+            report(index, Text::tr("%1: stopped").arg(request.source), Outcome::Stopped);
         else
-            report(index, QStringLiteral("%1: not converted: %2").arg(request.source, result.error().logText), true);
+            report(index, Text::tr("%1: failed: %2").arg(request.source, FailureReason(result.error())),
+                   Outcome::Failed);
     };
 
     const int workers = plan.jobs > 0 ? plan.jobs : engine::DefaultWorkers();
-    qCInfo(lcUi) << documents.size() << "documents into" << plan.folder << "with" << workers << "workers";
+    qCInfo(lcUi) << documents.size() << "documents into" << folder << "with" << workers << "workers";
     engine::ParallelConversions run(workers, stop);
     run.Run(std::size_t(documents.size()), hooks);
     console.Finish();
 
+    // What a run that was stopped never reached counts as stopped too.
+    const int notReached = int(documents.size()) - tally.done;
+    QString summary = Text::tr("tessal: %1 converted, %2 failed, %3 skipped")
+                          .arg(tally.converted)
+                          .arg(tally.failed)
+                          .arg(tally.skipped);
+    if (!problems.isEmpty())
+        summary += Text::tr(", %1 could not be read").arg(problems.size());
+    if (!undecodable.isEmpty())
+        summary += Text::tr(", %1 not converted for their names").arg(undecodable.size());
+    if (tally.stopped + notReached > 0)
+        summary += Text::tr(", %1 stopped").arg(tally.stopped + notReached);
+    summary += Text::tr("; the PDF files are in %1").arg(folder);
+    console.Line(summary);
+
     if (tally.protectedFile)
         return kBadCommandLine;
-    if (tally.failed > 0 || run.Stopped())
+    if (tally.failed > 0 || tally.skipped > 0 || run.Stopped())
         return kNotConverted;
     return lost;
 }

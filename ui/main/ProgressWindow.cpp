@@ -1,6 +1,7 @@
 #include "ui/main/ProgressWindow.h"
 
 #include "support/widgets/DialogUnits.h"
+#include "support/widgets/ElidingLabel.h"
 #include "support/widgets/LeastSize.h"
 
 #include <QCloseEvent>
@@ -94,26 +95,6 @@ bool WorkerLink::WindowExists() const
 }
 
 // The progress window: the built-in layout, its messages and its close box.
-namespace {
-
-// The text line: a batch names every document in flight, which may not fit;
-// the end is then drawn as "…" while text() keeps the whole line.
-class ElidingLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-        const QRect area = contentsRect();
-        painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
-
-} // namespace
-
 class ProgressWindow::Window : public QDialog {
 public:
     Window(ProgressWindow &owner, QWidget *parent)
@@ -122,7 +103,7 @@ public:
           m_owner(owner)
     {
         setObjectName(QStringLiteral("progressWindow"));
-        setWindowTitle(QStringLiteral("Converting ...")); // replaced when it initialises
+        setWindowTitle(QCoreApplication::translate("ProgressWindow", "Converting")); // replaced when it initialises
         const DialogUnits du(font());
         progress = new QProgressBar(this);
         progress->setObjectName(QStringLiteral("progressBar"));
@@ -131,13 +112,12 @@ public:
         progress->setMinimumHeight(du.y(15));
         text = new ElidingLabel(QStringLiteral("Static"), this);
         text->setObjectName(QStringLiteral("progressText"));
-        text->setProperty("elidesText", true);
         text->setAlignment(Qt::AlignCenter);
         text->setTextFormat(Qt::PlainText);
         // A long document name must not widen the window with every file.
         text->setMinimumWidth(du.x(255));
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        cancel = new QPushButton(tr("&Cancel"), this);
+        cancel = new QPushButton(QCoreApplication::translate("ProgressWindow", "&Cancel"), this);
         cancel->setObjectName(QStringLiteral("cancelButton"));
         cancel->setMinimumWidth(qMax(du.x(50), cancel->sizeHint().width()));
         cancel->setAutoDefault(false);
@@ -230,7 +210,7 @@ private:
 
 ProgressWindow::ProgressWindow(QWidget *parent, void *owner) : parentWidget(parent)
 {
-    caption = QStringLiteral("Converting ..").left(255);
+    caption = QCoreApplication::translate("ProgressWindow", "Converting");
     link.owner = owner;
     link.work = CallRunBatch;
     link.channel = std::make_shared<workerlink::Channel>();
@@ -352,7 +332,8 @@ void ProgressWindow::Apply(ProgressMessage message, int value, const QString &te
         break;
     case ProgressMessage::SetTotal:
         w->progress->setRange(0, std::max(1, value));
-        w->progress->setFormat(QStringLiteral("%1 of %2 done").arg(QStringLiteral("%v")).arg(value));
+        w->progress->setFormat(
+            QCoreApplication::translate("ProgressWindow", "%1 of %2 done").arg(QStringLiteral("%v")).arg(value));
         w->progress->setTextVisible(true);
         break;
     case ProgressMessage::Cancel:
@@ -365,7 +346,7 @@ void ProgressWindow::Apply(ProgressMessage message, int value, const QString &te
 void ProgressWindow::StopSequence()
 {
     RequestStop();
-    m_window->text->setText(QStringLiteral("Termination Initiated.."));
+    m_window->text->setText(QCoreApplication::translate("ProgressWindow", "Stopping..."));
     Apply(ProgressMessage::DisableCancel, 0, QString());
     m_window->repaint();
 
@@ -377,7 +358,8 @@ void ProgressWindow::StopSequence()
         return !link.running;
     };
     if (link.running && !waitForWorker()) {
-        m_window->text->setText(QStringLiteral("Termination Complete ..Shutting Down !!"));
+        m_window->text->setText(
+            QCoreApplication::translate("ProgressWindow", "Stopping: waiting for the documents in progress..."));
         m_window->repaint();
         if (link.running)
             waitForWorker();

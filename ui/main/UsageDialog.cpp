@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QtMath>
@@ -35,7 +36,7 @@ qreal lineWidth(const QString &line, const QFontMetricsF &metrics, qreal tabStop
 UsageDialog::UsageDialog(QWidget *parent)
     : QDialog(parent), m_edit(new QPlainTextEdit(this))
 {
-    setWindowTitle(QStringLiteral("Command line usage"));
+    setWindowTitle(tr("Command line usage"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     const DialogUnits du(font());
 
@@ -44,7 +45,7 @@ UsageDialog::UsageDialog(QWidget *parent)
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_edit->setMinimumSize(du.size(297, 153));
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     ok->setMinimumWidth(qMax(du.x(39), ok->sizeHint().width()));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -70,7 +71,13 @@ void UsageDialog::showEvent(QShowEvent *event)
         widest = qMax(widest, lineWidth(line, metrics, m_edit->tabStopDistance()));
     const int chrome = 2 * m_edit->frameWidth() + 2 * qCeil(m_edit->document()->documentMargin()) +
                        m_edit->verticalScrollBar()->sizeHint().width() + 4;
-    m_edit->setMinimumWidth(qMax(m_edit->minimumWidth(), qCeil(widest) + chrome));
+    int wanted = qMax(m_edit->minimumWidth(), qCeil(widest) + chrome);
+    // Never wider than the screen: there the lines scroll instead.
+    if (const QScreen *screen = this->screen()) {
+        const int room = screen->availableGeometry().width() * 9 / 10 - (width() - m_edit->width());
+        wanted = qMin(wanted, room);
+    }
+    m_edit->setMinimumWidth(wanted);
     QDialog::showEvent(event);
 }
 

@@ -20,25 +20,25 @@ struct ColorCheck {
 
 // The first stands under the colour model; the others are in the frame.
 constexpr std::array<ColorCheck, 4> checks = {{
-    {&ConversionOptions::bColorsCMYKToRGB, "bColorsCMYKToRGB", "Convert CMYK Images to RGB"},
-    {&ConversionOptions::bColorsPreserveOverprint, "bColorsPreserveOverprint", "Preserve Overprint Settings"},
-    {&ConversionOptions::bColorsPreserveTransfer, "bColorsPreserveTransfer", "Preserve Transfer Functions"},
-    {&ConversionOptions::bColorsPreserveHalftone, "bColorsPreserveHalftone", "Preserve Halftone Information"},
+    {&ConversionOptions::bColorsCMYKToRGB, "bColorsCMYKToRGB", QT_TRANSLATE_NOOP("ColorsPage", "Convert CMYK Images to RGB")},
+    {&ConversionOptions::bColorsPreserveOverprint, "bColorsPreserveOverprint", QT_TRANSLATE_NOOP("ColorsPage", "Preserve Overprint Settings")},
+    {&ConversionOptions::bColorsPreserveTransfer, "bColorsPreserveTransfer", QT_TRANSLATE_NOOP("ColorsPage", "Preserve Transfer Functions")},
+    {&ConversionOptions::bColorsPreserveHalftone, "bColorsPreserveHalftone", QT_TRANSLATE_NOOP("ColorsPage", "Preserve Halftone Information")},
 }};
 
 } // namespace
 
-ColorsPage::ColorsPage(QWidget *parent) : OptionsPage(QStringLiteral("colorsPage"), QStringLiteral("Colors Options"), parent)
+ColorsPage::ColorsPage(QWidget *parent) : OptionsPage(QStringLiteral("colorsPage"), tr("Colors Options"), parent)
 {
-    QLabel *modelName = makeLabel(QStringLiteral("Color Model:"), Qt::AlignRight);
+    QLabel *modelName = makeLabel(tr("Color Model:"), Qt::AlignRight);
     m_colorModel = makeList(QStringLiteral("nColorModel"), 134);
     modelName->setBuddy(m_colorModel);
     for (std::size_t i = 0; i < checks.size(); ++i) {
         const ColorCheck &c = checks[i];
-        m_checks[i] = makeCheck(QString::fromLatin1(c.name), QString::fromLatin1(c.label));
+        m_checks[i] = makeCheck(QString::fromLatin1(c.name), tr(c.label));
     }
     QGridLayout *optionsGrid = nullptr;
-    QGroupBox *options = makeGroup(QStringLiteral("Options"), &optionsGrid);
+    QGroupBox *options = makeGroup(tr("Options"), &optionsGrid);
     for (std::size_t i = 1; i < checks.size(); ++i)
         optionsGrid->addWidget(m_checks[i], static_cast<int>(i) - 1, 0);
 

@@ -26,15 +26,15 @@ struct ImageLayout {
 };
 
 constexpr std::array<ImageLayout, 3> layouts = {{
-    {"Color Images", &O::bColorImageCompress,
+    {QT_TRANSLATE_NOOP("CompressionPage", "Color Images"), &O::bColorImageCompress,
      &O::nColorImageCompressType, &O::bColorImageResample, &O::nColorImageResample, &O::nColorImageResution,
      {"bColorImageCompress", "nColorImageCompressType", "bColorImageResample", "nColorImageResample",
       "nColorImageResution"}},
-    {"Grayscale Images", &O::bGreyImageCompress,
+    {QT_TRANSLATE_NOOP("CompressionPage", "Grayscale Images"), &O::bGreyImageCompress,
      &O::nGreyImageCompressType, &O::bGreyImageResample, &O::nGreyImageResample, &O::nGreyImageResution,
      {"bGreyImageCompress", "nGreyImageCompressType", "bGreyImageResample", "nGreyImageResample",
       "nGreyImageResution"}},
-    {"Monochrome Images", &O::bMonoImageCompress,
+    {QT_TRANSLATE_NOOP("CompressionPage", "Monochrome Images"), &O::bMonoImageCompress,
      &O::nMonoImageCompressType, &O::bMonoImageResample, &O::nMonoImageResample, &O::nMonoImageResution,
      {"bMonoImageCompress", "nMonoImageCompressType", "bMonoImageResample", "nMonoImageResample",
       "nMonoImageResution"}},
@@ -48,9 +48,9 @@ QString name(const char *text)
 
 } // namespace
 
-CompressionPage::CompressionPage(QWidget *parent) : OptionsPage(QStringLiteral("compressionPage"), QStringLiteral("PDF compression"), parent)
+CompressionPage::CompressionPage(QWidget *parent) : OptionsPage(QStringLiteral("compressionPage"), tr("PDF compression"), parent)
 {
-    m_compressText = makeCheck(QStringLiteral("bCompressText"), QStringLiteral("Compress Text Objects"));
+    m_compressText = makeCheck(QStringLiteral("bCompressText"), tr("Compress Text Objects"));
     QGridLayout *page = makeGrid(this);
     page->addWidget(m_compressText, 0, 0);
     page->addWidget(makeIcon(QStringLiteral(":/options/compress.png")), 0, 1, Qt::AlignRight);
@@ -60,22 +60,22 @@ CompressionPage::CompressionPage(QWidget *parent) : OptionsPage(QStringLiteral("
         // One frame per image class: the switches with the resolution's
         // name above the three lists.
         QGridLayout *grid = nullptr;
-        QGroupBox *group = makeGroup(name(l.title), &grid);
-        image.compress = makeCheck(name(l.names[0]), QStringLiteral("Compress"));
-        image.resample = makeCheck(name(l.names[2]), QStringLiteral("Resample"));
-        QLabel *resolutionName = makeLabel(QStringLiteral("Resolution"));
+        QGroupBox *group = makeGroup(tr(l.title), &grid);
+        image.compress = makeCheck(name(l.names[0]), tr("Compress"));
+        image.resample = makeCheck(name(l.names[2]), tr("Resample"));
+        QLabel *resolutionName = makeLabel(tr("Resolution"));
         image.method = makeList(name(l.names[1]), 70);
         image.downsampling = makeList(name(l.names[3]), 64);
         image.resolution = makeList(name(l.names[4]), 54);
         resolutionName->setBuddy(image.resolution);
         // The three frames repeat the same texts; a screen reader hears the
         // image class with each, and the lists (no label of their own) their use.
-        const QString title = name(l.title);
-        image.compress->setAccessibleName(title + QStringLiteral(": Compress"));
-        image.resample->setAccessibleName(title + QStringLiteral(": Resample"));
-        image.method->setAccessibleName(title + QStringLiteral(": compression method"));
-        image.downsampling->setAccessibleName(title + QStringLiteral(": downsampling method"));
-        image.resolution->setAccessibleName(title + QStringLiteral(": Resolution"));
+        const QString title = tr(l.title);
+        image.compress->setAccessibleName(tr("%1: Compress").arg(title));
+        image.resample->setAccessibleName(tr("%1: Resample").arg(title));
+        image.method->setAccessibleName(tr("%1: compression method").arg(title));
+        image.downsampling->setAccessibleName(tr("%1: downsampling method").arg(title));
+        image.resolution->setAccessibleName(tr("%1: Resolution").arg(title));
         grid->addWidget(image.compress, 0, 0);
         grid->addWidget(image.resample, 0, 1);
         grid->addWidget(resolutionName, 0, 2);

@@ -43,13 +43,13 @@ QString programName()
 
 } // namespace
 
-FontsPage::FontsPage(QWidget *parent) : OptionsPage(QStringLiteral("fontsPage"), QStringLiteral("Font Options"), parent)
+FontsPage::FontsPage(QWidget *parent) : OptionsPage(QStringLiteral("fontsPage"), tr("Font Options"), parent)
 {
-    m_embedAll = makeCheck(QStringLiteral("bEmbedAllFont"), QStringLiteral("Embed all Fonts"));
+    m_embedAll = makeCheck(QStringLiteral("bEmbedAllFont"), tr("Embed all Fonts"));
     m_subset = makeCheck(QStringLiteral("bEmbedPercentFont"), QString());
     // Two lines as on the template, broken where the template's width ends
     // (less about 20 pixels for the indicator); the layout gives it the room.
-    m_subset->setText(wrapToWidth(QStringLiteral("Subset Fonts, when percentage of used characters below: "),
+    m_subset->setText(wrapToWidth(tr("Subset fonts when the percentage of characters used is below:"),
                                   m_subset->fontMetrics(), units().x(220) - 24));
     m_percent = makeEdit(QStringLiteral("nPercentFont"), 31);
     m_percent->setMaximumWidth(units().x(31));
@@ -58,7 +58,7 @@ FontsPage::FontsPage(QWidget *parent) : OptionsPage(QStringLiteral("fontsPage"),
     QLabel *sign = makeLabel(QStringLiteral("%"));
     sign->setBuddy(m_percent);
     // The "%" after the box is its only label: a screen reader says what the number is.
-    m_percent->setAccessibleName(QStringLiteral("Subset fonts below this percentage of used characters"));
+    m_percent->setAccessibleName(tr("Subset fonts below this percentage of used characters"));
 
     QGridLayout *grid = makeGrid(this);
     grid->addWidget(m_embedAll, 0, 0, 1, 3);
@@ -99,10 +99,10 @@ bool FontsPage::exchangeControls(bool saveAndValidate)
     }
     const std::optional<int32_t> number = LeadingInteger(m_percent->text().left(maxFieldText));
     if (!number)
-        return refuse(QStringLiteral("Enter an integer."));
+        return refuse(tr("Enter an integer."));
     m_nPercentFont = *number;
     if (*number < minPercent || *number > maxPercent)
-        return refuse(QStringLiteral("Enter an integer between %1 and %2.").arg(minPercent).arg(maxPercent));
+        return refuse(tr("Enter an integer between %1 and %2.").arg(minPercent).arg(maxPercent));
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "options/ConversionOptions.h"
 #include "platform/Prompts.h"
 #include "support/widgets/DialogUnits.h"
-#include "support/widgets/LeastSize.h"
 #include "ui/options/ColorsPage.h"
 #include "ui/options/CompressionPage.h"
 #include "ui/options/FontsPage.h"
@@ -17,6 +16,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -33,13 +35,13 @@ constexpr int pageRole = Qt::UserRole;
 OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Options())
 {
     setObjectName(QStringLiteral("optionsDialog"));
-    setWindowTitle(QStringLiteral("PDF Options"));
+    setWindowTitle(tr("PDF Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(QApplication::font());
     const DialogUnits du(font());
 
-    auto *treeFrame = new QGroupBox(QStringLiteral("Options"), this);
+    auto *treeFrame = new QGroupBox(tr("Options"), this);
     treeFrame->setObjectName(QStringLiteral("treeFrame"));
     m_pageFrame = new QGroupBox(this);
     m_pageFrame->setObjectName(QStringLiteral("pageFrame"));
@@ -54,17 +56,17 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Optio
     // The tree is as wide as its template or its longest entry; the page
     // takes the rest.
     m_tree->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_tree->setAccessibleName(QStringLiteral("Option pages"));
+    m_tree->setAccessibleName(tr("Option pages"));
     auto *treeLayout = new QVBoxLayout(treeFrame);
     treeLayout->addWidget(m_tree);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(tr("OK"), this);
     m_ok->setObjectName(QStringLiteral("ok"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
-    m_setDefault = new QPushButton(QStringLiteral("Set Default"), this);
+    m_setDefault = new QPushButton(tr("Set Default"), this);
     m_setDefault->setObjectName(QStringLiteral("setDefault"));
     m_setDefault->setAutoDefault(false);
     for (QPushButton *button : {m_ok, m_cancel, m_setDefault})
@@ -79,14 +81,27 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Optio
     m_colors = new ColorsPage(this);
     m_pages = {m_output, m_security, m_format, m_fonts, m_compress, m_colors};
     // One page shows at a time in the frame, which is as large as the
-    // largest page needs.
-    m_pageStack = new QStackedLayout(m_pageFrame);
+    // largest page needs where the screen has room, and scrolls where it has not.
+    auto *scroll = new QScrollArea(m_pageFrame);
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // Tab goes from control to control; the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *stackHolder = new QWidget;
+    stackHolder->setObjectName(QStringLiteral("pages"));
+    m_pageStack = new QStackedLayout(stackHolder);
+    auto *frameLayout = new QVBoxLayout(m_pageFrame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(scroll);
     for (OptionsPage *page : m_pages) {
         // Filled before any layout measures them, so the frame is as wide
         // as the longest entry of any page's list.
         page->fillLists();
         m_pageStack->addWidget(page);
     }
+    scroll->setWidget(stackHolder);
+    m_pageScroll = scroll;
 
     auto *frames = new QHBoxLayout;
     frames->addWidget(treeFrame);
@@ -100,19 +115,17 @@ OptionsDialog::OptionsDialog(QWidget *parent) : QDialog(parent), m_options(Optio
     layout->setContentsMargins(du.x(5), du.y(2), du.x(5), du.y(5));
     layout->addLayout(frames, 1);
     layout->addLayout(buttons);
-    // The template's size is the least the dialog gets; the layouts give
-    // every text the room it needs beyond that.
-    setLayoutWithLeastSize(this, layout, du.size(344, 234));
+    setLayout(layout);
 
-    QTreeWidgetItem *general = addItem(nullptr, QStringLiteral("General"), m_output);
-    addItem(general, QStringLiteral("Output"), m_output);
+    QTreeWidgetItem *general = addItem(nullptr, tr("General"), m_output);
+    addItem(general, tr("Output"), m_output);
     general->setExpanded(true);
-    QTreeWidgetItem *format = addItem(nullptr, QStringLiteral("PDF format"), m_format);
-    addItem(format, QStringLiteral("General"), m_format);
-    addItem(format, QStringLiteral("Compress"), m_compress);
-    addItem(format, QStringLiteral("Colors"), m_colors);
-    addItem(format, QStringLiteral("Fonts"), m_fonts);
-    addItem(format, QStringLiteral("Security"), m_security);
+    QTreeWidgetItem *format = addItem(nullptr, tr("PDF format"), m_format);
+    addItem(format, tr("General"), m_format);
+    addItem(format, tr("Compress"), m_compress);
+    addItem(format, tr("Colors"), m_colors);
+    addItem(format, tr("Fonts"), m_fonts);
+    addItem(format, tr("Security"), m_security);
     format->setExpanded(true);
     m_tree->resizeColumnToContents(0);
     m_tree->setFixedWidth(qMax(du.x(83), m_tree->columnWidth(0) + 2 * m_tree->frameWidth() + du.x(4)));
@@ -130,6 +143,21 @@ void OptionsDialog::showEvent(QShowEvent *event)
     if (!m_initialised) {
         m_initialised = true;
         initialise();
+        // Every page whole without scrolling, where the screen has room;
+        // where it has too little height, room for the scroll bar beside
+        // the page, so that it never scrolls sideways as well.
+        // As large as the largest page, so that switching pages moves nothing.
+        QSize pages;
+        for (const OptionsPage *page : m_pages)
+            pages = pages.expandedTo(page->sizeHint());
+        QSize whole = size() + (pages - m_pageScroll->viewport()->size()).expandedTo(QSize(0, 0));
+        if (const QScreen *screen = this->screen()) {
+            const QSize room = screen->availableGeometry().size() * 9 / 10;
+            if (whole.height() > room.height())
+                whole.rwidth() += m_pageScroll->verticalScrollBar()->sizeHint().width();
+            whole = whole.boundedTo(room);
+        }
+        resize(whole.expandedTo(minimumSizeHint()));
     }
     QDialog::showEvent(event);
 }
@@ -163,6 +191,14 @@ void OptionsDialog::OnSelChanged(QTreeWidgetItem *current)
     OptionsPage *page = pageOf(current);
     m_pageStack->setCurrentWidget(page);
     m_pageFrame->setTitle(page->frameTitle());
+    // The frame scrolls for the page that shows, not for the largest one:
+    // the stack leaves pages of ignored size out of its own.
+    for (OptionsPage *other : m_pages) {
+        const QSizePolicy::Policy policy = other == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        other->setSizePolicy(policy, policy);
+    }
+    m_pageStack->invalidate();
+    m_pageScroll->widget()->updateGeometry();
 }
 
 bool OptionsDialog::ExchangeOptions(bool save)
@@ -212,18 +248,21 @@ OptionsPage *OptionsDialog::pageOf(const QTreeWidgetItem *item) const
 
 void OptionsDialog::accept()
 {
-    if (ExchangeOptions(true))
+    if (ExchangeOptions(true)) {
+        m_changed = true;
         QDialog::accept();
+    }
 }
 
 void OptionsDialog::OnSetDefault()
 {
     const platform::PromptAnswer answer = platform::prompts().show(
-        {QStringLiteral("Are you sure you want to set the options to the dafault values?"),
+        {tr("Are you sure you want to set the options to the default values?"),
          QString::fromLatin1(names::kProduct),
          platform::PromptIcon::None, platform::PromptButtons::YesNo});
     if (answer != platform::PromptAnswer::Yes)
         return;
     m_options.ResetToDefaults();
+    m_changed = true;
     ExchangeOptions(false);
 }

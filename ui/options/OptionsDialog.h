@@ -13,6 +13,7 @@ class OutputPage;
 class OptionsPage;
 class QGroupBox;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -21,7 +22,8 @@ struct ConversionOptions;
 // The "PDF Options" dialog. A tree on the left chooses which of six pages
 // shows in the frame on the right. OK copies the pages into the process-wide
 // options, Cancel leaves them alone, "Set Default" resets them at once (a
-// later Cancel does not undo it). Nothing is written to the registry here.
+// later Cancel does not undo it). Nothing is written to the registry here:
+// the window stores the options when changed() says they were.
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -40,6 +42,10 @@ public:
 
     // OK: stores the pages and closes only when no page refused.
     void accept() override;
+
+    // True once the options were changed: confirmed with OK, or reset by
+    // "Set Default".
+    bool changed() const { return m_changed; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,6 +71,7 @@ private:
 
     QTreeWidget *m_tree;
     QGroupBox *m_pageFrame;
+    QScrollArea *m_pageScroll;
     QStackedLayout *m_pageStack;
     QPushButton *m_ok;
     QPushButton *m_cancel;
@@ -72,4 +79,5 @@ private:
     // False until initialisation has finished; tree changes before that do nothing.
     bool pagesReady = false;
     bool m_initialised = false;
+    bool m_changed = false;
 };

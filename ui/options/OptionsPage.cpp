@@ -1,8 +1,8 @@
 #include "ui/options/OptionsPage.h"
 
-#include "support/widgets/LeastSize.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,11 +108,10 @@ QLabel *OptionsPage::makeIcon(const QString &resource)
 
 QGridLayout *OptionsPage::makeGrid(QWidget *owner)
 {
+    // As large as the controls need and no larger: the dialog scrolls a
+    // page that a small screen cannot show whole.
     auto *grid = new QGridLayout;
-    if (owner == this)
-        setLayoutWithLeastSize(this, grid, QSize(m_units.x(templateWidth), m_units.y(templateHeight)));
-    else
-        owner->setLayout(grid);
+    owner->setLayout(grid);
     // Spacing and margins in dialog units follow the font as the texts do.
     grid->setHorizontalSpacing(m_units.x(6));
     grid->setVerticalSpacing(m_units.y(4));
@@ -136,7 +135,7 @@ QStringList listLabels(std::span<const char *const> labels)
 {
     QStringList texts;
     for (const char *label : labels)
-        texts << QString::fromLatin1(label);
+        texts << QCoreApplication::translate("OptionLists", label);
     return texts;
 }
 

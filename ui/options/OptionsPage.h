@@ -19,17 +19,13 @@ struct ConversionOptions;
 
 // One page of the options dialog: a child window with a thin border whose
 // controls sit in layouts, so that they take the room their texts need in
-// any font; the template's size in dialog units is the least the page gets. The dialog moves options in three steps:
+// any font, and no more. The dialog moves options in three steps:
 // the record into the page values (LoadOptions), the page values into the
 // controls and back (exchangeControls), the page values into the record
 // (StoreOptions). Only exchangeControls(true) may refuse.
 class OptionsPage : public QFrame {
     Q_OBJECT
 public:
-    // Least width and height of every page, in dialog units.
-    static constexpr int templateWidth = 240;
-    static constexpr int templateHeight = 200;
-
     // `name` is the page's object name; `frameTitle` what the dialog's frame
     // shows above it.
     OptionsPage(const QString &name, const QString &frameTitle, QWidget *parent);

@@ -28,6 +28,9 @@ private:
     void OnOthersClicked();
     void OnBrowse();
     void enableFolderControls(bool on);
+    // With "Others": makes the chosen folder when it is missing; false,
+    // after telling the user why, when there is none or it cannot be made.
+    bool CheckOutputFolder();
 
     // Page values: nFolder (-1 for neither button), strFolder, bExplorer, bFeedBack.
     int32_t m_nFolder = -1;

@@ -11,7 +11,7 @@
 
 #include <utility>
 
-PdfFormatPage::PdfFormatPage(QWidget *parent) : OptionsPage(QStringLiteral("pdfFormatPage"), QStringLiteral("General Options"), parent)
+PdfFormatPage::PdfFormatPage(QWidget *parent) : OptionsPage(QStringLiteral("pdfFormatPage"), tr("General Options"), parent)
 {
     m_compatibility = makeList(QStringLiteral("nCompatiblity"), 134);
     m_autoRotate = makeList(QStringLiteral("nAutoRotatePage"), 134);
@@ -21,14 +21,14 @@ PdfFormatPage::PdfFormatPage(QWidget *parent) : OptionsPage(QStringLiteral("pdfF
     // Names right-aligned against their lists, the picture at the top right.
     QGridLayout *grid = makeGrid(this);
     const std::pair<const char *, QComboBox *> rows[] = {
-        {"Compatibility:", m_compatibility},
-        {"Auto-Rotate Pages:", m_autoRotate},
-        {"Resolution:", m_resolution},
-        {"Overprint:", m_overprint},
+        {QT_TR_NOOP("Compatibility:"), m_compatibility},
+        {QT_TR_NOOP("Auto-Rotate Pages:"), m_autoRotate},
+        {QT_TR_NOOP("Resolution:"), m_resolution},
+        {QT_TR_NOOP("Overprint:"), m_overprint},
     };
     int row = 0;
     for (const auto &[text, list] : rows) {
-        QLabel *label = makeLabel(QString::fromLatin1(text), Qt::AlignRight);
+        QLabel *label = makeLabel(tr(text), Qt::AlignRight);
         label->setBuddy(list);
         grid->addWidget(label, row, 0);
         grid->addWidget(list, row, 1);

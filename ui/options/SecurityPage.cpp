@@ -21,14 +21,14 @@ struct Permission {
 
 // In the order of the page; the last four belong to the high level.
 constexpr std::array<Permission, 8> permissions = {{
-    {&ConversionOptions::bDisallowPrint, "bDisallowPrint", "Disallow print the document"},
-    {&ConversionOptions::bDisallowCopy, "bDisallowCopy", "Disallow copy text and images"},
-    {&ConversionOptions::bDisallowModifyDoc, "bDisallowModifyDoc", "Disallow modify the document"},
-    {&ConversionOptions::bDisallowModifyComment, "bDisallowModifyComment", "Disallow modify comments"},
-    {&ConversionOptions::bAllowPrintLow, "bAllowPrintLow", "Allow print in low resolution"},
-    {&ConversionOptions::bAllowFillForm, "bAllowFillForm", "Allow fill in form fields"},
-    {&ConversionOptions::bAllowScreen, "bAllowScreen", "Allow screen readers"},
-    {&ConversionOptions::bAllowAssembly, "bAllowAssembly", "Allow change to the assembly"},
+    {&ConversionOptions::bDisallowPrint, "bDisallowPrint", QT_TRANSLATE_NOOP("SecurityPage", "Disallow printing the document")},
+    {&ConversionOptions::bDisallowCopy, "bDisallowCopy", QT_TRANSLATE_NOOP("SecurityPage", "Disallow copying text and images")},
+    {&ConversionOptions::bDisallowModifyDoc, "bDisallowModifyDoc", QT_TRANSLATE_NOOP("SecurityPage", "Disallow changing the document")},
+    {&ConversionOptions::bDisallowModifyComment, "bDisallowModifyComment", QT_TRANSLATE_NOOP("SecurityPage", "Disallow changing comments")},
+    {&ConversionOptions::bAllowPrintLow, "bAllowPrintLow", QT_TRANSLATE_NOOP("SecurityPage", "Allow printing in low resolution")},
+    {&ConversionOptions::bAllowFillForm, "bAllowFillForm", QT_TRANSLATE_NOOP("SecurityPage", "Allow filling in form fields")},
+    {&ConversionOptions::bAllowScreen, "bAllowScreen", QT_TRANSLATE_NOOP("SecurityPage", "Allow screen readers")},
+    {&ConversionOptions::bAllowAssembly, "bAllowAssembly", QT_TRANSLATE_NOOP("SecurityPage", "Allow assembling the document")},
 }};
 constexpr std::size_t firstHighLevel = 4;
 
@@ -42,22 +42,22 @@ QLineEdit *makePassword(QLineEdit *field)
 
 } // namespace
 
-SecurityPage::SecurityPage(QWidget *parent) : OptionsPage(QStringLiteral("securityPage"), QStringLiteral("Security Options"), parent)
+SecurityPage::SecurityPage(QWidget *parent) : OptionsPage(QStringLiteral("securityPage"), tr("Security Options"), parent)
 {
-    m_useSecurity = makeCheck(QStringLiteral("bUseSecurity"), QStringLiteral("Use security"));
+    m_useSecurity = makeCheck(QStringLiteral("bUseSecurity"), tr("Use security"));
     QGridLayout *levelGrid = nullptr;
-    QGroupBox *level = makeGroup(QStringLiteral("Encryption Level"), &levelGrid);
-    m_low = makeRadio(QStringLiteral("nLevel0"), QStringLiteral("Low (40Bit)"));
-    m_high = makeRadio(QStringLiteral("nLevel1"), QStringLiteral("High (128 Bit)"));
+    QGroupBox *level = makeGroup(tr("Encryption Level"), &levelGrid);
+    m_low = makeRadio(QStringLiteral("nLevel0"), tr("Low (40Bit)"));
+    m_high = makeRadio(QStringLiteral("nLevel1"), tr("High (128 Bit)"));
     levelGrid->addWidget(m_low, 0, 0);
     levelGrid->addWidget(m_high, 0, 1);
     levelGrid->setColumnMinimumWidth(0, units().x(95));
 
     QGridLayout *passwordGrid = nullptr;
-    QGroupBox *passwords = makeGroup(QStringLiteral("Passwords"), &passwordGrid);
-    QLabel *userName = makeLabel(QStringLiteral("User Password:"));
+    QGroupBox *passwords = makeGroup(tr("Passwords"), &passwordGrid);
+    QLabel *userName = makeLabel(tr("User Password:"));
     m_userPassword = makePassword(makeEdit(QStringLiteral("strUserPassword"), 115));
-    QLabel *ownerName = makeLabel(QStringLiteral("Owner Password:"));
+    QLabel *ownerName = makeLabel(tr("Owner Password:"));
     m_ownerPassword = makePassword(makeEdit(QStringLiteral("strOwnerPassword"), 115));
     userName->setBuddy(m_userPassword);
     ownerName->setBuddy(m_ownerPassword);
@@ -68,11 +68,11 @@ SecurityPage::SecurityPage(QWidget *parent) : OptionsPage(QStringLiteral("securi
     passwordGrid->setColumnMinimumWidth(0, units().x(64));
 
     QGridLayout *permissionGrid = nullptr;
-    QGroupBox *permissionFrame = makeGroup(QStringLiteral("Permissions"), &permissionGrid);
+    QGroupBox *permissionFrame = makeGroup(tr("Permissions"), &permissionGrid);
     permissionGrid->setVerticalSpacing(units().y(2));
     for (std::size_t i = 0; i < permissions.size(); ++i) {
         const Permission &p = permissions[i];
-        m_permissionChecks[i] = makeCheck(QString::fromLatin1(p.name), QString::fromLatin1(p.label));
+        m_permissionChecks[i] = makeCheck(QString::fromLatin1(p.name), tr(p.label));
         permissionGrid->addWidget(m_permissionChecks[i], static_cast<int>(i), 0);
     }
 
