@@ -118,6 +118,11 @@ Result<> writePostScript(const Recording &rec, const std::vector<int> &order, in
         rec.sheet(page, w, h, left, top);
         cairo_ps_surface_set_size(surface, w, h);
         cairo_t *cr = cairo_create(surface);
+        // cairo takes a fill or paint over the whole page, unclipped, for a
+        // fresh start and drops what came before it on the page: our setup
+        // code and marks among it. A clip to the sheet keeps them.
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_clip(cr);
         if (k == 0)
             placePostScript(cr, setup);
         if (tree)

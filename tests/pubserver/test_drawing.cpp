@@ -926,10 +926,17 @@ TEST_F(Drawing, AFileNameReachesThePdfAsItsTitleAndNothingElse)
         "x%TessalineSetup {} loop %.pub",
         "x%TessalineSetup true setglobal globaldict /restore {} put %.pub",
     };
-    Recording rec;
-    rec.pages.push_back(page(3, 2, {}));
-    for (const std::string &name : names) {
-        SCOPED_TRACE(name);
+    // A blank page, and one that starts with a fill over the whole page,
+    // which cairo once took for a fresh start that dropped the code before it.
+    Recording blank, background;
+    blank.pages.push_back(page(3, 2, {}));
+    background.pages.push_back(page(3, 2, {{Op::SetStyle, style({{"draw:fill", "solid"}, {"draw:fill-color", "#ddeeff"},
+                                                                 {"draw:stroke", "none"}}), {}},
+                                           {Op::Polygon, rectPoints(0, 0, 3, 2), {}}}));
+    for (const std::string &name : names)
+    for (const Recording *recording : {&blank, &background}) {
+        const Recording &rec = *recording;
+        SCOPED_TRACE(name + (recording == &blank ? " (blank page)" : " (page with a background)"));
         const std::string ps = dir.file("titled.ps");
         int fd = open(ps.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
