@@ -268,6 +268,7 @@ For example      : <byte value="xd"/>
 -j &lt;number&gt;      : Documents converted at a time (default: one per core)<byte value="xd"/>
 --help           : Print usage information on standard output<byte value="xd"/>
 --version        : Print the version<byte value="xd"/>
+--no-tags        : Write the PDF without tags for accessibility<byte value="xd"/>
 <byte value="xd"/>
 For example      : <byte value="xd"/>
 	tessal -d /home/me/pdf /home/me/a.pub /home/me/b.pub<byte value="xd"/>
@@ -293,11 +294,20 @@ Zum Beispiel     : <byte value="xd"/>
                    (Vorgabe: eins je Prozessorkern)<byte value="xd"/>
 --help           : Hilfe zum Aufruf auf der Standardausgabe ausgeben<byte value="xd"/>
 --version        : Die Version ausgeben<byte value="xd"/>
+--no-tags        : Die PDF-Datei ohne Tags für Barrierefreiheit schreiben<byte value="xd"/>
 <byte value="xd"/>
 Zum Beispiel     : <byte value="xd"/>
 	tessal -d /home/ich/pdf /home/ich/a.pub /home/ich/b.pub<byte value="xd"/>
 	tessal -j 4 -r -d /home/ich/pdf /home/ich/dokumente<byte value="xd"/>
 </translation>
+    </message>
+    <message>
+        <source>tessal: %1: not converted: its name is not text (UTF-8); rename it.</source>
+        <translation>tessal: %1: nicht konvertiert: Der Name ist kein Text (UTF-8); bitte umbenennen.</translation>
+    </message>
+    <message>
+        <source>, %1 not converted for their names</source>
+        <translation>, %1 wegen ihres Namens nicht konvertiert</translation>
     </message>
 </context>
 <context>
@@ -626,6 +636,14 @@ Möchten Sie ihn jetzt herunterladen?</translation>
         <source>Do you want to exit?</source>
         <translation>Möchten Sie das Programm beenden?</translation>
     </message>
+    <message>
+        <source>These documents were not added: their names are not text in this system&apos;s encoding (UTF-8), so no path names them. Rename them to convert them.
+
+%1</source>
+        <translation>Diese Dokumente wurden nicht hinzugefügt: Ihre Namen sind kein Text in der Zeichenkodierung dieses Systems (UTF-8), daher benennt sie kein Pfad. Benennen Sie sie um, um sie zu konvertieren.
+
+%1</translation>
+    </message>
 </context>
 <context>
     <name>OptionLists</name>
@@ -849,6 +867,14 @@ Möchten Sie ihn jetzt herunterladen?</translation>
     <message>
         <source>Overprint:</source>
         <translation>Überdrucken:</translation>
+    </message>
+    <message>
+        <source>Tagged PDF for accessibility</source>
+        <translation>PDF mit Tags für Barrierefreiheit</translation>
+    </message>
+    <message>
+        <source>Gives the PDF its reading order, headings, lists, tables and the pictures&apos; alternative text, for screen readers and reflowing.</source>
+        <translation>Gibt der PDF-Datei Lesereihenfolge, Überschriften, Listen, Tabellen und den Alternativtext der Bilder, für Bildschirmleser und Umfließen.</translation>
     </message>
 </context>
 <context>
