@@ -1,5 +1,7 @@
 #include "pubserver/GlyphText.h"
 
+#include "pubserver/tags/Tagging.h"
+
 #include <cairo-ps.h>
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -433,6 +435,7 @@ struct Renderer {
     double x, y;              // where the layout's origin is, in user space
     cairo_pattern_t *source;  // the caller's source, for what the layout does not colour
     bool announce;            // the target is a PostScript surface
+    PangoFont *lastFont;      // of the last run drawn, for the blanks between runs
 };
 
 struct RendererClass {
@@ -462,6 +465,7 @@ void showRun(Renderer *r, PangoFont *font, PangoGlyphString *gs, int x, int y, c
 {
     if (!font || gs->num_glyphs <= 0)
         return;
+    r->lastFont = font;
     setColour(r, PANGO_RENDER_PART_FOREGROUND);
     const double baseX = r->x + static_cast<double>(x) / PANGO_SCALE, baseY = r->y + static_cast<double>(y) / PANGO_SCALE;
     std::vector<cairo_glyph_t> shown;
@@ -570,6 +574,24 @@ void drawTrapezoid(PangoRenderer *renderer, PangoRenderPart part, double y1, dou
     cairo_fill(r->cr);
 }
 
+// A run of blanks that TextLayout shaped is drawn as nothing, except in a
+// tagged print: there a reader takes a paragraph's text from its glyphs
+// alone, and the words on either side of the run would become one. The
+// run's last blank, the one with its width, then becomes a blank glyph of
+// the last font drawn, which puts no ink on the page.
+void drawShape(PangoRenderer *renderer, PangoAttrShape *attr, int x, int y)
+{
+    Renderer *r = asRenderer(renderer);
+    if (!r->lastFont || attr->logical_rect.width <= 0 || !tags::active(r->cr))
+        return;
+    hb_codepoint_t blank = 0;
+    if (!hb_font_get_nominal_glyph(pango_font_get_hb_font(r->lastFont), ' ', &blank))
+        return;
+    cairo_glyph_t glyph {blank, r->x + static_cast<double>(x) / PANGO_SCALE, r->y + static_cast<double>(y) / PANGO_SCALE};
+    cairo_set_scaled_font(r->cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(r->lastFont)));
+    cairo_show_glyphs(r->cr, &glyph, 1);
+}
+
 void rendererClassInit(gpointer klass, gpointer)
 {
     auto *c = static_cast<PangoRendererClass *>(klass);
@@ -578,7 +600,7 @@ void rendererClassInit(gpointer klass, gpointer)
     c->draw_rectangle = drawRectangle;
     c->draw_trapezoid = drawTrapezoid;
     // Shaped characters are blanks given a width of their own (TextLayout).
-    c->draw_shape = [](PangoRenderer *, PangoAttrShape *, int, int) {};
+    c->draw_shape = drawShape;
 }
 
 GType rendererType()
@@ -600,6 +622,7 @@ public:
         cairo_get_current_point(cr, &m_renderer->x, &m_renderer->y);
         m_renderer->source = cairo_pattern_reference(cairo_get_source(cr));
         m_renderer->announce = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PS;
+        m_renderer->lastFont = nullptr;
     }
     ~Drawing()
     {

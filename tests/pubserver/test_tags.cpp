@@ -104,7 +104,8 @@ Recording sampleDocument()
     paragraph(c, "Our heading", heading);
     librevenge::RVNGPropertyList bullet = props({{"text:bullet-char", "\u2022"}});
     paragraph(c, "First point", bullet);
-    paragraph(c, "Second point", bullet);
+    // A run of blanks, which the layout shapes into one blank's room.
+    paragraph(c, "Second      point", bullet);
     paragraph(c, "Ein Satz auf Deutsch.", {}, "de");
     paragraph(c, "   ");
     c.push_back({Op::EndText, {}, {}});
@@ -272,7 +273,7 @@ TEST(TaggedPrint, AReaderFindsEachElementWithItsTextAndNothingUntagged)
     const TaggedPdf t = printTagged(dir, sampleDocument(), {0}, "en-GB");
     EXPECT_TRUE(t.outcome.tagged);
     EXPECT_EQ(t.structureErrors, "");
-    for (const char *expected : {"H1 (block)\n", "\"Our heading\"", "Lbl (block)", "\"First point\"",
+    for (const char *expected : {"H1 (block)\n", "\"Our heading\"", "Lbl (block)", "\"First point\"", "\"Second point\"",
                                  "\"Ein Satz auf Deutsch.\"", "TH:", "/Scope /Column", "TD", "\"Cell 11\""})
         EXPECT_NE(t.structure.find(expected), std::string::npos) << expected << "\n" << t.structure;
     // The only thing missing is the second picture's alternative text.
