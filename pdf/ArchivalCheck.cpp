@@ -24,7 +24,7 @@ constexpr char kPdfAId[] = "http://www.aiim.org/pdfa/ns/id/";
 constexpr char kPdfUaId[] = "http://www.aiim.org/pdfua/ns/id/";
 constexpr char kPdfASchema[] = "http://www.aiim.org/pdfa/ns/schema#";
 
-// The schemas PDF/A-2 knows without a declaration ([ISO 19005-2] 6.6.2.3.1:
+// The schemas PDF/A-2 knows without a declaration ([ISO 19005-2], metadata:
 // those of XMP 2005), with the prefixes this check calls them by.
 const std::map<std::string, std::string> kPredefined = {
     {kDc, "dc"},
@@ -59,7 +59,7 @@ const std::map<std::string, std::string> kDeclaredPrefixes = {
 };
 
 // Document information entries and the XMP property each must equal
-// ([ISO 19005-2] 6.6.2.3.2, after XMP's own mapping).
+// ([ISO 19005-2], metadata, after XMP's own mapping).
 const std::pair<const char *, const char *> kInfoToXmp[] = {
     {"/Title", "dc:title"},         {"/Author", "dc:creator"},      {"/Subject", "dc:description"},
     {"/Keywords", "pdf:Keywords"},  {"/Creator", "xmp:CreatorTool"}, {"/Producer", "pdf:Producer"},
@@ -118,12 +118,34 @@ bool sameValue(const std::string &infoKey, const std::string &info, const std::s
     return info == xmp;
 }
 
-// Every object of the file, each once.
+// `o` and the direct objects inside it; an indirect one it refers to is
+// visited as an object of its own.
+template <typename Visit>
+void walk(QPDFObjectHandle o, Visit &visit, int depth)
+{
+    // Direct objects nest only as deep as the file's bytes allow; a hostile
+    // file's nesting is cut off well before the stack.
+    if (depth > 200)
+        return;
+    visit(o);
+    if (o.isArray()) {
+        for (QPDFObjectHandle item : o.getArrayAsVector())
+            if (!item.isIndirect())
+                walk(item, visit, depth + 1);
+    } else if (o.isDictionary() || o.isStream()) {
+        for (auto &[key, value] : (o.isStream() ? o.getDict() : o).ditems())
+            if (!value.isIndirect())
+                walk(value, visit, depth + 1);
+    }
+}
+
+// Every object of the file, indirect or nested in one, and the trailer.
 template <typename Visit>
 void eachObject(QPDF &pdf, Visit visit)
 {
+    walk(pdf.getTrailer(), visit, 0);
     for (QPDFObjectHandle o : pdf.getAllObjects())
-        visit(o);
+        walk(o, visit, 0);
 }
 
 std::vector<std::string> filtersOf(QPDFObjectHandle dict)
@@ -353,13 +375,54 @@ struct Checker {
             add("metadata", "the language " + lang.getUTF8Value() + " is not the XMP's dc:language");
     }
 
+    void checkAnnotations()
+    {
+        static const std::set<std::string> kForbidden = {"3D", "Sound", "Screen", "Movie", "FileAttachment"};
+        int page = 0;
+        for (QPDFObjectHandle p : pdf.getAllPages()) {
+            ++page;
+            QPDFObjectHandle annots = p.getKey("/Annots");
+            if (!annots.isArray())
+                continue;
+            for (QPDFObjectHandle a : annots.getArrayAsVector()) {
+                if (!a.isDictionary())
+                    continue;
+                const std::string subtype = nameOf(a.getKey("/Subtype"));
+                const std::string at = "a " + subtype + " annotation on page " + std::to_string(page);
+                if (kForbidden.count(subtype)) {
+                    add("annotations", at + " is not allowed");
+                    continue;
+                }
+                // Printed, never hidden ([ISO 19005-2], annotations).
+                QPDFObjectHandle flags = a.getKey("/F");
+                const long long f = flags.isInteger() ? flags.getIntValue() : 0;
+                if (subtype != "Popup" && ((f & 4) == 0 || (f & (1 | 2 | 32 | 256)) != 0))
+                    add("annotations", at + " has flags " + std::to_string(f) + " (must print and not hide)");
+                QPDFObjectHandle rect = a.getKey("/Rect");
+                const bool hasArea = rect.isArray() && rect.getArrayNItems() == 4
+                                     && rect.getArrayItem(0).getNumericValue() != rect.getArrayItem(2).getNumericValue()
+                                     && rect.getArrayItem(1).getNumericValue() != rect.getArrayItem(3).getNumericValue();
+                QPDFObjectHandle ap = a.getKey("/AP");
+                if (subtype != "Popup" && subtype != "Link" && hasArea
+                    && !(ap.isDictionary() && ap.hasKey("/N")))
+                    add("annotations", at + " has no normal appearance");
+            }
+        }
+    }
+
     void checkStructure()
     {
+        // PDF/A-2a asks for a language only as a valid tag where one is
+        // given; PDF/UA asks for one always.
         static const std::set<std::string> kStructureRules = {"tagged", "content", "ownership", "parent-tree",
-                                                              "types",  "language", "fonts"};
+                                                              "types", "fonts"};
         for (const Finding &f : checkAccessible(pdf).findings)
             if (kStructureRules.count(f.rule))
                 add("structure", f.rule + ": " + f.detail);
+        QPDFObjectHandle lang = pdf.getRoot().getKey("/Lang");
+        static const QRegularExpression tag(QStringLiteral("^[A-Za-z]{2,8}(-[A-Za-z0-9]{1,8})*$"));
+        if (lang.isString() && !tag.match(QString::fromStdString(lang.getUTF8Value())).hasMatch())
+            add("structure", "language: the catalogue's /Lang \"" + lang.getUTF8Value() + "\" is no language tag");
     }
 };
 
@@ -391,7 +454,7 @@ std::string xmlEscaped(const std::string &text)
 }
 
 // The declaration PDF/A-2 needs before a packet may use the PDF/UA
-// identification ([ISO 19005-2] 6.6.2.3.2, extension schemas).
+// identification ([ISO 19005-2], extension schemas).
 constexpr char kUaSchemaDeclaration[] =
     "<rdf:Description rdf:about=\"\" xmlns:pdfaExtension=\"http://www.aiim.org/pdfa/ns/extension/\" "
     "xmlns:pdfaSchema=\"http://www.aiim.org/pdfa/ns/schema#\" xmlns:pdfaProperty=\"http://www.aiim.org/pdfa/ns/property#\">"
@@ -509,6 +572,7 @@ AccessibilityReport checkArchival(QPDF &pdf, PdfALevel level)
     c.checkColour(components);
     c.checkFonts();
     c.checkForbidden();
+    c.checkAnnotations();
     if (level == PdfALevel::A)
         c.checkStructure();
     return c.report;

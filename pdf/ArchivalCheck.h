@@ -37,14 +37,19 @@ enum class PdfALevel { B, A };
 ///                   XObject or OPI
 ///  "embedded-files" no embedded files
 ///  "lzw"            no LZWDecode filter
+///  "annotations"    no 3D, Sound, Screen, Movie or FileAttachment annotation;
+///                   every annotation but a popup prints and is not hidden;
+///                   every one with an area but links and popups has a
+///                   normal appearance
 ///  "metadata"       an XMP packet that is well formed XML, has no bytes or
 ///                   encoding attribute, uses only the schemas PDF/A-2
 ///                   predefines or declares, and agrees with every entry of
 ///                   the document information dictionary; the catalogue's
 ///                   /Lang is its dc:language
 ///  "structure"      (A only) the structure conditions of checkAccessible:
-///                   tagged, content, ownership, parent-tree, types, language
-///                   and fonts (ToUnicode)
+///                   tagged, content, ownership, parent-tree, types and fonts
+///                   (ToUnicode); a catalogue /Lang, where there is one, is
+///                   a language tag
 AccessibilityReport checkArchival(QPDF &pdf, PdfALevel level);
 
 /// The properties of an XMP packet: "prefix:name" (by the namespace's
