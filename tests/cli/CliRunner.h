@@ -27,8 +27,6 @@ public:
     // Sets a variable of the environment tessal runs in (LANG is C.UTF-8).
     void setEnv(const QString &name, const QString &value);
     QProcessEnvironment environment() const { return m_env; }
-    // Sets a variable of tessal's environment for the runs that follow.
-    void setEnv(const QString &name, const QString &value) { m_env.insert(name, value); }
     // The user settings file the program writes.
     QString registryFile() const;
     // Today's log file.
