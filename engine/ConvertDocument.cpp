@@ -152,10 +152,18 @@ Result<void> FinishArchivalPdf(const QString &pdfPath, const ConversionRequest &
         return Failure::logOnly(QStringLiteral("The %1 file could not be finished: %2.").arg(name, QString::fromStdString(error)));
     for (const pdf::Finding &f : outcome.report.findings)
         qCInfo(lcEngine) << "archival check" << f.rule.c_str() << f.detail.c_str();
-    if (!outcome.identified)
-        return Failure::logOnly(QStringLiteral("Ghostscript could not make the document conform to %1 and wrote a "
+    if (!outcome.identified) {
+        // What the plain PDF holds that PDF/A forbids, where the check can tell.
+        QString why;
+        for (const pdf::Finding &f : outcome.report.findings)
+            if (f.rule != "identification" && f.rule != "metadata" && f.rule != "output-intent") {
+                why = QStringLiteral(" (%1: %2)").arg(QString::fromStdString(f.rule), QString::fromStdString(f.detail));
+                break;
+            }
+        return Failure::logOnly(QStringLiteral("Ghostscript could not make the document conform to %1%2 and wrote a "
                                                "plain PDF instead; no PDF was kept.")
-                                    .arg(name));
+                                    .arg(name, why));
+    }
     if (!outcome.claims) {
         const pdf::Finding &first = outcome.report.findings.front();
         return Failure::logOnly(QStringLiteral("The PDF breaks a rule of %1 (%2: %3%4); no PDF was kept.")
