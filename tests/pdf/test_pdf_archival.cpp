@@ -3,9 +3,11 @@
 // rule each.
 
 #include "pdf/ArchivalCheck.h"
+#include "pdf/TaggedPdf.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,32 @@ TEST_F(ArchivalFile, GhostscriptsFileIsFinishedWithItsLanguageAndPasses)
     // Untagged, it is no PDF/A-2a, whatever its XMP would say.
     EXPECT_TRUE(breaks(pdf::checkArchival(doc, pdf::PdfALevel::A), "structure"));
     EXPECT_EQ(run({"qpdf", "--check", path}), 0);
+}
+
+// A file the tags step let claim PDF/UA-1 gets the declaration PDF/A-2
+// asks for before its XMP may use that schema, and then passes.
+TEST_F(ArchivalFile, APdfUaClaimGetsItsSchemaDeclared)
+{
+    const std::string path = folder + "/ua.pdf";
+    {
+        QPDF doc;
+        doc.processFile(good.c_str());
+        H metadata = doc.getRoot().getKey("/Metadata");
+        metadata.replaceStreamData(pdf::withUniversalAccessId(pdf::xmpOf(doc)), H::newNull(), H::newNull());
+        ASSERT_TRUE(breaks(pdf::checkArchival(doc, pdf::PdfALevel::B), "metadata"));
+        QPDFWriter writer(doc, path.c_str());
+        writer.write();
+    }
+    pdf::ArchivalOutcome outcome;
+    std::string error;
+    ASSERT_TRUE(pdf::finishArchivalPdf(path, pdf::PdfALevel::B, outcome, error)) << error;
+    EXPECT_TRUE(outcome.claims) << ::testing::PrintToString(rulesOf(outcome.report));
+    QPDF doc;
+    doc.processFile(path.c_str());
+    const pdf::XmpProperties xmp = pdf::readXmp(pdf::xmpOf(doc));
+    EXPECT_EQ(xmp.values.at("pdfuaid:part"), "1");
+    EXPECT_EQ(xmp.declaredNamespaces, std::vector<std::string>{"http://www.aiim.org/pdfua/ns/id/"});
+    EXPECT_EQ(xmp.values.at("pdfaid:part"), "2");
 }
 
 TEST_F(ArchivalFile, APlainPdfIsNotIdentifiedAndNotClaimed)
@@ -256,7 +284,7 @@ TEST_P(Broken, FailsTheRuleItBreaks)
 INSTANTIATE_TEST_SUITE_P(Rules, Broken, ::testing::ValuesIn(kBreakages),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Xmp, PropertiesAsAttributesAndElementsAndDatesWithOffsets)
+TEST(Xmp, PropertiesAsAttributesAndElements)
 {
     const std::string packet =
         "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
