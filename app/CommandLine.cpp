@@ -63,6 +63,8 @@ const std::vector<ArgOption> &ArgOptions()
         {"--help", ArgKind::Flag, &a.showHelp},
         {"--version", ArgKind::Flag, &a.showVersion},
         {"--no-tags", ArgKind::Flag, &a.noTags},
+        {"--pdfa", ArgKind::Text, nullptr, nullptr, nullptr, &a.pdfa,
+         QT_TRANSLATE_NOOP("CommandLine", "--pdfa needs the conformance level: 2b or 2a.")},
     };
     return table;
 }
@@ -231,6 +233,7 @@ QString UsageText()
         "--help           : Print usage information on standard output\r\n"
         "--version        : Print the version\r\n"
         "--no-tags        : Write the PDF without tags for accessibility\r\n"
+        "--pdfa <2b|2a>   : Write an archival PDF/A-2b or PDF/A-2a file\r\n"
         "\r\n"
         "For example      : \r\n"
         "\ttessal -d /home/me/pdf /home/me/a.pub /home/me/b.pub\r\n"
@@ -294,6 +297,14 @@ CommandLinePlan PlanCommandLine(QStringList argv)
     }
     plan.overwrite = a.overwrite;
     plan.noTags = a.noTags;
+    if (!a.pdfa.isNull()) {
+        if (a.pdfa.compare(QLatin1String("2b"), Qt::CaseInsensitive) == 0)
+            plan.pdfa = 1;
+        else if (a.pdfa.compare(QLatin1String("2a"), Qt::CaseInsensitive) == 0)
+            plan.pdfa = 2;
+        else
+            return bad(CommandLineText::tr("--pdfa %1: the conformance level is 2b or 2a.").arg(a.pdfa));
+    }
     if (!a.outputFolder.isEmpty()) {
         if (!a.destPath.isEmpty())
             return bad(CommandLineText::tr("-o names one PDF; with -d every PDF is named after its document."));

@@ -80,6 +80,7 @@ struct CommandLinePlan {
     int lastPage = 100000;
     bool overwrite = false;
     bool noTags = false; // --no-tags: untagged PDFs, whatever the options say
+    int pdfa = -1;       // --pdfa: nPdfA for every PDF (1 PDF/A-2b, 2 PDF/A-2a); -1 as the options say
 };
 
 // Parses `argv` (entry 0 is the program) into commandLineArgs() and decides.

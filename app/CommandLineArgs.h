@@ -22,6 +22,8 @@ struct CommandLineArgs {
     bool showVersion = false;
     // --no-tags: a PDF without tags for accessibility, whatever the options say.
     bool noTags = false;
+    // --pdfa 2b|2a: an archival PDF/A-2 file, whatever the options say.
+    QString pdfa;
     // Where "--" stood in the arguments that were left: from this index on
     // they are names, whatever they look like; -1 without "--".
     int namesFrom = -1;

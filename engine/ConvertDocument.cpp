@@ -9,6 +9,8 @@
 #include "base/ProductNames.h"
 #include "ghostscript/PdfWrite.h"
 #include "ghostscript/PdfWriteWorker.h"
+#include "options/OptionLists.h"
+#include "pdf/ArchivalCheck.h"
 #include "pdf/TaggedPdf.h"
 #include "platform/OutputFile.h"
 
@@ -136,6 +138,56 @@ Result<void> FinishTaggedPdf(const QString &pdfPath, const ConversionRequest &re
     return {};
 }
 
+// A PDF/A file as Ghostscript (and the tags step) wrote it is finished and
+// checked (pdf/ArchivalCheck.h). It is never kept claiming PDF/A while it
+// breaks a rule the check knows: the conversion fails and says which.
+Result<void> FinishArchivalPdf(const QString &pdfPath, const ConversionRequest &request, ConversionSession &session)
+{
+    const int32_t choice = PdfAChoice(request.options);
+    const QString name = QString::fromLatin1(choice == 2 ? "PDF/A-2a" : "PDF/A-2b");
+    pdf::ArchivalOutcome outcome;
+    std::string error;
+    if (!pdf::finishArchivalPdf(QFile::encodeName(pdfPath).toStdString(),
+                                choice == 2 ? pdf::PdfALevel::A : pdf::PdfALevel::B, outcome, error))
+        return Failure::logOnly(QStringLiteral("The %1 file could not be finished: %2.").arg(name, QString::fromStdString(error)));
+    for (const pdf::Finding &f : outcome.report.findings)
+        qCInfo(lcEngine) << "archival check" << f.rule.c_str() << f.detail.c_str();
+    if (!outcome.identified) {
+        // What the plain PDF holds that PDF/A forbids, where the check can tell.
+        QString why;
+        for (const pdf::Finding &f : outcome.report.findings)
+            if (f.rule != "identification" && f.rule != "metadata" && f.rule != "output-intent") {
+                why = QStringLiteral(" (%1: %2)").arg(QString::fromStdString(f.rule), QString::fromStdString(f.detail));
+                break;
+            }
+        return Failure::logOnly(QStringLiteral("Ghostscript could not make the document conform to %1%2 and wrote a "
+                                               "plain PDF instead; no PDF was kept.")
+                                    .arg(name, why));
+    }
+    if (!outcome.claims) {
+        const pdf::Finding &first = outcome.report.findings.front();
+        return Failure::logOnly(QStringLiteral("The PDF breaks a rule of %1 (%2: %3%4); no PDF was kept.")
+                                    .arg(name, QString::fromStdString(first.rule), QString::fromStdString(first.detail),
+                                         outcome.report.findings.size() > 1
+                                             ? QStringLiteral(", and %1 more").arg(outcome.report.findings.size() - 1)
+                                             : QString()));
+    }
+    session.notes << QStringLiteral("%1: passed the archival check").arg(name);
+    return {};
+}
+
+// What PDF/A changes of the chosen options, for the log.
+void NoteArchivalChanges(const ConversionOptions &o, QStringList &notes)
+{
+    if (PdfAChoice(o) == 0)
+        return;
+    if (const auto *level = lists::at(lists::compatibilityLevels, o.nCompatiblity))
+        notes << QStringLiteral("PDF version raised from %1 to %2 for PDF/A-2")
+                     .arg(QLatin1String(*level), QLatin1String(kPdfAVersion));
+    if (o.nColorModel != 0)
+        notes << QStringLiteral("colours converted to sRGB for PDF/A-2");
+}
+
 // `failure` as the pipeline reports it: what the user must be told stays,
 // the log hears `logText`.
 Failure Retold(Failure failure, const QString &logText)
@@ -181,7 +233,13 @@ Result<void> PrintAndMakePdf(const ConversionRequest &request, const QString &pr
     }
     if (request.options.bTaggedPdf) {
         engine::TraceStage("tags");
-        return FinishTaggedPdf(pdf.WritablePath(), request, session);
+        if (Result<void> tagged = FinishTaggedPdf(pdf.WritablePath(), request, session); !tagged)
+            return tagged;
+    }
+    if (PdfAChoice(request.options) != 0) {
+        engine::TraceStage("archival");
+        NoteArchivalChanges(request.options, session.notes);
+        return FinishArchivalPdf(pdf.WritablePath(), request, session);
     }
     return {};
 }

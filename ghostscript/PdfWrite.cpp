@@ -36,11 +36,16 @@ void AddGeneralSwitches(GhostscriptInstance &b, const QString &pdfPath, const Co
 {
     // Positions outside their lists come from hand-edited settings; the
     // switch is then left to the interpreter's default.
-    if (const auto *level = lists::at(lists::compatibilityLevels, o.nCompatiblity))
+    // PDF/A-2 raises the version and converts every colour to the sRGB of
+    // its output intent; the engine's log says so.
+    const bool archival = PdfAChoice(o) != 0;
+    if (archival)
+        b.AddArgument(QStringLiteral("-dCompatibilityLevel=%1").arg(QLatin1String(kPdfAVersion)));
+    else if (const auto *level = lists::at(lists::compatibilityLevels, o.nCompatiblity))
         b.AddArgument(QStringLiteral("-dCompatibilityLevel=%1").arg(QLatin1String(*level)));
     if (const auto *dpi = lists::at(lists::resolutions, o.nSolution))
         b.AddArgument(QStringLiteral("-r%1x%1").arg(*dpi));
-    if (const auto *model = lists::at(colorModels, o.nColorModel)) {
+    if (const auto *model = lists::at(colorModels, archival ? 0 : o.nColorModel)) {
         b.AddArgument(QStringLiteral("-dProcessColorModel=/Device%1").arg(QLatin1String(*model)));
         // Ghostscript 9.x and later convert page colours only when asked:
         // without this a grey or CMYK choice would leave RGB text and shapes.
@@ -91,6 +96,11 @@ Result<void> BuildPdfWriteArguments(const QString &psPath, GhostscriptInstance &
     b.AddArgument(QStringLiteral("-dBATCH"));
     b.AddArgument(QStringLiteral("-sDEVICE=pdfwrite"));
     b.AddArgument(QStringLiteral("-dPDFSETTINGS=/printer"));
+    // Before security: PDF/A refuses encryption in words of its own.
+    if (Result<void> archival = AddPdfASwitches(b, options); !archival) {
+        b.ClearArguments();
+        return archival;
+    }
     if (Result<void> security = AddSecuritySwitches(b, options); !security) {
         b.ClearArguments();
         return security;

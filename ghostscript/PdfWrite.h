@@ -83,3 +83,12 @@ void AddMonoImageSwitches(GhostscriptInstance &binding, const ConversionOptions 
 // failure tells the user why); the run must then not happen.
 Result<void> AddSecuritySwitches(GhostscriptInstance &binding, const ConversionOptions &options);
 int32_t PermissionValue(const ConversionOptions &options);
+// Ghostscript's PDF/A mode with the sRGB output intent, when the options ask
+// for PDF/A. Fails (the failure tells the user why) when they also ask for
+// what PDF/A forbids, or when no sRGB profile is installed.
+Result<void> AddPdfASwitches(GhostscriptInstance &binding, const ConversionOptions &options);
+// The installed sRGB profile the PDF/A output intent embeds; empty when none.
+QString SrgbProfilePath(const GhostscriptInstance &binding);
+// The PDF version and colour model PDF/A-2 makes of the chosen ones: PDF 1.7
+// ([ISO 19005-2] rests on ISO 32000-1) and RGB, the output intent's colours.
+inline constexpr const char *kPdfAVersion = "1.7";

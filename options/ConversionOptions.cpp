@@ -1,5 +1,6 @@
 #include "ConversionOptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -83,6 +84,8 @@ const std::vector<OptionField> &OptionFields()
         // On unless turned off, as Publisher's own PDFs are tagged; older
         // stores lack it and get it on.
         later(num("bTaggedPdf", F, &O::bTaggedPdf, 1)),
+        // Off unless chosen: PDF/A rules out encryption and some content.
+        later(num("nPdfA", I, &O::nPdfA, 0)),
     };
     return fields;
 }
@@ -117,4 +120,24 @@ ConversionOptions &Options()
 {
     static ConversionOptions options;
     return options;
+}
+
+int32_t PdfAChoice(const ConversionOptions &options)
+{
+    return options.nPdfA == 1 || options.nPdfA == 2 ? options.nPdfA : 0;
+}
+
+QString PdfAConflict(const ConversionOptions &options)
+{
+    const int32_t level = PdfAChoice(options);
+    if (level == 0)
+        return {};
+    const QString name = QString::fromLatin1(level == 2 ? "PDF/A-2a" : "PDF/A-2b");
+    if (options.bUseSecurity)
+        return QCoreApplication::translate("PdfA", "%1 cannot be encrypted or protected by passwords: "
+                                                   "turn security off or choose no PDF/A.")
+            .arg(name);
+    if (level == 2 && !options.bTaggedPdf)
+        return QCoreApplication::translate("PdfA", "PDF/A-2a needs a tagged PDF: turn tags on or choose PDF/A-2b.");
+    return {};
 }

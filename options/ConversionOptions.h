@@ -58,6 +58,9 @@ struct ConversionOptions {
     // Tagged PDF for accessibility: a structure tree (reading order,
     // headings, lists, tables, figures with their text alternatives).
     int32_t bTaggedPdf = 0;
+    // Archival PDF (list lists::pdfaLabels): 0 none, 1 PDF/A-2b, 2 PDF/A-2a
+    // (2b with the structure tree of a tagged PDF).
+    int32_t nPdfA = 0;
 
     // Sets every field to its default. strFolder becomes the user's documents
     // folder with a trailing separator (a lone separator when there is none).
@@ -92,8 +95,18 @@ struct OptionField {
     bool addedLater = false;
 };
 
-// The 46 fields in the order in which they are saved.
+// The fields in the order in which they are saved.
 const std::vector<OptionField> &OptionFields();
 
 // The field of that name, or nullptr.
 const OptionField *FindOptionField(const char *name);
+
+// The PDF/A conformance `options` ask for (nPdfA), or 0 for none; a value
+// outside the list asks for none.
+int32_t PdfAChoice(const ConversionOptions &options);
+
+// Why `options` cannot make the PDF/A they ask for, as a sentence for the
+// user (translated, context "PdfA"); empty when they can or ask for none.
+// PDF/A forbids encryption (ISO 19005-2, 6.1.3), and PDF/A-2a needs the
+// structure tree that only a tagged PDF has.
+QString PdfAConflict(const ConversionOptions &options);

@@ -21,6 +21,13 @@ inline constexpr std::array<const char *, 3> compatibilityLabels = {
 };
 inline constexpr std::array<const char *, 3> compatibilityLevels = {"1.2", "1.3", "1.4"};
 
+// Archival PDF (nPdfA): none, PDF/A-2b, PDF/A-2a.
+inline constexpr std::array<const char *, 3> pdfaLabels = {
+    QT_TRANSLATE_NOOP("OptionLists", "None"),
+    QT_TRANSLATE_NOOP("OptionLists", "PDF/A-2b (archival)"),
+    QT_TRANSLATE_NOOP("OptionLists", "PDF/A-2a (archival, tagged)"),
+};
+
 // Page rotation (nAutoRotatePage).
 inline constexpr std::array<const char *, 3> autoRotateLabels = {
     QT_TRANSLATE_NOOP("OptionLists", "None"),

@@ -19,34 +19,6 @@ namespace {
 
 constexpr char kUaNamespace[] = "http://www.aiim.org/pdfua/ns/id/";
 
-bool writeWhole(const std::string &path, const unsigned char *data, size_t size, std::string &error)
-{
-    // The same file, written again through its name: the caller may hold
-    // it open under a path of /proc/self/fd.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 // Ghostscript 10.0 writes the XMP metadata of an encrypted PDF in the clear
 // while the file says it is encrypted (revisions 2 and 3 know no
 // unencrypted metadata), so every reader decrypts it into noise: no title,
@@ -104,6 +76,34 @@ void claimUniversalAccess(QPDF &pdf)
 
 } // namespace
 
+bool writeWholeFile(const std::string &path, const unsigned char *data, size_t size, std::string &error)
+{
+    // The same file, written again through its name: the caller may hold
+    // it open under a path of /proc/self/fd.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 std::string withUniversalAccessId(const std::string &xmp)
 {
     const size_t end = xmp.rfind("</rdf:RDF>");
@@ -147,7 +147,7 @@ bool finishTaggedPdf(const std::string &path, const std::string &password, Tagge
         writer.setPreserveEncryption(true);
         writer.write();
         std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-        return writeWhole(path, out->getBuffer(), out->getSize(), error);
+        return writeWholeFile(path, out->getBuffer(), out->getSize(), error);
     } catch (const std::exception &e) {
         error = e.what();
         return false;

@@ -9,6 +9,7 @@
 
 #include "pdf/AccessibilityCheck.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,9 @@ bool finishTaggedPdf(const std::string &path, const std::string &password, Tagge
 /// The XMP packet `xmp` with the PDF/UA-1 identification (pdfuaid:part 1)
 /// added before its RDF ends; unchanged when it has one or no RDF.
 std::string withUniversalAccessId(const std::string &xmp);
+
+/// Writes `size` bytes over the file at `path` (opened again by its name,
+/// truncated). False, with `error`, when that fails.
+bool writeWholeFile(const std::string &path, const unsigned char *data, size_t size, std::string &error);
 
 } // namespace pdf

@@ -249,6 +249,10 @@ Ohne Anzeige konvertieren: tessal -i dokument.pub -o dokument.pdf
         <translation>Die PDF-Datei ist doppelt benannt: mit -o und nach dem Dokument.</translation>
     </message>
     <message>
+        <source>--pdfa needs the conformance level: 2b or 2a.</source>
+        <translation>--pdfa braucht die Konformitätsstufe: 2b oder 2a.</translation>
+    </message>
+    <message>
         <source>Usage: tessal [Option] &lt;PUB File&gt; [&lt;PDF File&gt;]<byte value="xd"/>
 -f &lt;page number&gt; : First page to be converted<byte value="xd"/>
 -l &lt;page number&gt; : Last page to be converted<byte value="xd"/>
@@ -269,6 +273,7 @@ For example      : <byte value="xd"/>
 --help           : Print usage information on standard output<byte value="xd"/>
 --version        : Print the version<byte value="xd"/>
 --no-tags        : Write the PDF without tags for accessibility<byte value="xd"/>
+--pdfa &lt;2b|2a&gt;   : Write an archival PDF/A-2b or PDF/A-2a file<byte value="xd"/>
 <byte value="xd"/>
 For example      : <byte value="xd"/>
 	tessal -d /home/me/pdf /home/me/a.pub /home/me/b.pub<byte value="xd"/>
@@ -295,6 +300,7 @@ Zum Beispiel     : <byte value="xd"/>
 --help           : Hilfe zum Aufruf auf der Standardausgabe ausgeben<byte value="xd"/>
 --version        : Die Version ausgeben<byte value="xd"/>
 --no-tags        : Die PDF-Datei ohne Tags für Barrierefreiheit schreiben<byte value="xd"/>
+--pdfa &lt;2b|2a&gt;   : Eine Archiv-Datei nach PDF/A-2b oder PDF/A-2a schreiben<byte value="xd"/>
 <byte value="xd"/>
 Zum Beispiel     : <byte value="xd"/>
 	tessal -d /home/ich/pdf /home/ich/a.pub /home/ich/b.pub<byte value="xd"/>
@@ -302,12 +308,16 @@ Zum Beispiel     : <byte value="xd"/>
 </translation>
     </message>
     <message>
+        <source>--pdfa %1: the conformance level is 2b or 2a.</source>
+        <translation>--pdfa %1: Die Konformitätsstufe ist 2b oder 2a.</translation>
+    </message>
+    <message>
         <source>tessal: %1: not converted: its name is not text (UTF-8); rename it.</source>
-        <translation>tessal: %1: nicht konvertiert: Der Name ist kein Text (UTF-8); bitte umbenennen.</translation>
+        <translation>tessal: %1: nicht konvertiert: Sein Name ist kein Text (UTF-8); benennen Sie es um.</translation>
     </message>
     <message>
         <source>, %1 not converted for their names</source>
-        <translation>, %1 wegen ihres Namens nicht konvertiert</translation>
+        <translation>, %1 wegen ihrer Namen nicht konvertiert</translation>
     </message>
 </context>
 <context>
@@ -640,7 +650,7 @@ Möchten Sie ihn jetzt herunterladen?</translation>
         <source>These documents were not added: their names are not text in this system&apos;s encoding (UTF-8), so no path names them. Rename them to convert them.
 
 %1</source>
-        <translation>Diese Dokumente wurden nicht hinzugefügt: Ihre Namen sind kein Text in der Zeichenkodierung dieses Systems (UTF-8), daher benennt sie kein Pfad. Benennen Sie sie um, um sie zu konvertieren.
+        <translation>Diese Dokumente wurden nicht hinzugefügt: Ihre Namen sind kein Text in der Kodierung dieses Systems (UTF-8), daher benennt sie kein Pfad. Benennen Sie sie um, um sie zu konvertieren.
 
 %1</translation>
     </message>
@@ -734,6 +744,14 @@ Möchten Sie ihn jetzt herunterladen?</translation>
     <message>
         <source>Run-Length-Encoding</source>
         <translation>Lauflängenkodierung</translation>
+    </message>
+    <message>
+        <source>PDF/A-2b (archival)</source>
+        <translation>PDF/A-2b (Archiv)</translation>
+    </message>
+    <message>
+        <source>PDF/A-2a (archival, tagged)</source>
+        <translation>PDF/A-2a (Archiv, mit Tags)</translation>
     </message>
 </context>
 <context>
@@ -847,6 +865,21 @@ Möchten Sie ihn jetzt herunterladen?</translation>
     </message>
 </context>
 <context>
+    <name>PdfA</name>
+    <message>
+        <source>%1 cannot be encrypted or protected by passwords: turn security off or choose no PDF/A.</source>
+        <translation>%1 kann nicht verschlüsselt oder mit Kennwörtern geschützt werden: Schalten Sie die Sicherheit aus oder wählen Sie kein PDF/A.</translation>
+    </message>
+    <message>
+        <source>PDF/A-2a needs a tagged PDF: turn tags on or choose PDF/A-2b.</source>
+        <translation>PDF/A-2a braucht ein PDF mit Tags: Schalten Sie die Tags ein oder wählen Sie PDF/A-2b.</translation>
+    </message>
+    <message>
+        <source>PDF/A needs Ghostscript&apos;s sRGB colour profile (srgb.icc), which is not installed.</source>
+        <translation>PDF/A braucht das sRGB-Farbprofil von Ghostscript (srgb.icc), das nicht installiert ist.</translation>
+    </message>
+</context>
+<context>
     <name>PdfFormatPage</name>
     <message>
         <source>General Options</source>
@@ -869,12 +902,20 @@ Möchten Sie ihn jetzt herunterladen?</translation>
         <translation>Überdrucken:</translation>
     </message>
     <message>
+        <source>PDF/A is the PDF for long-term archives: fonts embedded, colours in sRGB, no encryption. PDF/A-2a also needs a tagged PDF.</source>
+        <translation>PDF/A ist das PDF für die Langzeitarchivierung: Schriften eingebettet, Farben in sRGB, keine Verschlüsselung. PDF/A-2a braucht außerdem ein PDF mit Tags.</translation>
+    </message>
+    <message>
+        <source>PDF/A:</source>
+        <translation>PDF/A:</translation>
+    </message>
+    <message>
         <source>Tagged PDF for accessibility</source>
         <translation>PDF mit Tags für Barrierefreiheit</translation>
     </message>
     <message>
         <source>Gives the PDF its reading order, headings, lists, tables and the pictures&apos; alternative text, for screen readers and reflowing.</source>
-        <translation>Gibt der PDF-Datei Lesereihenfolge, Überschriften, Listen, Tabellen und den Alternativtext der Bilder, für Bildschirmleser und Umfließen.</translation>
+        <translation>Gibt dem PDF seine Lesereihenfolge, Überschriften, Listen, Tabellen und die Alternativtexte der Bilder, für Bildschirmleser und Umfließen.</translation>
     </message>
 </context>
 <context>

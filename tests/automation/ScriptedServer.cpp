@@ -12,8 +12,10 @@
 //   hangon=TEXT       never answer an OpenDoc of a path containing TEXT
 //   leave=CALL        answer CALL, then exit
 //   start=nohello|badhello|exit   misbehave before the first call
-//   ps=valid|garbage|none|loop    what PrintRange writes (default valid; loop
-//                     spins on its first page forever)
+//   ps=valid|garbage|none|loop|launch|javascript    what PrintRange writes
+//                     (default valid; loop spins on its first page forever;
+//                     launch adds a link that launches a program, which
+//                     PDF/A forbids; javascript an opening JavaScript action)
 //   tamperon=TEXT     for a document whose path contains TEXT, a print file
 //                     that tampers with the interpreter (global VM, userdict,
 //                     restore, pdfmark) and sets a Subject; every valid page
@@ -100,6 +102,10 @@ std::string postScript(int first, int last, const std::string &mode)
         ps << "%%Page: " << p << ' ' << (p - first + 1) << "\n";
         if (mode == "loop")
             ps << "{} loop\n";
+        if (mode == "launch")
+            ps << "[ /Rect [72 600 300 640] /Action << /S /Launch /F (run.exe) >> /Subtype /Link /ANN pdfmark\n";
+        if (mode == "javascript" && p == first)
+            ps << "[ {Catalog} << /OpenAction << /S /JavaScript /JS (app.alert\\(1\\)) >> >> /PUT pdfmark\n";
         if (mode == "tamper")
             ps << "true setglobal globaldict /TessalLeak (x) put false setglobal\n"
                   "userdict /TessalLeak (x) put userdict /restore { pop } put\n"

@@ -89,6 +89,51 @@ TEST_F(Pipeline, AnUntaggedPdfAsksTheServerForNoTags)
     EXPECT_EQ(PdfPageCount(output), 1);
 }
 
+// PDF/A: a print Ghostscript can make conform passes and is kept; one it
+// falls back to a plain PDF for, and one it claims PDF/A for while it
+// breaks a rule (an opening JavaScript action), fail with the reason and
+// leave nothing.
+struct ArchivalPrint {
+    const char *name;
+    const char *ps;
+    const char *reason; // a part of the failure's text, or nullptr when it passes
+};
+
+void PrintTo(const ArchivalPrint &p, std::ostream *os)
+{
+    *os << p.name;
+}
+
+class ArchivalPipeline : public Pipeline, public ::testing::WithParamInterface<ArchivalPrint> {};
+
+TEST_P(ArchivalPipeline, KeepsOnlyWhatPassesTheCheck)
+{
+    Script({"pages=1", std::string("ps=") + GetParam().ps});
+    Options().nPdfA = 1;
+    ASSERT_TRUE(StartServer());
+    const Result<void> converted = Convert();
+    if (!GetParam().reason) {
+        ASSERT_TRUE(converted) << converted.error().logText.toStdString();
+        EXPECT_EQ(PdfPageCount(output), 1);
+    } else {
+        ASSERT_FALSE(converted);
+        EXPECT_TRUE(converted.error().logText.contains(QString::fromLatin1(GetParam().reason)))
+            << converted.error().logText.toStdString();
+        EXPECT_FALSE(QFile::exists(output));
+    }
+    EXPECT_TRUE(Leftovers().isEmpty());
+    EXPECT_FALSE(QFile::exists(printFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prints, ArchivalPipeline,
+    ::testing::Values(ArchivalPrint{"Conforming", "valid", nullptr},
+                      ArchivalPrint{"GhostscriptFallsBack", "launch",
+                                    "Ghostscript could not make the document conform to PDF/A-2b (actions: a Launch action"},
+                      ArchivalPrint{"ClaimedButBroken", "javascript",
+                                    "The PDF breaks a rule of PDF/A-2b (actions: a JavaScript action"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(Pipeline, ADocumentWithoutAPrinterGetsNoneBack)
 {
     Script({"pages=1", "printer="});

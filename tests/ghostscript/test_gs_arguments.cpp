@@ -144,6 +144,48 @@ TEST_F(Arguments, ColorModelSetsTheModelAndTheConversionTogether)
     }
 }
 
+// PDF/A: Ghostscript's mode, version 1.7 and RGB whatever was chosen, and
+// the output intent with the installed sRGB profile, which the interpreter
+// may read and nothing else besides.
+TEST_F(Arguments, PdfAAddsItsModeTheProfileAndTheOutputIntent)
+{
+    Options().nPdfA = 2;
+    Options().nColorModel = 1;
+    Options().nCompatiblity = 0;
+    GhostscriptInstance probe{GhostscriptInstance::ArgumentsOnly{}};
+    probe.Library().location.resourcePath = QStringLiteral("/opt/gs/lib");
+    const std::string profile = SrgbProfilePath(probe).toStdString();
+    ASSERT_FALSE(profile.empty());
+    const Args args = Build();
+    for (const std::string &expected : {std::string("-dPDFA=2"), std::string("-dPDFACompatibilityPolicy=0"),
+                                        "--permit-file-read=" + profile, std::string("-dCompatibilityLevel=1.7"),
+                                        std::string("-dProcessColorModel=/DeviceRGB"),
+                                        std::string("-sColorConversionStrategy=RGB")})
+        EXPECT_EQ(std::count(args.begin(), args.end(), expected), 1) << expected;
+    EXPECT_EQ(std::count(args.begin(), args.end(), std::string("-dCompatibilityLevel=1.2")), 0);
+    EXPECT_EQ(std::count_if(args.begin(), args.end(), [](const std::string &a) { return a.rfind("--permit", 0) == 0; }), 1);
+    const auto code = std::find(args.begin(), args.end(), std::string("-c"));
+    ASSERT_NE(code, args.end());
+    ASSERT_NE(code + 1, args.end());
+    const std::string &intent = *(code + 1);
+    EXPECT_NE(intent.find("/S /GTS_PDFA1"), std::string::npos) << intent;
+    EXPECT_NE(intent.find("(" + profile + ") (r) file"), std::string::npos) << intent;
+    EXPECT_EQ(args.back(), "/work/in.ps");
+}
+
+TEST_F(Arguments, PdfAWithEncryptionBuildsNothingAndSaysWhy)
+{
+    Options().nPdfA = 1;
+    Options().bUseSecurity = 1;
+    Options().strOwnerPassword = QStringLiteral("owner");
+    GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};
+    const Result<void> built = BuildPdfWriteArguments(psIn, binding, pdfOut, Options());
+    ASSERT_FALSE(built);
+    EXPECT_TRUE(built.error().userText.startsWith(QStringLiteral("PDF/A-2b cannot be encrypted")))
+        << built.error().userText.toStdString();
+    EXPECT_TRUE(binding.Arguments().empty());
+}
+
 TEST_F(Arguments, EmptyLibraryPathSearchesTheSystemFolder)
 {
     GhostscriptInstance binding{GhostscriptInstance::ArgumentsOnly{}};

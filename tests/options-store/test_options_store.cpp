@@ -79,7 +79,7 @@ TEST_F(OptionsStore, FirstRunWritesEveryDefaultInOrderAndTheNextRunReadsThemBack
     QStringList expected{QStringLiteral("bNotFirstRun")};
     for (const OptionField &field : OptionFields())
         expected << QString::fromLatin1(field.name);
-    EXPECT_EQ(expected.size(), 47);
+    EXPECT_EQ(expected.size(), 48);
     EXPECT_EQ(names, expected);
 
     EXPECT_EQ(stored("bNotFirstRun"), RegValue::fromText(QStringLiteral("TRUE")));
@@ -87,6 +87,7 @@ TEST_F(OptionsStore, FirstRunWritesEveryDefaultInOrderAndTheNextRunReadsThemBack
     EXPECT_EQ(stored("bUseSecurity"), RegValue::fromText(QStringLiteral("FALSE")));
     EXPECT_EQ(stored("nConvertArea"), RegValue::fromText(QStringLiteral("FALSE")));
     EXPECT_EQ(stored("bTaggedPdf"), RegValue::fromText(QStringLiteral("TRUE")));
+    EXPECT_EQ(stored("nPdfA"), RegValue::fromDword(0));
     EXPECT_EQ(stored("nPercentFont"), RegValue::fromDword(100));
     EXPECT_EQ(stored("nCompatiblity"), RegValue::fromDword(2));
     EXPECT_EQ(stored("strFolder"), RegValue::fromText(defaults().strFolder));
@@ -212,6 +213,20 @@ TEST_F(OptionsStore, TaggingMissingFromAnOlderStoreReadsAsOnAndAStoredOffStaysOf
     ConversionOptions odd;
     LoadOptions(odd);
     EXPECT_EQ(odd.bTaggedPdf, 0);
+}
+
+// A store written before PDF/A existed reads as no PDF/A; a choice made is
+// stored as its position and read back.
+TEST_F(OptionsStore, PdfAMissingFromAnOlderStoreReadsAsNoneAndAChoiceIsKept)
+{
+    ConversionOptions older = seededThenLoaded([] { erase("nPdfA"); });
+    EXPECT_EQ(older.nPdfA, 0);
+    older.nPdfA = 2;
+    SaveOptions(older);
+    EXPECT_EQ(stored("nPdfA"), RegValue::fromDword(2));
+    ConversionOptions next;
+    LoadOptions(next);
+    EXPECT_EQ(next.nPdfA, 2);
 }
 
 TEST_F(OptionsStore, MissingOrWrongFirstRunMarkResetsEverythingToDefaults)

@@ -56,15 +56,17 @@ TEST(ConversionOptions, DefaultFolderIsDocumentsWithOneTrailingSeparator)
     EXPECT_TRUE(o.strFolder.startsWith(docs));
 }
 
-TEST(ConversionOptions, TableHasFortySixUniqueFieldsInSaveOrder)
+TEST(ConversionOptions, TableHasFortySevenUniqueFieldsInSaveOrder)
 {
     const auto &fields = OptionFields();
-    ASSERT_EQ(fields.size(), 46u);
+    ASSERT_EQ(fields.size(), 47u);
     EXPECT_STREQ(fields.front().name, "nConvertArea");
     EXPECT_STREQ(fields[3].name, "strFolder");
     EXPECT_STREQ(fields[44].name, "nLevel");
     // Added later, so written after everything an older store holds.
-    EXPECT_STREQ(fields.back().name, "bTaggedPdf");
+    EXPECT_STREQ(fields[45].name, "bTaggedPdf");
+    EXPECT_TRUE(fields[45].addedLater);
+    EXPECT_STREQ(fields.back().name, "nPdfA");
     EXPECT_TRUE(fields.back().addedLater);
     EXPECT_FALSE(fields[44].addedLater);
     std::set<std::string> names;
@@ -87,4 +89,35 @@ TEST(OptionLists, OutOfRangeIndexesReadNothing)
     EXPECT_EQ(lists::at(lists::resolutions, -1), nullptr);
     EXPECT_EQ(*lists::at(lists::imageResolutions, 0), 150);
     EXPECT_STREQ(*lists::at(lists::imageCompressLabels, lists::imageCompressZip), "ZIP");
+}
+
+// What PDF/A forbids, and a stored position outside the list asking for none.
+TEST(ConversionOptions, PdfAConflictsNameWhatPdfAForbids)
+{
+    struct Row {
+        int32_t pdfa, security, tagged;
+        const char *says; // a part of the sentence, or nullptr for none
+    };
+    const Row rows[] = {
+        {0, 1, 0, nullptr},
+        {1, 0, 0, nullptr},
+        {2, 0, 1, nullptr},
+        {7, 1, 0, nullptr},
+        {1, 1, 1, "PDF/A-2b cannot be encrypted"},
+        {2, 1, 1, "PDF/A-2a cannot be encrypted"},
+        {2, 0, 0, "PDF/A-2a needs a tagged PDF"},
+    };
+    for (const Row &r : rows) {
+        ConversionOptions o;
+        o.ResetToDefaults();
+        o.nPdfA = r.pdfa;
+        o.bUseSecurity = r.security;
+        o.bTaggedPdf = r.tagged;
+        const QString conflict = PdfAConflict(o);
+        if (r.says)
+            EXPECT_TRUE(conflict.startsWith(QLatin1String(r.says))) << r.pdfa << conflict.toStdString();
+        else
+            EXPECT_TRUE(conflict.isEmpty()) << r.pdfa << conflict.toStdString();
+        EXPECT_EQ(PdfAChoice(o), r.pdfa == 1 || r.pdfa == 2 ? r.pdfa : 0);
+    }
 }

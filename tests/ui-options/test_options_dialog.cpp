@@ -132,7 +132,7 @@ TEST_F(Dialog, TabGoesThroughTheControlsInTheTemplatesOrder)
         "nFolder0 nFolder1 strFolder browse bExplorer "
         "bUseSecurity nLevel0 nLevel1 strUserPassword strOwnerPassword bDisallowPrint bDisallowCopy "
         "bDisallowModifyDoc bDisallowModifyComment bAllowPrintLow bAllowFillForm bAllowScreen bAllowAssembly "
-        "nCompatiblity nAutoRotatePage nSolution nPreserveOverprintSettings bTaggedPdf "
+        "nCompatiblity nAutoRotatePage nSolution nPreserveOverprintSettings nPdfA bTaggedPdf "
         "bEmbedAllFont bEmbedPercentFont nPercentFont "
         "bCompressText bColorImageCompress bColorImageResample nColorImageCompressType nColorImageResample "
         "nColorImageResution bGreyImageCompress bGreyImageResample nGreyImageCompressType nGreyImageResample "
@@ -393,3 +393,60 @@ TEST_F(Dialog, PasswordsAreMaskedAndStoredAsTyped)
 }
 
 } // namespace
+
+// PDF/A with what it forbids: OK refuses with the reason and shows the PDF
+// format page; mended, OK stores the PDF/A choice.
+struct PdfAConflictCase {
+    const char *name;
+    int pdfa;       // position in the PDF/A list
+    bool security;  // turn encryption on
+    bool untag;     // turn tags off
+    const char *message;
+};
+
+class PdfAConflicts : public OptionsFixture, public ::testing::WithParamInterface<PdfAConflictCase> {};
+
+TEST_P(PdfAConflicts, AreRefusedAtOkUntilMended)
+{
+    const PdfAConflictCase &c = GetParam();
+    auto dialog = openDialog();
+    control<QComboBox>(*dialog, QStringLiteral("nPdfA"))->setCurrentIndex(c.pdfa);
+    auto *security = control<QCheckBox>(*dialog, QStringLiteral("bUseSecurity"));
+    auto *tagged = control<QCheckBox>(*dialog, QStringLiteral("bTaggedPdf"));
+    if (c.security) {
+        security->click();
+        control<QLineEdit>(*dialog, QStringLiteral("strOwnerPassword"))->setText(QStringLiteral("owner"));
+    }
+    if (c.untag)
+        tagged->click();
+
+    control<QPushButton>(*dialog, QStringLiteral("ok"))->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Options(), defaults);
+    ASSERT_EQ(prompts.requests().size(), 1u);
+    EXPECT_EQ(prompts.requests().front().text, QString::fromLatin1(c.message));
+    EXPECT_EQ(prompts.requests().front().buttons, platform::PromptButtons::Ok);
+    EXPECT_EQ(visiblePage(*dialog), QStringLiteral("pdfFormatPage"));
+
+    if (c.security)
+        security->click();
+    if (c.untag)
+        tagged->click();
+    control<QPushButton>(*dialog, QStringLiteral("ok"))->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(prompts.requests().size(), 1u);
+    EXPECT_EQ(Options().nPdfA, c.pdfa);
+    EXPECT_EQ(Options().bUseSecurity, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, PdfAConflicts,
+    ::testing::Values(PdfAConflictCase{"Encryption2b", 1, true, false,
+                                       "PDF/A-2b cannot be encrypted or protected by passwords: turn security off "
+                                       "or choose no PDF/A."},
+                      PdfAConflictCase{"Encryption2a", 2, true, false,
+                                       "PDF/A-2a cannot be encrypted or protected by passwords: turn security off "
+                                       "or choose no PDF/A."},
+                      PdfAConflictCase{"Level2aUntagged", 2, false, true,
+                                       "PDF/A-2a needs a tagged PDF: turn tags on or choose PDF/A-2b."}),
+    [](const auto &info) { return std::string(info.param.name); });

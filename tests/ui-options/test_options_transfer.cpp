@@ -76,6 +76,7 @@ const Change changes[] = {
     {"bUseSecurity", Action::Toggle, 0, nullptr},
     {"nLevel", Action::Radio, 0, nullptr},
     {"bTaggedPdf", Action::Toggle, 0, nullptr},
+    {"nPdfA", Action::Pick, 1, nullptr},
 };
 
 class EveryOption : public OptionsFixture, public ::testing::WithParamInterface<Change> {};

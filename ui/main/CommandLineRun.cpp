@@ -196,6 +196,8 @@ ConversionRequest CommandLineRequest(const CommandLinePlan &plan, const QString 
     request.options = Options();
     if (plan.noTags)
         request.options.bTaggedPdf = 0;
+    if (plan.pdfa >= 0)
+        request.options.nPdfA = plan.pdfa;
     return request;
 }
 
@@ -253,6 +255,16 @@ void RunCommandLineAndExit(LogFile &log, QWidget *window)
         const QString problem = platform::PathLengthProblem(path);
         if (!problem.isEmpty()) {
             ShowUsage(boxOwner, QStringLiteral("tessal: ") + text.arg(problem) + QStringLiteral("\r\n"));
+            endProcess(kBadCommandLine);
+        }
+    }
+
+    // PDF/A with what it forbids is refused before anything is converted,
+    // never written as something else than was asked for.
+    if (plan.run == CommandLinePlan::Run::OneDocument || plan.run == CommandLinePlan::Run::ManyDocuments) {
+        const ConversionOptions asked = CommandLineRequest(plan, QString(), QString()).options;
+        if (const QString conflict = PdfAConflict(asked); !conflict.isEmpty()) {
+            ShowUsage(boxOwner, QStringLiteral("tessal: ") + conflict + QStringLiteral("\r\n"));
             endProcess(kBadCommandLine);
         }
     }

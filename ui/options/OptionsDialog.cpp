@@ -220,8 +220,18 @@ bool OptionsDialog::ExchangeOptions(bool save)
             return false;
         }
     }
+    // PDF/A with what it forbids is refused here, where the user can mend
+    // it, rather than dropped at the conversion.
+    ConversionOptions asked = m_options;
     for (OptionsPage *page : m_pages)
-        page->StoreOptions(m_options);
+        page->StoreOptions(asked);
+    if (const QString conflict = PdfAConflict(asked); !conflict.isEmpty()) {
+        platform::prompts().show({conflict, QString::fromLatin1(names::kProduct), platform::PromptIcon::Information,
+                                  platform::PromptButtons::Ok});
+        showRefusingPage(m_format);
+        return false;
+    }
+    m_options = asked;
     return true;
 }
 

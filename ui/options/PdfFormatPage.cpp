@@ -17,6 +17,9 @@ PdfFormatPage::PdfFormatPage(QWidget *parent) : OptionsPage(QStringLiteral("pdfF
     m_autoRotate = makeList(QStringLiteral("nAutoRotatePage"), 134);
     m_resolution = makeList(QStringLiteral("nSolution"), 134);
     m_overprint = makeList(QStringLiteral("nPreserveOverprintSettings"), 134);
+    m_pdfa = makeList(QStringLiteral("nPdfA"), 134);
+    m_pdfa->setToolTip(tr("PDF/A is the PDF for long-term archives: fonts embedded, colours in sRGB, no "
+                          "encryption. PDF/A-2a also needs a tagged PDF."));
 
     // Names right-aligned against their lists, the picture at the top right.
     QGridLayout *grid = makeGrid(this);
@@ -25,6 +28,7 @@ PdfFormatPage::PdfFormatPage(QWidget *parent) : OptionsPage(QStringLiteral("pdfF
         {QT_TR_NOOP("Auto-Rotate Pages:"), m_autoRotate},
         {QT_TR_NOOP("Resolution:"), m_resolution},
         {QT_TR_NOOP("Overprint:"), m_overprint},
+        {QT_TR_NOOP("PDF/A:"), m_pdfa},
     };
     int row = 0;
     for (const auto &[text, list] : rows) {
@@ -51,6 +55,7 @@ void PdfFormatPage::fillLists()
     fillList(m_overprint, listLabels(lists::overprintLabels));
     fillList(m_autoRotate, listLabels(lists::autoRotateLabels));
     fillList(m_resolution, listLabels(lists::resolutions));
+    fillList(m_pdfa, listLabels(lists::pdfaLabels));
 }
 
 void PdfFormatPage::LoadOptions(const ConversionOptions &options)
@@ -59,6 +64,7 @@ void PdfFormatPage::LoadOptions(const ConversionOptions &options)
     listpos::set(m_autoRotate, options.nAutoRotatePage);
     listpos::set(m_resolution, options.nSolution);
     listpos::set(m_overprint, options.nPreserveOverprintSettings);
+    listpos::set(m_pdfa, options.nPdfA);
     m_bTaggedPdf = options.bTaggedPdf;
 }
 
@@ -68,6 +74,7 @@ void PdfFormatPage::StoreOptions(ConversionOptions &options) const
     options.nAutoRotatePage = listpos::get(m_autoRotate);
     options.nSolution = listpos::get(m_resolution);
     options.nPreserveOverprintSettings = listpos::get(m_overprint);
+    options.nPdfA = listpos::get(m_pdfa);
     options.bTaggedPdf = m_bTaggedPdf;
 }
 

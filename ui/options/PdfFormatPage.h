@@ -4,7 +4,8 @@
 
 // The PDF format page: PDF version, page rotation, resolution and overprint,
 // each a list whose selected position is the option, and whether the PDF is
-// tagged for accessibility. No enable rules.
+// tagged for accessibility, and whether it is an archival PDF/A file. No
+// enable rules: the dialog refuses PDF/A with what it forbids at OK.
 class PdfFormatPage : public OptionsPage {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ private:
     QComboBox *m_autoRotate;
     QComboBox *m_resolution;
     QComboBox *m_overprint;
+    QComboBox *m_pdfa;
     QCheckBox *m_tagged;
     int32_t m_bTaggedPdf = 0;
 };
