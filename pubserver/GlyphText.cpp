@@ -1,5 +1,6 @@
 #include "pubserver/GlyphText.h"
 
+#include "pubserver/PostScriptCode.h"
 #include "pubserver/tags/Tagging.h"
 
 #include <cairo-ps.h>
@@ -361,31 +362,6 @@ std::vector<GlyphText> glyphTexts(const char *text, const PangoGlyphItem *run)
 
 namespace {
 
-void freeCopy(void *data)
-{
-    g_free(data);
-}
-
-// PostScript run on the page at this point of the drawing: cairo embeds an
-// EPS image's own PostScript where the image is painted.
-void runOnPage(cairo_t *cr, const std::string &code)
-{
-    cairo_surface_t *carrier = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    static const char kParams[] = "bbox=[0 0 1 1]";
-    auto *data = static_cast<unsigned char *>(g_memdup2(code.data(), code.size()));
-    auto *params = static_cast<unsigned char *>(g_memdup2(kParams, std::strlen(kParams)));
-    cairo_surface_set_mime_data(carrier, CAIRO_MIME_TYPE_EPS, data, code.size(), freeCopy, data);
-    cairo_surface_set_mime_data(carrier, CAIRO_MIME_TYPE_EPS_PARAMS, params, std::strlen(kParams), freeCopy, params);
-    cairo_save(cr);
-    // A clip that left the square out would drop the code with it.
-    cairo_identity_matrix(cr);
-    cairo_reset_clip(cr);
-    cairo_set_source_surface(cr, carrier, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(carrier);
-}
-
 std::string announcement(const std::vector<const std::string *> &texts)
 {
     std::string list;
@@ -530,14 +506,14 @@ void showRun(Renderer *r, PangoFont *font, PangoGlyphString *gs, int x, int y, c
     // any line of a document keeps cairo's names.
     const bool announce = r->announce && texts && shown.size() <= kMaxAnnounced && namesDiffer(hb, ids, shownTexts);
     if (announce)
-        runOnPage(r->cr, announcement(shownTexts));
+        placePostScript(r->cr, announcement(shownTexts));
     cairo_set_scaled_font(r->cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
     // Plain glyphs, in the order they stand on the line: cairo shows a run
     // handed over with its clusters in the text's order, right to left for
     // Arabic or Hebrew.
     cairo_show_glyphs(r->cr, shown.data(), static_cast<int>(shown.size()));
     if (announce)
-        runOnPage(r->cr, announcement({}));
+        placePostScript(r->cr, announcement({}));
 }
 
 void drawGlyphs(PangoRenderer *renderer, PangoFont *font, PangoGlyphString *glyphs, int x, int y)

@@ -14,7 +14,7 @@ void attach(cairo_surface_t *surface, const char *mime, const std::string &data)
 
 } // namespace
 
-void placePostScript(cairo_t *cr, const std::string &code)
+void placePostScript(cairo_t *cr, const std::string &code, double x, double y)
 {
     if (code.empty() || cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_PS)
         return;
@@ -27,7 +27,10 @@ void placePostScript(cairo_t *cr, const std::string &code)
     attach(pixel, CAIRO_MIME_TYPE_EPS, code.back() == '\n' ? code : code + "\n");
     attach(pixel, CAIRO_MIME_TYPE_EPS_PARAMS, "bbox=[0 0 1 1]");
     cairo_save(cr);
-    cairo_set_source_surface(cr, pixel, 0, 0);
+    // A clip that left the pixel out would drop the code with it.
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    cairo_set_source_surface(cr, pixel, x, y);
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(pixel);

@@ -1,6 +1,7 @@
 #include "pubserver/tags/PdfMarks.h"
 
 #include "pubserver/DocumentProperties.h"
+#include "pubserver/PostScriptCode.h"
 
 #include <glib.h>
 
@@ -71,15 +72,6 @@ PdfMarks &PdfMarks::end(std::string_view kind)
     return *this;
 }
 
-namespace {
-
-void freeCopy(void *data)
-{
-    g_free(data);
-}
-
-} // namespace
-
 void emit(cairo_t *cr, const PdfMarks &marks, double x, double y)
 {
     if (marks.empty())
@@ -88,20 +80,7 @@ void emit(cairo_t *cr, const PdfMarks &marks, double x, double y)
     if (marks.defaultSpace())
         code = "gsave matrix defaultmatrix setmatrix\n" + code + "grestore\n";
     code = "/pdfmark where {pop\n" + code + "} if\n";
-    cairo_surface_t *carrier = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    static const char kParams[] = "bbox=[0 0 1 1]";
-    auto *data = static_cast<unsigned char *>(g_memdup2(code.data(), code.size()));
-    auto *params = static_cast<unsigned char *>(g_memdup2(kParams, std::strlen(kParams)));
-    cairo_surface_set_mime_data(carrier, CAIRO_MIME_TYPE_EPS, data, code.size(), freeCopy, data);
-    cairo_surface_set_mime_data(carrier, CAIRO_MIME_TYPE_EPS_PARAMS, params, std::strlen(kParams), freeCopy, params);
-    cairo_save(cr);
-    // A clip that left the square out would drop the marks with it.
-    cairo_identity_matrix(cr);
-    cairo_reset_clip(cr);
-    cairo_set_source_surface(cr, carrier, x, y);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(carrier);
+    placePostScript(cr, code, x, y);
 }
 
 } // namespace pubserver::tags
