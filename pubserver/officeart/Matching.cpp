@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <map>
@@ -397,6 +398,116 @@ void addBackgroundTileScales(const Drawing &drawing, std::vector<Pairing> &pairi
         }
 }
 
+// "#rrggbb" of a colour the scheme resolves; empty when it cannot.
+std::string colourHex(ColourRef ref, const Scheme &scheme)
+{
+    const std::optional<props::Colour> c = scheme.resolve(ref);
+    if (!c)
+        return {};
+    auto byte = [](double v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c->r), byte(c->g), byte(c->b));
+    return buf;
+}
+
+// The parts of each table (cell fills, grid lines) by the number of the
+// table's shape.
+using TableParts = std::map<uint32_t, std::vector<const Shape *>>;
+
+TableParts tableParts(const Drawing &drawing)
+{
+    TableParts parts;
+    for (const DrawingPage &d : drawing.pages)
+        for (const Shape &s : d.shapes)
+            if (s.tablePart)
+                parts[s.tablePart->table].push_back(&s);
+    return parts;
+}
+
+// Puts a table's cell fills and grid lines on the cells of the table call
+// at `start`, as the background and borders of each cell. A line runs
+// along every cell it borders: row line i is the top of the cells of row i
+// and the bottom of those that end above it.
+void applyTableParts(std::vector<DrawCall> &calls, size_t start, const std::vector<const Shape *> &parts,
+                     const Scheme &scheme)
+{
+    const librevenge::RVNGPropertyListVector *columns = calls[start].props.child("librevenge:table-columns");
+    const long cols = columns ? static_cast<long>(columns->count()) : 0;
+    if (cols <= 0)
+        return;
+    std::map<uint32_t, std::string> fills, rowLines, columnLines;
+    for (const Shape *s : parts) {
+        if (!s->filled || s->fill.kind == Fill::Kind::None)
+            continue;
+        const std::string colour = colourHex(s->fill.colour, scheme);
+        if (colour.empty())
+            continue;
+        char spec[48];
+        std::snprintf(spec, sizeof spec, "%.3fpt solid %s", std::max(0.0, s->line.width), colour.c_str());
+        switch (s->tablePart->kind) {
+        case TablePart::Kind::CellFill: fills[s->tablePart->index] = colour; break;
+        case TablePart::Kind::RowLine: rowLines[s->tablePart->index] = spec; break;
+        case TablePart::Kind::ColumnLine: columnLines[s->tablePart->index] = spec; break;
+        }
+    }
+    auto put = [](librevenge::RVNGPropertyList &p, const char *key, const std::map<uint32_t, std::string> &from,
+                  long index) {
+        if (index < 0)
+            return;
+        if (auto it = from.find(static_cast<uint32_t>(index)); it != from.end())
+            p.insert(key, it->second.c_str());
+    };
+    int depth = 0;
+    for (size_t i = start + 1; i < calls.size(); ++i) {
+        DrawCall &c = calls[i];
+        if (c.op == Op::StartTable)
+            ++depth;
+        else if (c.op == Op::EndTable && depth-- == 0)
+            break;
+        if (c.op != Op::OpenCell || depth != 0)
+            continue;
+        const long r = props::integer(c.props, "librevenge:row", -1);
+        const long col = props::integer(c.props, "librevenge:column", -1);
+        if (r < 0 || col < 0 || col >= cols)
+            continue;
+        const long cs = std::max(1, props::integer(c.props, "table:number-columns-spanned", 1));
+        const long rs = std::max(1, props::integer(c.props, "table:number-rows-spanned", 1));
+        put(c.props, "fo:background-color", fills, r * cols + col);
+        put(c.props, "fo:border-top", rowLines, r);
+        put(c.props, "fo:border-bottom", rowLines, r + rs);
+        put(c.props, "fo:border-left", columnLines, col);
+        put(c.props, "fo:border-right", columnLines, col + cs);
+    }
+}
+
+// Each table shape of the pairing's drawing that has parts gives them to the
+// table call at its place.
+void addTableParts(Pairing &p, const TableParts &parts, const Scheme &scheme)
+{
+    std::vector<DrawCall> &calls = p.view.page->calls;
+    std::set<size_t> done;
+    for (const Shape &s : p.drawing->shapes) {
+        if (!s.seqNum || !pairable(s))
+            continue;
+        auto it = parts.find(*s.seqNum);
+        if (it == parts.end())
+            continue;
+        const Rect want = pageRect(s, p.view);
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].op != Op::StartTable || done.count(i))
+                continue;
+            const librevenge::RVNGPropertyList &tp = calls[i].props;
+            const double x = props::length(tp, "svg:x"), y = props::length(tp, "svg:y");
+            const Rect box {x, y, x + props::length(tp, "svg:width"), y + props::length(tp, "svg:height")};
+            if (!std::isfinite(distance(want, box, turned(s))))
+                continue;
+            applyTableParts(calls, i, it->second, scheme);
+            done.insert(i);
+            break;
+        }
+    }
+}
+
 void placeWordArt(Pairing &p, const Scheme &scheme)
 {
     RecordedPage &page = *p.view.page;
@@ -496,6 +607,10 @@ void complete(Recording &rec, const Drawing &whole, const std::vector<std::vecto
             addNames(p.drawing->shapes[si], p.view.page->calls[ci]);
         }
     addBackgroundTileScales(drawing, pairings);
+    const TableParts parts = tableParts(whole);
+    if (!parts.empty())
+        for (Pairing &p : pairings)
+            addTableParts(p, parts, scheme);
     // WordArt inserts calls: the views' call indexes hold only up to here.
     for (Pairing &p : pairings) {
         addWraps(*p.drawing, p.view, p.shapes);
