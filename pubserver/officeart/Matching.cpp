@@ -413,6 +413,7 @@ std::string colourHex(ColourRef ref, const Scheme &scheme)
 // The parts of each table (cell fills, grid lines) by the number of the
 // table's shape.
 using TableParts = std::map<uint32_t, std::vector<const Shape *>>;
+using Alignments = std::map<uint32_t, std::map<std::pair<uint32_t, uint32_t>, unsigned>>;
 
 TableParts tableParts(const Drawing &drawing)
 {
@@ -429,8 +430,9 @@ TableParts tableParts(const Drawing &drawing)
 // along every cell it borders: row line i is the top of the cells of row i
 // and the bottom of those that end above it.
 void applyTableParts(std::vector<DrawCall> &calls, size_t start, const std::vector<const Shape *> &parts,
-                     const Scheme &scheme)
+                     const std::map<std::pair<uint32_t, uint32_t>, unsigned> &alignments, const Scheme &scheme)
 {
+    static const char *const kAlign[] = {"top", "middle", "bottom"};
     const librevenge::RVNGPropertyListVector *columns = calls[start].props.child("librevenge:table-columns");
     const long cols = columns ? static_cast<long>(columns->count()) : 0;
     if (cols <= 0)
@@ -477,20 +479,25 @@ void applyTableParts(std::vector<DrawCall> &calls, size_t start, const std::vect
         put(c.props, "fo:border-bottom", rowLines, r + rs);
         put(c.props, "fo:border-left", columnLines, col);
         put(c.props, "fo:border-right", columnLines, col + cs);
+        if (auto a = alignments.find({static_cast<uint32_t>(r), static_cast<uint32_t>(col)}); a != alignments.end())
+            c.props.insert("style:vertical-align", kAlign[std::min(a->second, 2u)]);
     }
 }
 
-// Each table shape of the pairing's drawing that has parts gives them to the
-// table call at its place.
-void addTableParts(Pairing &p, const TableParts &parts, const Scheme &scheme)
+// Each table shape of the pairing's drawing that has parts or cell
+// alignments gives them to the table call at its place.
+void addTableParts(Pairing &p, const TableParts &parts, const Alignments &alignments, const Scheme &scheme)
 {
+    static const std::vector<const Shape *> noParts;
+    static const std::map<std::pair<uint32_t, uint32_t>, unsigned> noAlignments;
     std::vector<DrawCall> &calls = p.view.page->calls;
     std::set<size_t> done;
     for (const Shape &s : p.drawing->shapes) {
         if (!s.seqNum || !pairable(s))
             continue;
-        auto it = parts.find(*s.seqNum);
-        if (it == parts.end())
+        auto pt = parts.find(*s.seqNum);
+        auto al = alignments.find(*s.seqNum);
+        if (pt == parts.end() && al == alignments.end())
             continue;
         const Rect want = pageRect(s, p.view);
         for (size_t i = 0; i < calls.size(); ++i) {
@@ -501,7 +508,8 @@ void addTableParts(Pairing &p, const TableParts &parts, const Scheme &scheme)
             const Rect box {x, y, x + props::length(tp, "svg:width"), y + props::length(tp, "svg:height")};
             if (!std::isfinite(distance(want, box, turned(s))))
                 continue;
-            applyTableParts(calls, i, it->second, scheme);
+            applyTableParts(calls, i, pt != parts.end() ? pt->second : noParts,
+                            al != alignments.end() ? al->second : noAlignments, scheme);
             done.insert(i);
             break;
         }
@@ -588,7 +596,8 @@ Drawing splitByPage(const Drawing &drawing, const std::vector<std::vector<uint32
 
 } // namespace
 
-void complete(Recording &rec, const Drawing &whole, const std::vector<std::vector<uint32_t>> &pageShapes)
+void complete(Recording &rec, const Drawing &whole, const std::vector<std::vector<uint32_t>> &pageShapes,
+              const Alignments &cellAlignments)
 {
     if (whole.pages.empty())
         return;
@@ -608,9 +617,9 @@ void complete(Recording &rec, const Drawing &whole, const std::vector<std::vecto
         }
     addBackgroundTileScales(drawing, pairings);
     const TableParts parts = tableParts(whole);
-    if (!parts.empty())
+    if (!parts.empty() || !cellAlignments.empty())
         for (Pairing &p : pairings)
-            addTableParts(p, parts, scheme);
+            addTableParts(p, parts, cellAlignments, scheme);
     // WordArt inserts calls: the views' call indexes hold only up to here.
     for (Pairing &p : pairings) {
         addWraps(*p.drawing, p.view, p.shapes);
