@@ -3,6 +3,7 @@
 #include "pubserver/Props.h"
 #include "pubserver/Shapes.h"
 #include "pubserver/officeart/Colours.h"
+#include "pubserver/officeart/Presets.h"
 #include "pubserver/officeart/ShapeStyle.h"
 #include "pubserver/officeart/WordArt.h"
 
@@ -539,6 +540,37 @@ void placeWordArt(Pairing &p, const Scheme &scheme)
                 inserts.emplace_back(ci + 1, std::move(call));
             } else {
                 inserts.emplace_back(seenAny ? after + 1 : page.calls.size(), std::move(call));
+            }
+        } else if (ci == SIZE_MAX && s.hasBounds && !s.hidden && !s.group() && !s.tablePart && drawnHere(s.kind)) {
+            // A preset the library has no geometry for: it drew nothing.
+            // Its style, its outline, then the style in force there before,
+            // for the calls after it; inserted from the back, so listed
+            // last to first.
+            const Rect r = pageRect(s, p.view);
+            DrawCall path {Op::Path, {}, {}};
+            librevenge::RVNGPropertyListVector outline;
+            if (presetOutline(s, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, outline)) {
+                path.props.insert("svg:d", outline);
+                addNames(s, path);
+                // Before anything was drawn: in front of the style of the
+                // next shape drawn, else last.
+                size_t at = seenAny ? after + 1 : page.calls.size();
+                if (!seenAny) {
+                    for (size_t later = si + 1; later < d.shapes.size(); ++later)
+                        if (callOf[later] != SIZE_MAX)
+                            at = std::min(at, callOf[later]);
+                    while (at > 0 && at < page.calls.size() && page.calls[at - 1].op == Op::SetStyle)
+                        --at;
+                }
+                DrawCall restore {Op::SetStyle, {}, {}};
+                for (size_t k = std::min(at, page.calls.size()); k-- > 0;)
+                    if (page.calls[k].op == Op::SetStyle) {
+                        restore.props = page.calls[k].props;
+                        break;
+                    }
+                inserts.emplace_back(at, std::move(restore));
+                inserts.emplace_back(at, std::move(path));
+                inserts.emplace_back(at, DrawCall {Op::SetStyle, shapeStyle(s, scheme), {}});
             }
         }
         if (ci != SIZE_MAX) {

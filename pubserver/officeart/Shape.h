@@ -5,6 +5,7 @@
 // the reading library leaves out or reports differently.
 
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -133,6 +134,7 @@ struct Shape {
     std::string name;                  ///< wzName, UTF-8 ("Picture 3"); empty for none
     std::string description;           ///< wzDescription: the alternative text, UTF-8; empty for none
     std::optional<TablePart> tablePart; ///< set for a table's cell fill or grid line
+    std::array<std::optional<int32_t>, 8> adjust; ///< adjustValue to adjust8Value, where stored
 
     bool group() const { return flags & 0x1; }
     bool flipH() const { return flags & 0x40; }
