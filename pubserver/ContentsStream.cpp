@@ -117,11 +117,15 @@ std::vector<Chunk> chunks(const Bytes &stream)
     for (const Block &part : blocks(stream.slice(size_t(trailerAt) + 4, trailerLength - 4))) {
         if (part.type != type::TrailerDirectory)
             continue;
+        uint32_t number = 0;
         for (const Block &ref : blocks(part.body)) {
+            // Every block of the directory counts, chunk or not.
+            const uint32_t thisNumber = number++;
             if (ref.type != type::Container)
                 continue;
             bool typed = false, placed = false;
             Chunk chunk;
+            chunk.number = thisNumber;
             uint32_t offset = 0;
             for (const Block &field : blocks(ref.body)) {
                 if (field.id == kChunkType && !field.variable) {
@@ -310,10 +314,59 @@ std::vector<unsigned char> readContents(librevenge::RVNGInputStream &document)
     return officeart::readSubStream(document, "Contents", kMaxStreamBytes);
 }
 
+CellAlignments cellAlignments(const Bytes &stream)
+{
+    // A table chunk names the chunk of its cells; that one holds a list of
+    // cells, each with its first and last row and column and its settings.
+    constexpr uint32_t kTableChunk = 0x10, kCellsChunk = 0x63;
+    constexpr uint8_t kTableCells = 0x6b, kCellList = 0x02;
+    constexpr uint8_t kFirstRow = 0x01, kFirstColumn = 0x03, kVerticalAlign = 0x07;
+    const std::vector<Chunk> all = chunks(stream);
+    std::unordered_map<uint32_t, const Chunk *> cellsByNumber;
+    for (const Chunk &c : all)
+        if (c.type == kCellsChunk)
+            cellsByNumber.emplace(c.number, &c);
+    CellAlignments out;
+    for (const Chunk &table : all) {
+        if (table.type != kTableChunk)
+            continue;
+        for (const Block &b : blocks(table.body)) {
+            if (b.id != kTableCells || b.variable)
+                continue;
+            auto cells = cellsByNumber.find(b.value);
+            if (cells == cellsByNumber.end())
+                continue;
+            for (const Block &list : blocks(cells->second->body)) {
+                if (list.id != kCellList || !list.variable)
+                    continue;
+                for (const Block &cell : blocks(list.body)) {
+                    if (!cell.variable)
+                        continue;
+                    uint32_t row = 0, column = 0;
+                    std::optional<unsigned> align;
+                    for (const Block &f : blocks(cell.body)) {
+                        if (f.variable)
+                            continue;
+                        if (f.id == kFirstRow)
+                            row = f.value;
+                        else if (f.id == kFirstColumn)
+                            column = f.value;
+                        else if (f.id == kVerticalAlign && f.value <= 2)
+                            align = f.value;
+                    }
+                    if (align)
+                        out[table.number][{row, column}] = *align;
+                }
+            }
+        }
+    }
+    return out;
+}
+
 Setup readSetup(const Bytes &stream)
 {
     return {paper(stream), format(stream), pagesWithShapes(stream), storiesNotHyphenated(stream),
-            groupDepth(stream, kMaxGroupDepth), pageShapes(stream)};
+            groupDepth(stream, kMaxGroupDepth), pageShapes(stream), cellAlignments(stream)};
 }
 
 } // namespace pubserver::contents

@@ -11,6 +11,8 @@
 #include <librevenge-stream/librevenge-stream.h>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <set>
 #include <vector>
 
@@ -44,6 +46,7 @@ struct Chunk {
     uint32_t type = 0;
     officeart::Bytes body;
     bool whole = true; ///< false when the chunk runs past the stream (its body is empty)
+    uint32_t number = 0; ///< Publisher's number for it: its block's place in the directory
 };
 
 /// The chunks the stream's trailer lists, in its order.
@@ -101,6 +104,14 @@ std::vector<OlderChunk> olderChunks(const officeart::Bytes &stream, bool *whole 
 /// later, whose groups are in the drawing stream.
 int groupDepth(const officeart::Bytes &stream, int limit);
 
+/// How the text of a table's cells sits in them, by the number of the
+/// table's chunk (which the table's shape in the drawing stream repeats),
+/// then by the cell's first row and column: 0 top, 1 middle, 2 bottom.
+using CellAlignments = std::map<uint32_t, std::map<std::pair<uint32_t, uint32_t>, unsigned>>;
+
+/// The vertical alignment of every table cell that states one.
+CellAlignments cellAlignments(const officeart::Bytes &stream);
+
 /// What the document's "Contents" stream says about its printing.
 struct Setup {
     Paper paper;
@@ -109,6 +120,7 @@ struct Setup {
     std::set<uint32_t> storiesNotHyphenated; ///< as storiesNotHyphenated()
     int groupDepth = 0;                      ///< as groupDepth(), up to kMaxGroupDepth + 1
     std::vector<std::vector<uint32_t>> pageShapes; ///< as pageShapes()
+    CellAlignments cellAlignments;                 ///< as cellAlignments()
 };
 
 /// The deepest groups a document may hold. libmspub reads nested groups of

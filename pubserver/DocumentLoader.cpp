@@ -233,7 +233,7 @@ LoadStatus loadDocument(librevenge::RVNGInputStream &input, Recording &out)
     }
     // What libmspub leaves out of the drawing streams (WordArt, default
     // fills, wrap data) is read from them directly.
-    officeart::complete(out, officeart::loadDrawing(input), setup.pageShapes);
+    officeart::complete(out, officeart::loadDrawing(input), setup.pageShapes, setup.cellAlignments);
     // So are lists and the spacing paragraphs inherit from their styles.
     quill::TextStream text = quill::loadTextStream(input);
     // libmspub goes by the stories' lengths alone: where they do not add up

@@ -101,15 +101,38 @@ Shape readShape(const Bytes &sp, const Frame &frame, int depth, Box *groupSpace)
             }
             break;
         case rt::ClientAnchor: {
-            // Page coordinates in EMUs from the page's centre.
+            // Page coordinates in EMUs from the page's centre; or, for a
+            // part of a table (0x6802 names the table), what part it is:
+            // 0x2001 the kind (none a cell's fill, 1 a row line, 2 a column
+            // line), 0x2003 the cell, 0x2004 the row line, 0x2005 the column
+            // line. Ids left out are 0.
             int found = 0;
             double v[4] = {};
-            for (auto [id, value] : clientPairs(r.body))
+            std::optional<uint32_t> table;
+            uint32_t partKind = 0, cellIndex = 0, rowLine = 0, columnLine = 0;
+            for (auto [id, value] : clientPairs(r.body)) {
                 if (id >= 0x2001 && id <= 0x2004) {
                     v[id - 0x2001] = int32_t(value);
                     found |= 1 << (id - 0x2001);
                 }
-            if (found == 0xF) {
+                switch (id) {
+                case 0x6802: table = value; break;
+                case 0x2001: partKind = value; break;
+                case 0x2003: cellIndex = value; break;
+                case 0x2004: rowLine = value; break;
+                case 0x2005: columnLine = value; break;
+                default: break;
+                }
+            }
+            if (table && partKind <= 2) {
+                TablePart part;
+                part.table = *table;
+                part.kind = partKind == 0 ? TablePart::Kind::CellFill
+                            : partKind == 1 ? TablePart::Kind::RowLine
+                                            : TablePart::Kind::ColumnLine;
+                part.index = partKind == 0 ? cellIndex : partKind == 1 ? rowLine : columnLine;
+                s.tablePart = part;
+            } else if (!table && found == 0xF) {
                 anchor = {v[0], v[1], v[2], v[3]};
                 haveAnchor = true;
             }
@@ -287,6 +310,12 @@ void describeShape(std::ostringstream &out, const Shape &s, const char *what)
         out << " shadow " << colourText(s.shadow.colour);
     if (s.crop.any()) {
         std::snprintf(buf, sizeof buf, " crop %.3f %.3f %.3f %.3f", s.crop.top, s.crop.bottom, s.crop.left, s.crop.right);
+        out << buf;
+    }
+    if (s.tablePart) {
+        static const char *const kinds[] = {"cell", "row line", "column line"};
+        std::snprintf(buf, sizeof buf, " table 0x%x %s %u width %.2fpt", s.tablePart->table,
+                      kinds[static_cast<int>(s.tablePart->kind)], s.tablePart->index, s.line.width);
         out << buf;
     }
     if (s.text) {

@@ -3,11 +3,13 @@
 #include "pubserver/Props.h"
 #include "pubserver/Shapes.h"
 #include "pubserver/officeart/Colours.h"
+#include "pubserver/officeart/Presets.h"
 #include "pubserver/officeart/ShapeStyle.h"
 #include "pubserver/officeart/WordArt.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <map>
@@ -397,6 +399,124 @@ void addBackgroundTileScales(const Drawing &drawing, std::vector<Pairing> &pairi
         }
 }
 
+// "#rrggbb" of a colour the scheme resolves; empty when it cannot.
+std::string colourHex(ColourRef ref, const Scheme &scheme)
+{
+    const std::optional<props::Colour> c = scheme.resolve(ref);
+    if (!c)
+        return {};
+    auto byte = [](double v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", byte(c->r), byte(c->g), byte(c->b));
+    return buf;
+}
+
+// The parts of each table (cell fills, grid lines) by the number of the
+// table's shape.
+using TableParts = std::map<uint32_t, std::vector<const Shape *>>;
+using Alignments = std::map<uint32_t, std::map<std::pair<uint32_t, uint32_t>, unsigned>>;
+
+TableParts tableParts(const Drawing &drawing)
+{
+    TableParts parts;
+    for (const DrawingPage &d : drawing.pages)
+        for (const Shape &s : d.shapes)
+            if (s.tablePart)
+                parts[s.tablePart->table].push_back(&s);
+    return parts;
+}
+
+// Puts a table's cell fills and grid lines on the cells of the table call
+// at `start`, as the background and borders of each cell. A line runs
+// along every cell it borders: row line i is the top of the cells of row i
+// and the bottom of those that end above it.
+void applyTableParts(std::vector<DrawCall> &calls, size_t start, const std::vector<const Shape *> &parts,
+                     const std::map<std::pair<uint32_t, uint32_t>, unsigned> &alignments, const Scheme &scheme)
+{
+    static const char *const kAlign[] = {"top", "middle", "bottom"};
+    const librevenge::RVNGPropertyListVector *columns = calls[start].props.child("librevenge:table-columns");
+    const long cols = columns ? static_cast<long>(columns->count()) : 0;
+    if (cols <= 0)
+        return;
+    std::map<uint32_t, std::string> fills, rowLines, columnLines;
+    for (const Shape *s : parts) {
+        if (!s->filled || s->fill.kind == Fill::Kind::None)
+            continue;
+        const std::string colour = colourHex(s->fill.colour, scheme);
+        if (colour.empty())
+            continue;
+        char spec[48];
+        std::snprintf(spec, sizeof spec, "%.3fpt solid %s", std::max(0.0, s->line.width), colour.c_str());
+        switch (s->tablePart->kind) {
+        case TablePart::Kind::CellFill: fills[s->tablePart->index] = colour; break;
+        case TablePart::Kind::RowLine: rowLines[s->tablePart->index] = spec; break;
+        case TablePart::Kind::ColumnLine: columnLines[s->tablePart->index] = spec; break;
+        }
+    }
+    auto put = [](librevenge::RVNGPropertyList &p, const char *key, const std::map<uint32_t, std::string> &from,
+                  long index) {
+        if (index < 0)
+            return;
+        if (auto it = from.find(static_cast<uint32_t>(index)); it != from.end())
+            p.insert(key, it->second.c_str());
+    };
+    int depth = 0;
+    for (size_t i = start + 1; i < calls.size(); ++i) {
+        DrawCall &c = calls[i];
+        if (c.op == Op::StartTable)
+            ++depth;
+        else if (c.op == Op::EndTable && depth-- == 0)
+            break;
+        if (c.op != Op::OpenCell || depth != 0)
+            continue;
+        const long r = props::integer(c.props, "librevenge:row", -1);
+        const long col = props::integer(c.props, "librevenge:column", -1);
+        if (r < 0 || col < 0 || col >= cols)
+            continue;
+        const long cs = std::max(1, props::integer(c.props, "table:number-columns-spanned", 1));
+        const long rs = std::max(1, props::integer(c.props, "table:number-rows-spanned", 1));
+        put(c.props, "fo:background-color", fills, r * cols + col);
+        put(c.props, "fo:border-top", rowLines, r);
+        put(c.props, "fo:border-bottom", rowLines, r + rs);
+        put(c.props, "fo:border-left", columnLines, col);
+        put(c.props, "fo:border-right", columnLines, col + cs);
+        if (auto a = alignments.find({static_cast<uint32_t>(r), static_cast<uint32_t>(col)}); a != alignments.end())
+            c.props.insert("style:vertical-align", kAlign[std::min(a->second, 2u)]);
+    }
+}
+
+// Each table shape of the pairing's drawing that has parts or cell
+// alignments gives them to the table call at its place.
+void addTableParts(Pairing &p, const TableParts &parts, const Alignments &alignments, const Scheme &scheme)
+{
+    static const std::vector<const Shape *> noParts;
+    static const std::map<std::pair<uint32_t, uint32_t>, unsigned> noAlignments;
+    std::vector<DrawCall> &calls = p.view.page->calls;
+    std::set<size_t> done;
+    for (const Shape &s : p.drawing->shapes) {
+        if (!s.seqNum || !pairable(s))
+            continue;
+        auto pt = parts.find(*s.seqNum);
+        auto al = alignments.find(*s.seqNum);
+        if (pt == parts.end() && al == alignments.end())
+            continue;
+        const Rect want = pageRect(s, p.view);
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].op != Op::StartTable || done.count(i))
+                continue;
+            const librevenge::RVNGPropertyList &tp = calls[i].props;
+            const double x = props::length(tp, "svg:x"), y = props::length(tp, "svg:y");
+            const Rect box {x, y, x + props::length(tp, "svg:width"), y + props::length(tp, "svg:height")};
+            if (!std::isfinite(distance(want, box, turned(s))))
+                continue;
+            applyTableParts(calls, i, pt != parts.end() ? pt->second : noParts,
+                            al != alignments.end() ? al->second : noAlignments, scheme);
+            done.insert(i);
+            break;
+        }
+    }
+}
+
 void placeWordArt(Pairing &p, const Scheme &scheme)
 {
     RecordedPage &page = *p.view.page;
@@ -420,6 +540,37 @@ void placeWordArt(Pairing &p, const Scheme &scheme)
                 inserts.emplace_back(ci + 1, std::move(call));
             } else {
                 inserts.emplace_back(seenAny ? after + 1 : page.calls.size(), std::move(call));
+            }
+        } else if (ci == SIZE_MAX && s.hasBounds && !s.hidden && !s.group() && !s.tablePart && drawnHere(s.kind)) {
+            // A preset the library has no geometry for: it drew nothing.
+            // Its style, its outline, then the style in force there before,
+            // for the calls after it; inserted from the back, so listed
+            // last to first.
+            const Rect r = pageRect(s, p.view);
+            DrawCall path {Op::Path, {}, {}};
+            librevenge::RVNGPropertyListVector outline;
+            if (presetOutline(s, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, outline)) {
+                path.props.insert("svg:d", outline);
+                addNames(s, path);
+                // Before anything was drawn: in front of the style of the
+                // next shape drawn, else last.
+                size_t at = seenAny ? after + 1 : page.calls.size();
+                if (!seenAny) {
+                    for (size_t later = si + 1; later < d.shapes.size(); ++later)
+                        if (callOf[later] != SIZE_MAX)
+                            at = std::min(at, callOf[later]);
+                    while (at > 0 && at < page.calls.size() && page.calls[at - 1].op == Op::SetStyle)
+                        --at;
+                }
+                DrawCall restore {Op::SetStyle, {}, {}};
+                for (size_t k = std::min(at, page.calls.size()); k-- > 0;)
+                    if (page.calls[k].op == Op::SetStyle) {
+                        restore.props = page.calls[k].props;
+                        break;
+                    }
+                inserts.emplace_back(at, std::move(restore));
+                inserts.emplace_back(at, std::move(path));
+                inserts.emplace_back(at, DrawCall {Op::SetStyle, shapeStyle(s, scheme), {}});
             }
         }
         if (ci != SIZE_MAX) {
@@ -477,7 +628,8 @@ Drawing splitByPage(const Drawing &drawing, const std::vector<std::vector<uint32
 
 } // namespace
 
-void complete(Recording &rec, const Drawing &whole, const std::vector<std::vector<uint32_t>> &pageShapes)
+void complete(Recording &rec, const Drawing &whole, const std::vector<std::vector<uint32_t>> &pageShapes,
+              const Alignments &cellAlignments)
 {
     if (whole.pages.empty())
         return;
@@ -496,6 +648,10 @@ void complete(Recording &rec, const Drawing &whole, const std::vector<std::vecto
             addNames(p.drawing->shapes[si], p.view.page->calls[ci]);
         }
     addBackgroundTileScales(drawing, pairings);
+    const TableParts parts = tableParts(whole);
+    if (!parts.empty() || !cellAlignments.empty())
+        for (Pairing &p : pairings)
+            addTableParts(p, parts, cellAlignments, scheme);
     // WordArt inserts calls: the views' call indexes hold only up to here.
     for (Pairing &p : pairings) {
         addWraps(*p.drawing, p.view, p.shapes);

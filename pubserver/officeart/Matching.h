@@ -7,6 +7,9 @@
 #include "pubserver/Recording.h"
 #include "pubserver/officeart/Shape.h"
 
+#include <map>
+#include <utility>
+
 namespace pubserver::officeart {
 
 /// Completes `rec` with `drawing`: WordArt takes the place of the guide
@@ -17,6 +20,9 @@ namespace pubserver::officeart {
 /// pair up is left as the library gave it. `pageShapes` lists the shapes
 /// of each page of the "Contents" stream by Publisher's number for them: a
 /// drawing that holds the shapes of several pages is paired page by page.
-void complete(Recording &rec, const Drawing &drawing, const std::vector<std::vector<uint32_t>> &pageShapes = {});
+/// `cellAlignments` gives the vertical alignment of table cells by the
+/// number of the table's shape (see contents::cellAlignments).
+void complete(Recording &rec, const Drawing &drawing, const std::vector<std::vector<uint32_t>> &pageShapes = {},
+              const std::map<uint32_t, std::map<std::pair<uint32_t, uint32_t>, unsigned>> &cellAlignments = {});
 
 } // namespace pubserver::officeart

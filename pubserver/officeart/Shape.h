@@ -5,6 +5,7 @@
 // the reading library leaves out or reports differently.
 
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -100,6 +101,18 @@ struct Crop {
     bool any() const { return top != 0 || bottom != 0 || left != 0 || right != 0; }
 };
 
+/// A table's cell fill or grid line. Publisher keeps a table's formatting as
+/// shapes of their own, in a drawing of no page, whose client anchor names
+/// the table's shape (by its number, as the table's client data gives it)
+/// and the cell or line: the fill colour is the cell's or the line's, the
+/// line width the line's.
+struct TablePart {
+    enum class Kind { CellFill, RowLine, ColumnLine };
+    uint32_t table = 0;       ///< Publisher's number of the table's shape
+    Kind kind = Kind::CellFill;
+    uint32_t index = 0;       ///< the cell (row by row), or the line from the top or left (0 is the outer one)
+};
+
 /// One shape of a drawing.
 struct Shape {
     uint32_t id = 0;                   ///< spid
@@ -120,6 +133,8 @@ struct Shape {
     Crop crop;                         ///< of the shape's picture
     std::string name;                  ///< wzName, UTF-8 ("Picture 3"); empty for none
     std::string description;           ///< wzDescription: the alternative text, UTF-8; empty for none
+    std::optional<TablePart> tablePart; ///< set for a table's cell fill or grid line
+    std::array<std::optional<int32_t>, 8> adjust; ///< adjustValue to adjust8Value, where stored
 
     bool group() const { return flags & 0x1; }
     bool flipH() const { return flags & 0x40; }

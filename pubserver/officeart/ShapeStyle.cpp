@@ -10,6 +10,7 @@ namespace {
 // Property ids of [MS-ODRAW] 2.3.
 namespace pid {
 constexpr uint16_t rotation = 0x0004;
+constexpr uint16_t adjustValue = 0x0147; // to adjust8Value, 0x014E
 constexpr uint16_t wrapText = 0x0085;
 constexpr uint16_t gtextUnicode = 0x00C0;
 constexpr uint16_t cropFromTop = 0x0100;
@@ -249,6 +250,14 @@ void readNames(const ShapeProperties &props, Shape &shape)
     shape.description = text(pid::wzDescription);
 }
 
+// The adjust values that move a preset shape's handles ([MS-ODRAW] 2.3.6.1).
+void readAdjust(const ShapeProperties &props, Shape &shape)
+{
+    for (uint16_t i = 0; i < shape.adjust.size(); ++i)
+        if (props.find(static_cast<uint16_t>(pid::adjustValue + i)))
+            shape.adjust[i] = static_cast<int32_t>(props.value(static_cast<uint16_t>(pid::adjustValue + i), 0));
+}
+
 } // namespace
 
 bool isTextEffect(uint16_t kind)
@@ -268,6 +277,7 @@ void applyProperties(const ShapeProperties &props, Shape &shape)
     readWrap(props, shape);
     readCrop(props, shape);
     readNames(props, shape);
+    readAdjust(props, shape);
 }
 
 } // namespace pubserver::officeart

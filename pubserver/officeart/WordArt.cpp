@@ -57,6 +57,19 @@ void putFill(librevenge::RVNGPropertyList &p, const Shape &s, const Scheme &sche
     }
 }
 
+void putFillAndLine(librevenge::RVNGPropertyList &p, const Shape &shape, const Scheme &scheme)
+{
+    putFill(p, shape, scheme);
+    if (shape.line.visible) {
+        p.insert("draw:stroke", "solid");
+        p.insert("svg:stroke-color", hexColour(resolved(scheme, shape.line.colour, {0, 0, 0})).c_str());
+        p.insert("svg:stroke-width", shape.line.width, librevenge::RVNG_POINT);
+        p.insert("svg:stroke-opacity", shape.line.opacity, librevenge::RVNG_PERCENT);
+    } else {
+        p.insert("draw:stroke", "none");
+    }
+}
+
 std::vector<std::string> lines(const std::string &text)
 {
     std::vector<std::string> out(1);
@@ -185,15 +198,7 @@ DrawCall wordArtCall(const Shape &shape, const Scheme &scheme, double pageWidth,
             p.insert("fo:font-style", "italic");
         p.insert("tessal:wordart-align", shape.text->align);
     }
-    putFill(p, shape, scheme);
-    if (shape.line.visible) {
-        p.insert("draw:stroke", "solid");
-        p.insert("svg:stroke-color", hexColour(resolved(scheme, shape.line.colour, {0, 0, 0})).c_str());
-        p.insert("svg:stroke-width", shape.line.width, librevenge::RVNG_POINT);
-        p.insert("svg:stroke-opacity", shape.line.opacity, librevenge::RVNG_PERCENT);
-    } else {
-        p.insert("draw:stroke", "none");
-    }
+    putFillAndLine(p, shape, scheme);
     if (shape.shadow.visible) {
         p.insert("draw:shadow", "visible");
         p.insert("draw:shadow-color", hexColour(resolved(scheme, shape.shadow.colour, {0.5, 0.5, 0.5})).c_str());
@@ -202,6 +207,13 @@ DrawCall wordArtCall(const Shape &shape, const Scheme &scheme, double pageWidth,
         p.insert("draw:shadow-offset-y", shape.shadow.offsetY, librevenge::RVNG_POINT);
     }
     return call;
+}
+
+librevenge::RVNGPropertyList shapeStyle(const Shape &shape, const Scheme &scheme)
+{
+    librevenge::RVNGPropertyList p;
+    putFillAndLine(p, shape, scheme);
+    return p;
 }
 
 void drawWordArt(cairo_t *cr, const DrawCall &call)

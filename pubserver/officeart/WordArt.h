@@ -18,6 +18,10 @@ namespace pubserver::officeart {
 /// shadow as properties, the lines in the call's text.
 DrawCall wordArtCall(const Shape &shape, const Scheme &scheme, double pageWidth, double pageHeight);
 
+/// The fill and line of `shape` as a drawing style (draw:fill, svg:stroke-*
+/// and the like); pictures, textures and patterns in their fill colour.
+librevenge::RVNGPropertyList shapeStyle(const Shape &shape, const Scheme &scheme);
+
 /// Draws a call made by wordArtCall onto `cr`.
 void drawWordArt(cairo_t *cr, const DrawCall &call);
 

@@ -3,6 +3,7 @@
 // the reading library made.
 
 #include "OfficeArtBuilder.h"
+#include "PsHelpers.h"
 #include "pubserver/Props.h"
 #include "pubserver/officeart/Drawing.h"
 #include "pubserver/officeart/Matching.h"
@@ -406,6 +407,55 @@ TEST(Matching, WordArtWithoutAGuideIsAddedAfterTheShapeBeforeIt)
     EXPECT_EQ(calls[2].op, Op::WordArt);
     EXPECT_EQ(calls[2].text, "Title");
     EXPECT_EQ(calls[4].op, Op::Rectangle);
+}
+
+TEST(Matching, PresetsTheLibraryCannotDrawAreDrawnInTheirPlace)
+{
+    // libmspub has no geometry for the arrow and wedge callouts and draws
+    // nothing for them. A right arrow callout, its box to the middle
+    // (adjustValue 10800), its head from three quarters (adjust3Value
+    // 16200), and a wedge callout (speech bubble) whose tail points down
+    // and left of it (the default tip), both in red; a rectangle after
+    // them stays in front.
+    const std::vector<Prop> red = {{0x0181, 0x0000FF}, {0x01BF, 0x00100010}, {0x01FF, 0x00080000}};
+    std::vector<Prop> arrow = red;
+    arrow.push_back({0x0147, 10800});
+    arrow.push_back({0x0149, 16200});
+    Recording rec;
+    rec.pages.push_back(letterPage({{Op::SetStyle, strokeStyle("solid"), {}}, rectangleCall(400, 600, 50, 50)}));
+    complete(rec, read(drawing(1, {shapeAt(78, 1025, 100, 300, 200, 100, arrow),
+                                   shapeAt(61, 1026, 100, 500, 100, 50, red),
+                                   shapeAt(1, 1027, 400, 600, 50, 50, {{0x0181, 0xFF}})})));
+    const std::vector<DrawCall> &calls = rec.pages[0].calls;
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls.back().op, Op::Rectangle); // drawn last, over them, as the drawing orders it
+    int paths = 0;
+    for (const DrawCall &c : calls)
+        paths += c.op == Op::Path;
+    EXPECT_EQ(paths, 2);
+
+    pstest::TempDir dir;
+    const std::string ps = dir.file("presets.ps");
+    ASSERT_TRUE(pstest::writePages(rec, {0}, ps));
+    cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
+    ASSERT_NE(img, nullptr);
+    auto isRed = [&](int x, int y) {
+        const pstest::Rgb p = pstest::pixel(img, x, y);
+        return p.r > 200 && p.g < 60 && p.b < 60;
+    };
+    EXPECT_TRUE(isRed(150, 310));  // the box, full height
+    EXPECT_TRUE(isRed(225, 350));  // the shaft
+    EXPECT_FALSE(isRed(225, 310)); // above the shaft, beside the box
+    EXPECT_TRUE(isRed(255, 332));  // the head, wider than the shaft (from y 337.5)
+    EXPECT_TRUE(isRed(292, 350));  // near its tip
+    EXPECT_FALSE(isRed(305, 350)); // past the tip
+    EXPECT_FALSE(isRed(292, 310)); // beside the tip
+    // The bubble, and its tail below its left half down to the tip
+    // (1350, 25920 of 21600: x 106 pt, y 560 pt).
+    EXPECT_TRUE(isRed(150, 525));
+    EXPECT_TRUE(isRed(130, 552));
+    EXPECT_FALSE(isRed(170, 552)); // below the right half: no tail
+    cairo_surface_destroy(img);
 }
 
 TEST(Matching, FilledShapeWithoutAStoredColourGetsTheDefaultWhite)

@@ -204,3 +204,67 @@ TEST(SoftEdgedPicture, LeavesTheTextOverItText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RuledTable, KeepsItsHeaderFillBandsGridAndBottomAlignedHeader)
+{
+    // smbalf's first table: a black header row with white text set at the
+    // bottom of its cells, rows banded in two greys, thin grey grid lines.
+    // libmspub passes none of it; Publisher keeps fills and lines as shapes
+    // of a drawing of no page, and the alignment in the table's cells chunk.
+    Recording rec;
+    ASSERT_EQ(loadDocumentFile(pstest::corpusDoc("pub365_smbalf_poster.pub"), rec), LoadStatus::Ok);
+    ASSERT_EQ(rec.pages.size(), 1u);
+    double tx = -1, ty = -1, tw = 0;
+    std::vector<double> rows;
+    for (const DrawCall &c : rec.pages[0].calls) {
+        if (c.op == Op::StartTable && tx < 0 && props::length(c.props, "svg:width") > 200) {
+            tx = props::length(c.props, "svg:x");
+            ty = props::length(c.props, "svg:y");
+            tw = props::length(c.props, "svg:width");
+        } else if (c.op == Op::OpenRow && tx >= 0 && rows.size() < 5) {
+            rows.push_back(props::length(c.props, "librevenge:row-height"));
+        }
+    }
+    ASSERT_GT(tx, 0);
+    ASSERT_EQ(rows.size(), 5u);
+
+    pstest::TempDir dir;
+    const std::string ps = dir.file("smbalf.ps"), pdf = dir.file("smbalf.pdf");
+    ASSERT_TRUE(pstest::writePages(rec, {0}, ps));
+    ASSERT_TRUE(pstest::makePdf(ps, pdf));
+    const pstest::PdfWord *smoothing = nullptr;
+    const std::vector<pstest::PdfWord> words = pstest::pdfWords(pdf, 1);
+    for (const pstest::PdfWord &w : words)
+        if (w.text == "Smoothing" && w.x0 > tx && w.x1 < tx + tw && w.y0 > ty - 1)
+            smoothing = &w;
+    ASSERT_NE(smoothing, nullptr);
+    // Bottom-aligned: the header's text sits in the lower half of its row.
+    EXPECT_GT((smoothing->y0 + smoothing->y1) / 2, ty + rows[0] / 2);
+    EXPECT_LT(smoothing->y1, ty + rows[0] + 0.5);
+
+    cairo_surface_t *img = pstest::renderPage(ps, 1, 72, dir.path());
+    ASSERT_NE(img, nullptr);
+    auto at = [&](double x, double y) { return pstest::pixel(img, int(std::lround(x)), int(std::lround(y))); };
+    const double x = tx + 6; // inside the first column, left of its centred text
+    // Header black behind its white text; the bands below alternate darker and lighter grey.
+    const pstest::Rgb header = at(x, ty + 4);
+    EXPECT_LT(header.r + header.g + header.b, 60);
+    double y = ty + rows[0];
+    const pstest::Rgb band1 = at(x, y + rows[1] / 2), band2 = at(x, y + rows[1] + rows[2] / 2);
+    EXPECT_NEAR(band1.r, 0xa6, 12);
+    EXPECT_NEAR(band2.r, 0xd9, 12);
+    EXPECT_EQ(band1.r, band1.b); // grey, not tinted
+    // The table's left edge has its grey line between the white page and the band.
+    bool line = false;
+    for (int dx = -3; dx <= 3; ++dx) {
+        const pstest::Rgb p = at(tx + dx, y + rows[1] / 2);
+        line = line || (p.r > 100 && p.r < 150);
+    }
+    EXPECT_TRUE(line);
+    EXPECT_GT(at(tx - 6, y + rows[1] / 2).r, 240); // white page outside
+    cairo_surface_destroy(img);
+}
+
+} // namespace
