@@ -459,6 +459,12 @@ struct ParaLayout {
     /// Where a line's text starts below its top, and the room below its
     /// text, for the paragraph's first font: the band objects keep text from.
     double textTop = 0, textBelow = 0;
+    /// The paragraph's hyperlinks, as byte ranges of the layout's text.
+    struct Link {
+        size_t begin = 0, end = 0;
+        std::string uri;
+    };
+    std::vector<Link> links;
     ParaLayout() = default;
     ParaLayout(const ParaLayout &) = delete;
     ParaLayout &operator=(const ParaLayout &) = delete;
@@ -478,7 +484,89 @@ struct ParaLayout {
                 out -= std::min(bytes, out);
         return out;
     }
+    /// The offset in the layout's text of `index` in the paragraph's.
+    size_t layoutIndex(size_t index) const
+    {
+        std::vector<std::pair<size_t, size_t>> sorted = extra;
+        std::sort(sorted.begin(), sorted.end());
+        size_t out = index;
+        for (const auto &[at, bytes] : sorted)
+            if (at <= out)
+                out += bytes;
+        return out;
+    }
 };
+
+// Whether `c` counts where a link's start is given in characters: neither
+// a blank, a control nor a line end (which the document's text stream and
+// the reading library's text need not agree on).
+bool countedForLinks(gunichar c)
+{
+    return !g_unichar_isspace(c) && !g_unichar_iscntrl(c) && c != 0x2028 && c != 0x2029 && c != 0xFFFC;
+}
+
+// The hyperlinks of `para` ("tessal:links": where each begins, in counted
+// characters, and its address) as byte ranges of `pl`'s layout. A link
+// runs to the end of the run of spans of the format it begins in
+// (Publisher gives a link's text a character format of its own), or to the
+// next link, less blanks at its end; a link whose start lies beyond the
+// text is left out.
+// A span's properties as one text, to tell spans of one format.
+std::string formatOf(const librevenge::RVNGPropertyList &props)
+{
+    std::string out;
+    librevenge::RVNGPropertyList::Iter it(props);
+    for (it.rewind(); it.next();)
+        if (!it.child() && it())
+            out += std::string(it.key()) + '=' + it()->getStr().cstr() + '\n';
+    return out;
+}
+
+std::vector<ParaLayout::Link> linkRanges(const Paragraph &para, const ParaLayout &pl)
+{
+    std::vector<ParaLayout::Link> out;
+    const librevenge::RVNGPropertyListVector *links = para.props.child("tessal:links");
+    if (!links)
+        return out;
+    std::string text;
+    std::vector<size_t> spanEnds;
+    for (const Span &span : para.spans) {
+        text += span.text;
+        spanEnds.push_back(text.size());
+    }
+    // The byte where each counted character begins.
+    std::vector<size_t> counted;
+    for (const char *p = text.c_str(), *end = p + text.size(); p < end; p = g_utf8_next_char(p)) {
+        const gunichar c = g_utf8_get_char_validated(p, end - p);
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2))
+            break;
+        if (countedForLinks(c))
+            counted.push_back(static_cast<size_t>(p - text.c_str()));
+    }
+    std::vector<std::pair<size_t, std::string>> starts;
+    for (unsigned long i = 0; i < links->count(); ++i) {
+        const double k = props::number((*links)[i], "tessal:key-offset", -1);
+        const std::string uri = props::string((*links)[i], "xlink:href");
+        if (k >= 0 && k < static_cast<double>(counted.size()) && !uri.empty())
+            starts.emplace_back(counted[static_cast<size_t>(k)], uri);
+    }
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t begin = starts[i].first;
+        size_t span = static_cast<size_t>(std::upper_bound(spanEnds.begin(), spanEnds.end(), begin) - spanEnds.begin());
+        // Spans of the same format as the one it begins in are one run.
+        while (span + 1 < para.spans.size() && formatOf(para.spans[span + 1].props) == formatOf(para.spans[span].props))
+            ++span;
+        size_t end = spanEnds[span];
+        if (i + 1 < starts.size())
+            end = std::min(end, starts[i + 1].first);
+        while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+            --end;
+        if (end > begin)
+            out.push_back({pl.layoutIndex(begin), pl.layoutIndex(end), starts[i].second});
+    }
+    return out;
+}
 
 // Publisher lets all the spaces at a line's end hang past it; Pango counts
 // all but the last toward the line's width where it breaks a line, and all
@@ -713,6 +801,7 @@ std::unique_ptr<ParaLayout> layoutParagraph(PangoContext *ctx, const Paragraph &
     out->textTop = std::max(0.0, publisherBaseline - first.header.ascent * first.size);
     out->textBelow = std::max(0.0, line - publisherBaseline - first.header.descent * first.size);
     out->layout = layout;
+    out->links = linkRanges(para, *out);
     return out;
 }
 
@@ -721,6 +810,58 @@ double layoutHeight(PangoLayout *layout)
     int w = 0, h = 0;
     pango_layout_get_size(layout, &w, &h);
     return static_cast<double>(h) / PANGO_SCALE;
+}
+
+// The text of a link, for its annotation: the layout's bytes less the
+// hyphens the layout added.
+std::string linkText(PangoLayout *layout, const ParaLayout::Link &link)
+{
+    std::string out(pango_layout_get_text(layout) + link.begin, link.end - link.begin);
+    for (size_t at; (at = out.find("\u00ad")) != std::string::npos;)
+        out.erase(at, 2);
+    return out;
+}
+
+// The part of `link` on `line` of a layout whose text starts at byte
+// `offset` of the paragraph layout's: its left and right from the line's
+// left edge, in points. False when the link has nothing on the line.
+bool linkOnLine(PangoLayoutLine *line, size_t offset, const ParaLayout::Link &link, double &left, double &right)
+{
+    const size_t from = std::max(link.begin, offset + static_cast<size_t>(line->start_index));
+    const size_t to = std::min(link.end, offset + static_cast<size_t>(line->start_index + line->length));
+    if (from >= to)
+        return false;
+    int x0 = 0, x1 = 0;
+    pango_layout_line_index_to_x(line, static_cast<int>(from - offset), FALSE, &x0);
+    pango_layout_line_index_to_x(line, static_cast<int>(to - offset), FALSE, &x1);
+    left = std::min(x0, x1) / double(PANGO_SCALE);
+    right = std::max(x0, x1) / double(PANGO_SCALE);
+    return right > left;
+}
+
+// A tagged paragraph's links over its text as drawn, line by line, with
+// the layout's top left at (x, y + pl.shift); lines that end below
+// `hideBelow` (from `y`) are not drawn and get none.
+void showLinks(cairo_t *cr, const ParaLayout &pl, const DrawCall *source, double x, double y, double hideBelow)
+{
+    if (pl.links.empty() || !tags::active(cr))
+        return;
+    for (const ParaLayout::Link &link : pl.links) {
+        const std::string text = linkText(pl.layout, link);
+        PangoLayoutIter *it = pango_layout_get_iter(pl.layout);
+        do {
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(it, nullptr, &logical);
+            if (y + (logical.y + logical.height) / double(PANGO_SCALE) - pl.textBelow > hideBelow)
+                break;
+            double left = 0, right = 0;
+            if (linkOnLine(pango_layout_iter_get_line_readonly(it), 0, link, left, right))
+                tags::link(cr, source, link.uri, text, x + logical.x / double(PANGO_SCALE) + left,
+                           y + pl.shift + logical.y / double(PANGO_SCALE), right - left,
+                           logical.height / double(PANGO_SCALE));
+        } while (pango_layout_iter_next_line(it));
+        pango_layout_iter_free(it);
+    }
 }
 
 // Text read out of a tagged PDF is its drawn characters: Pango draws
@@ -967,6 +1108,25 @@ void drawFlow(cairo_t *cr, PangoContext *ctx, const Flow &flow, const std::vecto
                 }
             }
         }
+        if (tagged)
+            for (const ParaLayout::Link &link : pl.links) {
+                const std::string text = linkText(pl.layout, link);
+                for (const FlowLine &l : flow.lines[p]) {
+                    if (y + l.top + l.height - pl.textBelow > hideBelow)
+                        break;
+                    PangoLayoutLine *line = pango_layout_get_line_readonly(l.layout, 0);
+                    double left = 0, right = 0;
+                    if (!linkOnLine(line, l.start, link, left, right))
+                        continue;
+                    PangoRectangle logical;
+                    pango_layout_line_get_extents(line, nullptr, &logical);
+                    const double baseline =
+                        y + l.top + l.shift + pango_layout_get_baseline(l.layout) / double(PANGO_SCALE);
+                    tags::link(cr, paras[p].source, link.uri, text, x + l.x + left,
+                               baseline + logical.y / double(PANGO_SCALE), right - left,
+                               logical.height / double(PANGO_SCALE));
+                }
+            }
         tag.reset();
         if (markerLine) {
             tags::Marked label(cr, paras[p].source, tags::Part::Label);
@@ -1050,6 +1210,7 @@ void drawParagraphs(cairo_t *cr, const std::vector<Paragraph> &paras, double x, 
                 if (!shown)
                     return;
             }
+            showLinks(cr, *pl, paras[i].source, x + pl->left, y, hideBelow);
         }
         if (pl->marker) {
             // On the first line's baseline.

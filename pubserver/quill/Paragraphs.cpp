@@ -15,8 +15,14 @@ namespace {
 
 constexpr double kEmuPerInch = 914400;
 
-// A paragraph's text as compared: no blanks, controls or line ends, which
-// the reading library passes on as calls of their own or drops.
+// Whether `c` counts in a paragraph's key: no blanks, controls or line
+// ends, which the reading library passes on as calls of their own or drops.
+bool keyCharacter(gunichar c)
+{
+    return !g_unichar_isspace(c) && !g_unichar_iscntrl(c) && c != 0x2028 && c != 0x2029 && c != 0xFFFC;
+}
+
+// A paragraph's text as compared: its key characters.
 std::string key(const std::string &text)
 {
     std::string out;
@@ -27,7 +33,7 @@ std::string key(const std::string &text)
         if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2))
             break;
         const char *next = g_utf8_next_char(p);
-        if (!g_unichar_isspace(c) && !g_unichar_iscntrl(c) && c != 0x2028 && c != 0x2029 && c != 0xFFFC)
+        if (keyCharacter(c))
             out.append(p, next);
         p = next;
     }
@@ -66,6 +72,82 @@ std::vector<TextObject> textObjects(const RecordedPage &page)
                 current->keys.back() += key(c.text);
             break;
         default: break;
+        }
+    }
+    return out;
+}
+
+// How many characters of the key of `text` lie before its UTF-16 unit `units`.
+int keyCharactersBefore(const std::string &text, uint32_t units)
+{
+    int count = 0;
+    uint32_t seen = 0;
+    const char *p = text.c_str();
+    const char *end = p + text.size();
+    while (p < end && seen < units) {
+        const gunichar c = g_utf8_get_char_validated(p, end - p);
+        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2))
+            break;
+        count += keyCharacter(c);
+        seen += c > 0xFFFF ? 2 : 1;
+        p = g_utf8_next_char(p);
+    }
+    return count;
+}
+
+uint32_t utf16Length(const std::string &text)
+{
+    glong units = 0;
+    gunichar2 *u = g_utf8_to_utf16(text.c_str(), static_cast<glong>(text.size()), nullptr, &units, nullptr);
+    g_free(u);
+    return static_cast<uint32_t>(units);
+}
+
+// A link a reader may follow: to a web or mail address. A document's link
+// to a file or a script would run something at a click.
+bool followable(const std::string &uri)
+{
+    const std::string lower = [&] {
+        std::string l = uri.substr(0, 8);
+        for (char &ch : l)
+            ch = static_cast<char>(g_ascii_tolower(ch));
+        return l;
+    }();
+    for (const char *scheme : {"http://", "https://", "mailto:", "ftp://"})
+        if (lower.rfind(scheme, 0) == 0)
+            return uri.find_first_of(std::string("\0\r\n", 3)) == std::string::npos;
+    return false;
+}
+
+// The hyperlinks of `story`, for each of its paragraphs, as the text
+// layout reads them: where each begins, counted in the characters of the
+// paragraph's key (so that blanks and controls the reading library passes
+// on otherwise do not shift it), and the address. A link's place may be
+// the paragraph end before its text: it begins at the first character of
+// the key at or after its place.
+std::vector<librevenge::RVNGPropertyListVector> storyLinks(const Story &story, const std::vector<Hyperlink> &links)
+{
+    std::vector<librevenge::RVNGPropertyListVector> out(story.paragraphs.size());
+    if (story.paragraphs.empty())
+        return out;
+    const uint32_t first = story.paragraphs.front().start;
+    const uint32_t last = story.paragraphs.back().start + utf16Length(story.paragraphs.back().text);
+    for (const Hyperlink &l : links) {
+        if (l.at < first || l.at >= last || !followable(l.uri))
+            continue;
+        for (size_t i = 0; i < story.paragraphs.size(); ++i) {
+            const Paragraph &p = story.paragraphs[i];
+            const uint32_t end = p.start + utf16Length(p.text);
+            if (end <= l.at)
+                continue;
+            const int before = l.at > p.start ? keyCharactersBefore(p.text, l.at - p.start) : 0;
+            if (before >= static_cast<int>(g_utf8_strlen(key(p.text).c_str(), -1)))
+                continue; // nothing of the key from there on: the next paragraph's start
+            librevenge::RVNGPropertyList link;
+            link.insert("tessal:key-offset", before);
+            link.insert("xlink:href", l.uri.c_str());
+            out[i].append(link);
+            break;
         }
     }
     return out;
@@ -223,6 +305,7 @@ void complete(Recording &rec, const TextStream &text)
             if (found == byText.end())
                 continue;
             const Story &story = text.stories[found->second];
+            const std::vector<librevenge::RVNGPropertyListVector> links = storyLinks(story, text.links);
             // Which story a box shows: boxes of one story are one text.
             page.calls[t.start].props.insert("tessal:story", static_cast<int>(found->second));
             if (!story.hyphenate)
@@ -241,6 +324,8 @@ void complete(Recording &rec, const TextStream &text)
                         p.insert("tessal:outline-level", level);
                 if (r.list && !p["text:bullet-char"] && !p["style:num-format"])
                     addList(p, r, text);
+                if (links[i].count() > 0)
+                    p.insert("tessal:links", links[i]);
             }
         }
     };

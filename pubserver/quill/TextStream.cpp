@@ -20,6 +20,7 @@ constexpr size_t kMaxChunks = 1u << 16;
 struct Chunk {
     std::string name;
     uint32_t offset = 0, length = 0;
+    uint16_t index = 0; ///< which of its kind (a "TOKN" chunk: the story it belongs to)
 };
 
 // The chunk directory: lists of 24-byte references chained from 0x18.
@@ -36,7 +37,7 @@ std::vector<Chunk> chunks(const Bytes &b)
         for (size_t i = 0; i < count && out.size() < kMaxChunks; ++i) {
             const size_t at = list + 8 + 24 * i;
             Chunk c;
-            if (!b.u32(at + 16, c.offset) || !b.u32(at + 20, c.length))
+            if (!b.u32(at + 16, c.offset) || !b.u32(at + 20, c.length) || !b.u16(at + 6, c.index))
                 return out;
             c.name.assign(reinterpret_cast<const char *>(b.data() + at + 2), 4);
             out.push_back(c);
@@ -238,6 +239,55 @@ ParagraphProps ParagraphProps::over(const ParagraphProps &s) const
     return p;
 }
 
+// A "TOKN" chunk, as the documents with hyperlinks hold one for each story
+// with links: u32 n, u32 12, u16 0xFFFF, u16 1, then n + 1 positions in
+// the story's text (UTF-16 units; link i begins at the i-th, the last is
+// the story's end); blocks of
+// properties (u32 length, then u16 id and u32 value pairs) follow, and
+// after them the addresses: u32 size, u32 n, three u32, n offsets of the
+// strings from the start of those offsets, and the strings (u16 length,
+// UTF-16), to the chunk's end. Anything that does not add up gives no
+// links.
+std::vector<Hyperlink> readHyperlinks(const Bytes &b, const Chunk &c)
+{
+    std::vector<Hyperlink> out;
+    const Bytes chunk = b.slice(c.offset, c.length);
+    uint32_t n = 0, twelve = 0;
+    uint16_t marker = 0;
+    if (!chunk.u32(0, n) || !chunk.u32(4, twelve) || !chunk.u16(8, marker) || twelve != 12 || marker != 0xFFFF
+        || n == 0 || n > chunk.size() / 8)
+        return out;
+    std::vector<uint32_t> starts(n);
+    for (uint32_t i = 0; i < n; ++i)
+        if (!chunk.u32(12 + 4 * size_t(i), starts[i]) || (i > 0 && starts[i] < starts[i - 1]))
+            return out;
+    // The property blocks, up to the address table: a block as long as the
+    // rest of the chunk's addresses would need is that table.
+    size_t at = 12 + 4 * (size_t(n) + 1);
+    for (int guard = 0; guard < 4096; ++guard) {
+        uint32_t length = 0, count = 0;
+        if (!chunk.u32(at, length))
+            return out;
+        if (chunk.u32(at + 4, count) && count == n && length >= 20 + 4 * size_t(n)
+            && at + 20 + 4 * size_t(n) <= chunk.size()) {
+            const size_t offsets = at + 20;
+            for (uint32_t i = 0; i < n; ++i) {
+                uint32_t rel = 0;
+                uint16_t units = 0;
+                if (!chunk.u32(offsets + 4 * size_t(i), rel) || !chunk.u16(offsets + rel, units)
+                    || offsets + rel + 2 + 2 * size_t(units) > chunk.size())
+                    return {};
+                out.push_back({starts[i], utf8(chunk, offsets + rel + 2, units)});
+            }
+            return out;
+        }
+        if (length < 4 || at + length > chunk.size())
+            return out;
+        at += length;
+    }
+    return out;
+}
+
 TextStream readTextStream(const Bytes &b)
 {
     TextStream out;
@@ -245,6 +295,7 @@ TextStream readTextStream(const Bytes &b)
     std::vector<uint32_t> lengths; // of the stories, in UTF-16 units
     std::vector<uint32_t> ids;     // of the stories, in the same order
     std::vector<Run> runs;
+    std::vector<std::pair<uint16_t, std::vector<Hyperlink>>> storyLinks; // by story index, positions in the story
     int styleSheets = 0, texts = 0;
     const std::vector<Chunk> all = chunks(b);
     for (const Chunk &c : all) {
@@ -273,11 +324,26 @@ TextStream readTextStream(const Bytes &b)
             ++styleSheets;
         } else if (c.name == "FONT") {
             out.fonts = readFonts(b, c);
+        } else if (c.name == "TOKN") {
+            storyLinks.emplace_back(c.index, readHyperlinks(b, c));
         }
     }
     uint64_t storyUnits = 0;
     for (uint32_t units : lengths)
         storyUnits += units;
+    // Each story's links, at their places in the whole text.
+    for (auto &[story, links] : storyLinks) {
+        if (story >= lengths.size())
+            continue;
+        uint64_t start = 0;
+        for (size_t i = 0; i < story; ++i)
+            start += lengths[i];
+        for (Hyperlink &l : links)
+            if (l.at < lengths[story] && start + l.at <= UINT32_MAX)
+                out.links.push_back({static_cast<uint32_t>(start + l.at), std::move(l.uri)});
+    }
+    std::stable_sort(out.links.begin(), out.links.end(),
+                     [](const Hyperlink &a, const Hyperlink &b) { return a.at < b.at; });
     // Publisher writes one text chunk; of several, which holds what is not known.
     out.storiesCoverText = texts > 1 || 2 * storyUnits == (text ? text->length : 0);
     if (!text)
@@ -303,7 +369,8 @@ TextStream readTextStream(const Bytes &b)
             if (run == runs.size())
                 break;
             const uint64_t stop = std::min<uint64_t>(end, runs[run].end);
-            story.paragraphs.push_back({utf8(b, at, (stop - at) / 2), runs[run].props});
+            story.paragraphs.push_back({utf8(b, at, (stop - at) / 2), runs[run].props,
+                                        static_cast<uint32_t>((at - text->offset) / 2)});
             at = stop;
         }
         out.stories.push_back(std::move(story));

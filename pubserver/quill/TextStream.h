@@ -45,6 +45,14 @@ struct ParagraphProps {
 struct Paragraph {
     std::string text;
     ParagraphProps props;
+    uint32_t start = 0; ///< where its text begins in the stream's text, in UTF-16 units
+};
+
+/// A hyperlink: where its text begins in the stream's text (UTF-16 units,
+/// from the first story's start) and the address it leads to.
+struct Hyperlink {
+    uint32_t at = 0;
+    std::string uri;
 };
 
 /// One story (the text of a text box, or of several linked ones).
@@ -63,6 +71,7 @@ struct TextStream {
     /// "Heading 9"), or 0 for a style of the document's own.
     std::vector<int32_t> builtInStyles;
     std::vector<std::string> fonts;     ///< font names by index
+    std::vector<Hyperlink> links;       ///< in the order of their text
     /// False when the stories' lengths do not add up to the text the stream
     /// holds: Publisher writes the stories one after another and nothing
     /// else, so a reader going by those lengths would lose text or read

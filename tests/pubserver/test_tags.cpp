@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -441,5 +442,87 @@ INSTANTIATE_TEST_SUITE_P(
         // The brochure's main story runs through linked boxes of a page.
         StoryCase {"pub2016plus_dlx_brochure_r2.pub", "Daffodil (Data Format for Digital Linguistics)"}),
     [](const auto &info) { return std::string(info.param.document).substr(0, 11); });
+
+// The document's hyperlinks: a Link element each, with its annotation over
+// the link's own text (not the text around it) and the address the
+// document gives.
+TEST(TaggedPrint, HyperlinksAreLinkElementsOverTheirText)
+{
+    Recording rec;
+    ASSERT_EQ(loadDocumentFile(pstest::corpusDoc("pub2007_poi_LinkAt0And10.pub"), rec), LoadStatus::Ok);
+    pstest::TempDir dir;
+    const TaggedPdf t = printTagged(dir, rec, {0}, "en-GB");
+    EXPECT_EQ(t.structureErrors, "");
+    EXPECT_TRUE(rulesBroken(t).empty()) << ::testing::PrintToString(rulesBroken(t));
+    size_t links = 0;
+    for (size_t at = 0; (at = t.structure.find("Link (inline)", at)) != std::string::npos; ++at)
+        ++links;
+    EXPECT_EQ(links, 2u) << t.structure;
+
+    // The one word of the line ("LINK1", five digits, "LINK2") and its box.
+    std::string bbox;
+    pstest::run({"pdftotext", "-bbox", t.pdf, "-"}, &bbox);
+    const std::smatch word = [&] {
+        std::smatch m;
+        std::regex_search(bbox, m, std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">LINK1"));
+        return m;
+    }();
+    ASSERT_FALSE(word.empty()) << bbox;
+    const double xMin = std::stod(word[1]), xMax = std::stod(word[3]), yMid = (std::stod(word[2]) + std::stod(word[4])) / 2;
+
+    QPDF doc;
+    doc.processFile(t.pdf.c_str());
+    QPDFObjectHandle page = doc.getAllPages().at(0);
+    const double height = page.getKey("/MediaBox").getArrayItem(3).getNumericValue();
+    QPDFObjectHandle annots = page.getKey("/Annots");
+    ASSERT_TRUE(annots.isArray());
+    ASSERT_EQ(annots.getArrayNItems(), 2);
+    std::vector<std::pair<double, double>> spans;
+    std::vector<std::string> uris;
+    for (int i = 0; i < 2; ++i) {
+        QPDFObjectHandle a = annots.getArrayItem(i);
+        EXPECT_EQ(a.getKey("/Subtype").getName(), "/Link");
+        EXPECT_TRUE(a.hasKey("/StructParent"));
+        uris.push_back(a.getKey("/A").getKey("/URI").getUTF8Value());
+        QPDFObjectHandle r = a.getKey("/Rect");
+        const double x0 = r.getArrayItem(0).getNumericValue(), x1 = r.getArrayItem(2).getNumericValue();
+        const double y0 = height - r.getArrayItem(3).getNumericValue(), y1 = height - r.getArrayItem(1).getNumericValue();
+        EXPECT_LT(y0, yMid);
+        EXPECT_GT(y1, yMid);
+        spans.emplace_back(x0, x1);
+    }
+    std::sort(spans.begin(), spans.end());
+    EXPECT_EQ(uris, (std::vector<std::string> {"http://poi.apache.org/", "http://poi.apache.org/hpbf/"}));
+    // The first link starts the word and the second ends it; the digits
+    // between them are no part of either.
+    EXPECT_NEAR(spans[0].first, xMin, 1.0);
+    EXPECT_NEAR(spans[1].second, xMax, 1.0);
+    EXPECT_LT(spans[0].second, spans[1].first - 10);
+    EXPECT_LT(spans[0].second - spans[0].first, (xMax - xMin) / 3);
+}
+
+// Of a document's links, those to web and mail addresses become links of
+// the PDF; one to a file on the author's disk does not.
+TEST(TaggedPrint, OnlyWebAndMailLinksReachThePdf)
+{
+    Recording rec;
+    ASSERT_EQ(loadDocumentFile(pstest::corpusDoc("pub2007_poi_Sample.pub"), rec), LoadStatus::Ok);
+    std::vector<int> order;
+    for (size_t i = 0; i < rec.pages.size(); ++i)
+        order.push_back(static_cast<int>(i));
+    pstest::TempDir dir;
+    const TaggedPdf t = printTagged(dir, rec, order, "en-GB");
+    EXPECT_EQ(t.structureErrors, "");
+    QPDF doc;
+    doc.processFile(t.pdf.c_str());
+    std::multiset<std::string> uris;
+    for (QPDFObjectHandle page : doc.getAllPages()) {
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        for (int i = 0; annots.isArray() && i < annots.getArrayNItems(); ++i)
+            uris.insert(annots.getArrayItem(i).getKey("/A").getKey("/URI").getUTF8Value());
+    }
+    EXPECT_EQ(uris, (std::multiset<std::string> {"http://poi.apache.org/", "mailto:dev@poi.apache.org?subject=HPBF",
+                                                 "mailto:dev@poi.apache.org?subject=HPBF"}));
+}
 
 } // namespace

@@ -300,28 +300,35 @@ TEST(CompleteParagraphs, HeadingsCarryTheirLevelAndBoxesTheirStory)
 
 TEST(TextStream, DamagedStreamsAreReadWithinTheirBytes)
 {
-    librevenge::RVNGFileStream in(pstest::corpusDoc("pub2016plus_dlx_brochure_r2.pub").c_str());
-    std::unique_ptr<librevenge::RVNGInputStream> s(in.getSubStreamByName("Quill/QuillSub/CONTENTS"));
-    ASSERT_TRUE(s);
-    std::vector<unsigned char> bytes;
-    unsigned long got = 0;
-    while (const unsigned char *d = s->read(4096, got)) {
-        if (got == 0)
-            break;
-        bytes.insert(bytes.end(), d, d + got);
-    }
-    ASSERT_GT(bytes.size(), 1000u);
-    // Cut short anywhere, or with bytes changed: read without a fault.
-    for (size_t len = 0; len < bytes.size(); len += 97)
-        quill::readTextStream(officeart::Bytes(bytes.data(), len));
-    std::mt19937 rng(20);
-    for (int round = 0; round < 200; ++round) {
-        std::vector<unsigned char> damaged = bytes;
-        for (int k = 0; k < 8; ++k)
-            damaged[rng() % damaged.size()] = static_cast<unsigned char>(rng());
-        const quill::TextStream t = quill::readTextStream(officeart::Bytes(damaged.data(), damaged.size()));
-        for (const quill::Story &story : t.stories)
-            EXPECT_LE(story.paragraphs.size(), damaged.size());
+    for (const char *document : {"pub2016plus_dlx_brochure_r2.pub", "pub2007_poi_LinkAt10And20And30And40.pub"}) {
+        SCOPED_TRACE(document);
+        librevenge::RVNGFileStream in(pstest::corpusDoc(document).c_str());
+        std::unique_ptr<librevenge::RVNGInputStream> s(in.getSubStreamByName("Quill/QuillSub/CONTENTS"));
+        ASSERT_TRUE(s);
+        std::vector<unsigned char> bytes;
+        unsigned long got = 0;
+        while (const unsigned char *d = s->read(4096, got)) {
+            if (got == 0)
+                break;
+            bytes.insert(bytes.end(), d, d + got);
+        }
+        ASSERT_GT(bytes.size(), 1000u);
+        // Cut short anywhere, or with bytes changed: read without a fault.
+        for (size_t len = 0; len < bytes.size(); len += 97)
+            quill::readTextStream(officeart::Bytes(bytes.data(), len));
+        std::mt19937 rng(20);
+        for (int round = 0; round < 200; ++round) {
+            std::vector<unsigned char> damaged = bytes;
+            for (int k = 0; k < 8; ++k)
+                damaged[rng() % damaged.size()] = static_cast<unsigned char>(rng());
+            const quill::TextStream t = quill::readTextStream(officeart::Bytes(damaged.data(), damaged.size()));
+            for (const quill::Story &story : t.stories)
+                EXPECT_LE(story.paragraphs.size(), damaged.size());
+            size_t linkBytes = 0;
+            for (const quill::Hyperlink &l : t.links)
+                linkBytes += l.uri.size();
+            EXPECT_LE(linkBytes, 3 * damaged.size());
+        }
     }
 }
 
@@ -362,6 +369,56 @@ TEST(CompleteParagraphs, StyleSpacingAndListsWhereTheLibraryGaveNone)
     other.pages.push_back(page(300, 300, textObject(box(0, 0, 200, 200), {{{}, "Else"}})));
     quill::complete(other, text);
     EXPECT_FALSE(other.pages[0].calls[1].props["fo:margin-bottom"]);
+}
+
+// A paragraph's hyperlinks reach it with where each begins, counted in the
+// characters the reading library passes on too; links to anything but a
+// web or mail address, which would run something at a click, do not.
+TEST(CompleteParagraphs, HyperlinksToWebAndMailAddressesReachTheirParagraph)
+{
+    quill::TextStream text;
+    text.stories.push_back({{{"Visit our site\r", {}, 0}, {"Write to us\r", {}, 15}}});
+    text.links = {{6, "file:///etc/passwd"},
+                  {10, "https://example.org/a"},
+                  {15, "javascript:alert(1)"},
+                  {24, "MAILTO:us@example.org"},
+                  {25, "http://example.org/\nb"}};
+    Recording rec;
+    rec.pages.push_back(page(300, 300, textObject(box(0, 0, 200, 200), {{{}, "Visit our site"}, {{}, "Write to us"}})));
+    quill::complete(rec, text);
+    const auto &calls = rec.pages[0].calls;
+    ASSERT_EQ(calls[6].op, Op::OpenParagraph);
+    const librevenge::RVNGPropertyListVector *first = calls[1].props.child("tessal:links");
+    const librevenge::RVNGPropertyListVector *second = calls[6].props.child("tessal:links");
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->count(), 1u);
+    EXPECT_EQ(props::integer((*first)[0], "tessal:key-offset"), 8); // "Visitour" before "site"
+    EXPECT_EQ(props::string((*first)[0], "xlink:href"), "https://example.org/a");
+    ASSERT_EQ(second->count(), 1u);
+    EXPECT_EQ(props::integer((*second)[0], "tessal:key-offset"), 7); // "Writeto" before "us"
+    EXPECT_EQ(props::string((*second)[0], "xlink:href"), "MAILTO:us@example.org");
+}
+
+TEST(TextStream, HyperlinksAreReadWithWhereTheirTextBegins)
+{
+    const quill::TextStream t = corpusText("pub2007_poi_LinkAt10And20And30And40.pub");
+    ASSERT_EQ(t.links.size(), 4u);
+    const uint32_t at[] = {10, 20, 30, 40};
+    const char *uri[] = {"http://poi.apache.org/", "http://poi.apache.org/poifs/", "http://poi.apache.org/hpbf/",
+                         "http://poi.apache.org/hssf/"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(t.links[i].at, at[i]);
+        EXPECT_EQ(t.links[i].uri, uri[i]);
+    }
+    // A document of several stories keeps a list of links for each.
+    const quill::TextStream sample = corpusText("pub2007_poi_Sample.pub");
+    std::map<uint32_t, std::string> byPlace;
+    for (const quill::Hyperlink &l : sample.links)
+        byPlace[l.at] = l.uri;
+    EXPECT_EQ(sample.links.size(), 5u);
+    EXPECT_EQ(byPlace[351], "http://poi.apache.org/"); // the fifth story's "This is a link to Apache POI"
+    EXPECT_EQ(byPlace[398], "C:\\Documents and Settings\\Nick\\My Documents\\Booleans.xlsx");
+    EXPECT_EQ(byPlace[440], "mailto:dev@poi.apache.org?subject=HPBF"); // the sixth's "email link"
 }
 
 TEST(CompleteParagraphs, CorpusBrochureGetsBulletsAndNormalSpacing)
