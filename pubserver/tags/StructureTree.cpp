@@ -367,9 +367,10 @@ PdfMarks StructureTree::addLink(int element, const std::string &uri, const std::
     m_elements[static_cast<size_t>(link)].kids.push_back({Kid::Kind::Annotation, index, m_page});
     // The annotation's key in the parent tree follows the pages'.
     const int key = static_cast<int>(m_byCall.size()) + index;
+    // Printed (flag 4), as an archival PDF wants every annotation.
     marks.inDefaultSpace().begin().name("_objdef").object(kAnnotation, index).name("Rect").arrayBegin().number(x0).number(y0).number(x1)
         .number(y1).arrayEnd().name("Border").arrayBegin().integer(0).integer(0).integer(0).arrayEnd()
-        .name("Subtype").name("Link").name("Contents").text(text.empty() ? uri : text)
+        .name("Subtype").name("Link").name("F").integer(4).name("Contents").text(text.empty() ? uri : text)
         .name("StructParent").integer(key).name("A").dictBegin().name("S").name("URI").name("URI").text(uri)
         .dictEnd().end("ANN");
     return marks;

@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, ArchivalConversion,
                          ::testing::Values(Conversion {"Level2bWithItsProperties", "2b", "pub2002_libmspubtest_metadata.pub",
                                                        pdf::PdfALevel::B},
                                            Conversion {"Level2aTagged", "2a", "pub2016_fatimab96_newsletter.pub",
+                                                       pdf::PdfALevel::A},
+                                           // Its hyperlinks are annotations, which PDF/A wants printed.
+                                           Conversion {"Level2aWithLinks", "2a", "pub2007_poi_LinkAt0And10.pub",
                                                        pdf::PdfALevel::A}),
                          [](const auto &info) { return std::string(info.param.name); });
 
