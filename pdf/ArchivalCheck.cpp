@@ -603,6 +603,25 @@ bool finishArchivalPdf(const std::string &path, PdfALevel level, ArchivalOutcome
             && std::find(props.declaredNamespaces.begin(), props.declaredNamespaces.end(), kPdfUaId)
                    == props.declaredNamespaces.end())
             finished = withDescription(finished, kUaSchemaDeclaration);
+        // Ghostscript 10.0 writes text beyond Latin-1 into the XMP as
+        // replacement characters ("趙妍" as "��"): the title, author and
+        // subject are written again from the document information, which
+        // holds them whole.
+        if (QPDFObjectHandle info = pdf.getTrailer().getKey("/Info"); info.isDictionary())
+            for (const auto &[infoKey, element] :
+                 {std::pair {"/Title", "dc:title"}, {"/Author", "dc:creator"}, {"/Subject", "dc:description"}}) {
+                QPDFObjectHandle entry = info.getKey(infoKey);
+                const auto found = props.values.find(element);
+                if (!entry.isString() || found == props.values.end() || found->second == entry.getUTF8Value())
+                    continue;
+                const QRegularExpression first(QStringLiteral("(<%1>\\s*<rdf:(?:Alt|Seq|Bag)>\\s*<rdf:li[^>]*>)[^<]*(</rdf:li>)")
+                                                   .arg(QLatin1String(element)));
+                finished = QString::fromStdString(finished)
+                               .replace(first, QStringLiteral("\\1") + QString::fromStdString(xmlEscaped(entry.getUTF8Value()))
+                                                   .replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                                               + QStringLiteral("\\2"))
+                               .toStdString();
+            }
         if (level == PdfALevel::A) {
             // Ghostscript knows conformance B only; A is ours to claim.
             static const QRegularExpression conformance(QStringLiteral("pdfaid:conformance(=['\"]|>)B(['\"]|<)"));

@@ -85,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, ArchivalConversion,
                                                        pdf::PdfALevel::B},
                                            Conversion {"Level2aTagged", "2a", "pub2016_fatimab96_newsletter.pub",
                                                        pdf::PdfALevel::A},
+                                           // Ghostscript writes its Chinese author into the XMP as
+                                           // replacement characters; the finishing step mends them.
+                                           Conversion {"Level2bWithAChineseAuthor", "2b", "pub2013_ikafire_ptt_poster.pub",
+                                                       pdf::PdfALevel::B},
                                            // Its hyperlinks are annotations, which PDF/A wants printed.
                                            Conversion {"Level2aWithLinks", "2a", "pub2007_poi_LinkAt0And10.pub",
                                                        pdf::PdfALevel::A}),
